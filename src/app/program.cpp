@@ -1,0 +1,98 @@
+#include "app/program.h"
+
+#include "app/form_desc.h"
+
+namespace pastrel {
+
+namespace {
+
+template <typename T>
+T& get(form& f, const char* name, int index = -1) {
+    return static_cast<T&>(*f.find(name, index));
+}
+
+}  // namespace
+
+described_form::described_form(const form_desc& desc) : form(desc.name) {
+    build_form(*this, desc);
+}
+
+frmmain_form::frmmain_form()
+    : described_form(frmmain_desc()),
+      SSTab1(get<tab_control>(*this, "SSTab1")),
+      cmd_ok(get<button>(*this, "cmd_ok")),
+      cmd_cancel(get<button>(*this, "cmd_cancel")),
+      cmd_apply(get<button>(*this, "cmd_apply")),
+      tim_clip(get<timer>(*this, "tim_clip")),
+      Image1(get<image>(*this, "Image1")),
+      Image2(get<image>(*this, "Image2")),
+      CMDialog1(get<common_dialog>(*this, "CMDialog1")),
+      lst_items(get<list_box>(*this, "lst_items")),
+      cmd_add(get<button>(*this, "cmd_add")),
+      cmd_delete(get<button>(*this, "cmd_delete")),
+      Frame1(get<frame>(*this, "Frame1")),
+      txt_caption(get<text_box>(*this, "txt_caption")),
+      cmd_save(get<button>(*this, "cmd_save")),
+      cmd_txt(get<button>(*this, "cmd_txt")),
+      txt_text(get<text_box>(*this, "txt_text")),
+      chk_wav(get<check_box>(*this, "chk_wav")),
+      txt_wavfile(get<text_box>(*this, "txt_wavfile")),
+      cmd_wav(get<button>(*this, "cmd_wav")),
+      cmd_play(get<button>(*this, "cmd_play")),
+      chk_value(get<check_box>(*this, "chk_value")),
+      chk_typeit(get<check_box>(*this, "chk_typeit")),
+      cmd_text(get<button>(*this, "cmd_text")),
+      mnu_current(get<menu_entry>(*this, "mnu_current")),
+      mnu_about(get<menu_entry>(*this, "mnu_about")),
+      mnu_settings(get<menu_entry>(*this, "mnu_settings")),
+      mnu_exit(get<menu_entry>(*this, "mnu_exit")),
+      mnu_date(get<menu_entry>(*this, "mnu_date")),
+      mnu_sdate(get<menu_entry>(*this, "mnu_sdate")) {
+    for (int i = 0; i < 2; ++i)
+        opt_ldate.add(i, &get<option_button>(*this, "opt_ldate", i));
+    for (int i = 0; i < 6; ++i)
+        opt_sdate.add(i, &get<option_button>(*this, "opt_sdate", i));
+    mnu_items.add(0, &get<menu_entry>(*this, "mnu_items", 0));
+    tim_clip.interval = 10;
+    txt_caption.max_length = 200;
+    txt_text.multi_line = true;
+    SSTab1.tabs = {"Items/Caption", "Items Text", "Settings", "Date"};
+    mnu_about.is_default = true;
+}
+
+menu_entry& frmmain_form::load_menu_item(int index) {
+    if (!mnu_items.exists(index)) {
+        menu_entry& m = create<menu_entry>("mnu_items", index);
+        m.place(&mnu_current, -1, -1);
+        mnu_items.add(index, &m);
+    }
+    return mnu_items(index);
+}
+
+std::vector<menu_entry*> frmmain_form::popup_entries() const {
+    std::vector<menu_entry*> out;
+    for (const auto& c : controls()) {
+        if (c->kind() == control_kind::menu_entry && c->parent() == &mnu_current &&
+            c->name() != "mnu_items")
+            out.push_back(static_cast<menu_entry*>(c.get()));
+    }
+    for (const auto& [index, entry] : mnu_items.items())
+        out.push_back(entry);
+    return out;
+}
+
+about_form::about_form()
+    : described_form(about_desc()),
+      picIcon(get<image>(*this, "picIcon")),
+      lbltxt(get<label>(*this, "lbltxt", 0)),
+      Text1(get<text_box>(*this, "Text1")),
+      cmdOk(get<button>(*this, "cmdOk")) {
+    lbltxt.bold = true;
+    cmdOk.is_default = true;
+    Text1.read_only_look = true;
+    dialog_border = true;
+}
+
+program::program(platform& p) : plat(p), store(p.store()) {}
+
+}  // namespace pastrel

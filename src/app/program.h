@@ -1,0 +1,123 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/form_desc.h"
+#include "forms/control.h"
+#include "platform/platform.h"
+
+namespace pastrel {
+
+// One snippet as the menu knows it.
+struct item_rec {
+    std::string caption;
+    std::string text;
+};
+
+// The tray icon's record as the program fills it.
+struct tray_rec {
+    std::uint32_t cb_size = 0;
+    window_handle hwnd;
+    std::uintptr_t uid = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t callback_message = 0;
+    tray_picture icon = tray_picture::normal;
+    std::string tip;
+};
+
+// A window built from its description, before its members take references into it.
+struct described_form : form {
+    explicit described_form(const form_desc& desc);
+};
+
+// The settings screen, which is also the hidden owner of the tray icon, menu and timer.
+struct frmmain_form : described_form {
+    frmmain_form();
+    tab_control& SSTab1;
+    button& cmd_ok;
+    button& cmd_cancel;
+    button& cmd_apply;
+    timer& tim_clip;
+    image& Image1;
+    image& Image2;
+    common_dialog& CMDialog1;
+    list_box& lst_items;
+    button& cmd_add;
+    button& cmd_delete;
+    frame& Frame1;
+    text_box& txt_caption;
+    button& cmd_save;
+    button& cmd_txt;
+    text_box& txt_text;
+    check_box& chk_wav;
+    text_box& txt_wavfile;
+    button& cmd_wav;
+    button& cmd_play;
+    check_box& chk_value;
+    check_box& chk_typeit;
+    button& cmd_text;
+    control_array<option_button> opt_ldate;
+    control_array<option_button> opt_sdate;
+    menu_entry& mnu_current;
+    menu_entry& mnu_about;
+    menu_entry& mnu_settings;
+    menu_entry& mnu_exit;
+    menu_entry& mnu_date;
+    menu_entry& mnu_sdate;
+    // Entries are loaded at run time; a missing index raises error 340.
+    control_array<menu_entry> mnu_items;
+    menu_entry& load_menu_item(int index);
+    // The popup's entries in display order, the loaded items by index after the head.
+    std::vector<menu_entry*> popup_entries() const;
+};
+
+// The About box.
+struct about_form : described_form {
+    about_form();
+    image& picIcon;
+    label& lbltxt;
+    text_box& Text1;
+    button& cmdOk;
+};
+
+// The program-wide state, alive for the whole run.
+struct program_state {
+    int top_index = 0;
+    int menu_top = 0;
+    long read_size = 0;
+    std::string ldate;
+    std::string sdate;
+    std::string last_clip;
+    window_handle last_window;
+    int icon_countdown = 0;
+    bool clip_primed = false;
+    std::string tip_text;
+    std::string win_dir;
+
+    std::vector<item_rec> item_table;
+    tray_rec tray;
+    tray_picture tray_shown = tray_picture::normal;
+    bool tray_added = false;
+    bool tray_busy = false;
+    int tray_msg = 0;
+
+    // Store index of each row of lst_items: rows skip the holes of blank captions, so row
+    // and index differ once the store has one. Rows added with Add have index -1.
+    std::vector<int> row_index;
+    // The user has been told once that the store does not keep changes.
+    bool told_store_unwritable = false;
+    bool ended = false;
+};
+
+// The whole program: its platform, its state and its two windows.
+struct program {
+    explicit program(platform& p);
+    platform& plat;
+    store_backend& store;
+    program_state state;
+    frmmain_form frmmain;
+    about_form FrmAproposA;
+};
+
+}  // namespace pastrel

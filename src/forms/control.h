@@ -1,0 +1,301 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pastrel {
+
+enum class control_kind {
+    form,
+    tab_control,
+    button,
+    check_box,
+    option_button,
+    text_box,
+    list_box,
+    frame,
+    label,
+    image,
+    timer,
+    menu_entry,
+    common_dialog,
+};
+
+// The property of a control that changed, as told to the backend that draws it.
+enum class prop { caption, text, value, enabled, visible, rows, selection, geometry, tab, focus };
+
+struct twips_rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class control;
+class form;
+
+// A backend's view of a form: told of every property change so it can mirror it on its
+// native widgets. A view never runs handlers; a user's action goes through the setters.
+class form_view {
+  public:
+    virtual ~form_view() = default;
+    virtual void changed(control& c, prop p) = 0;
+};
+
+class control {
+  public:
+    control(form* owner, control_kind kind, std::string name, int index = -1);
+    virtual ~control() = default;
+    control(const control&) = delete;
+    control& operator=(const control&) = delete;
+
+    form* owner() const { return owner_; }
+    control_kind kind() const { return kind_; }
+    const std::string& name() const { return name_; }
+    int index() const { return index_; }
+    // "opt_ldate(1)" for an element of a control array, the plain name otherwise.
+    std::string full_name() const;
+
+    const std::string& caption() const { return caption_; }
+    void set_caption(const std::string& caption);
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool enabled);
+    bool visible() const { return visible_; }
+    void set_visible(bool visible);
+    const twips_rect& geometry() const { return geometry_; }
+    void set_geometry(const twips_rect& r);
+
+    // Layout: the frame or tab control this control sits in, the tab page (-1 off any tab)
+    // and its place in the Tab key order (-1 when it takes no focus).
+    control* parent() const { return parent_; }
+    int tab_page() const { return tab_page_; }
+    int tab_index() const { return tab_index_; }
+    void place(control* parent, int tab_page, int tab_index);
+
+    // Asks the backend to move the keyboard focus here.
+    void set_focus();
+
+    // A click, by the user or by code; runs the click handler.
+    void click();
+    std::function<void()> on_click;
+
+  protected:
+    void notify(prop p);
+
+  private:
+    form* owner_;
+    control_kind kind_;
+    std::string name_;
+    int index_;
+    std::string caption_;
+    bool enabled_ = true;
+    bool visible_ = true;
+    twips_rect geometry_;
+    control* parent_ = nullptr;
+    int tab_page_ = -1;
+    int tab_index_ = -1;
+};
+
+class button : public control {
+  public:
+    button(form* owner, std::string name, int index = -1)
+        : control(owner, control_kind::button, std::move(name), index) {}
+    bool is_default = false;  // Enter presses it
+};
+
+class label : public control {
+  public:
+    label(form* owner, std::string name, int index = -1)
+        : control(owner, control_kind::label, std::move(name), index) {}
+    bool bold = false;
+};
+
+class frame : public control {
+  public:
+    frame(form* owner, std::string name, int index = -1)
+        : control(owner, control_kind::frame, std::move(name), index) {}
+};
+
+class image : public control {
+  public:
+    image(form* owner, std::string name, int index = -1)
+        : control(owner, control_kind::image, std::move(name), index) {}
+};
+
+class common_dialog : public control {
+  public:
+    common_dialog(form* owner, std::string name)
+        : control(owner, control_kind::common_dialog, std::move(name)) {}
+    std::string filter;
+    std::string dialog_title;
+    std::string filename;
+};
+
+class check_box : public control {
+  public:
+    check_box(form* owner, std::string name, int index = -1)
+        : control(owner, control_kind::check_box, std::move(name), index) {}
+    int value() const { return value_; }
+    bool checked() const { return value_ != 0; }
+    // Setting a new value runs the click handler, as a user's click would.
+    void set_value(int value);
+
+  private:
+    int value_ = 0;
+};
+
+class option_button : public control {
+  public:
+    option_button(form* owner, std::string name, int index = -1)
+        : control(owner, control_kind::option_button, std::move(name), index) {}
+    bool value() const { return value_; }
+    // Turning an option on turns off the others of its group (same parent) and runs its
+    // click handler; turning it off only clears it.
+    void set_value(bool on);
+
+  private:
+    bool value_ = false;
+};
+
+class text_box : public control {
+  public:
+    text_box(form* owner, std::string name, int index = -1)
+        : control(owner, control_kind::text_box, std::move(name), index) {}
+    const std::string& text() const { return text_; }
+    // A different text runs the change handler. Texts longer than max_length are cut.
+    void set_text(const std::string& text);
+    std::function<void()> on_change;
+    // Runs before a typed character reaches the box; setting it to 0 discards the key.
+    std::function<void(char32_t& key)> on_key_press;
+    std::size_t max_length = 0;  // characters; 0 is no limit
+    bool multi_line = false;
+    bool read_only_look = false;  // borderless, centred, grey: a field to read, not to edit
+
+  private:
+    std::string text_;
+};
+
+class list_box : public control {
+  public:
+    list_box(form* owner, std::string name, int index = -1)
+        : control(owner, control_kind::list_box, std::move(name), index) {}
+    int list_count() const { return static_cast<int>(rows_.size()); }
+    const std::string& list(int row) const;  // raises error 381 past the last row
+    const std::vector<std::string>& rows() const { return rows_; }
+    void add_item(const std::string& text);
+    void clear();  // removes every row and the selection, without running the handler
+    int list_index() const { return list_index_; }
+    // Selecting another row (or none, -1) runs the click handler.
+    void set_list_index(int row);
+
+  private:
+    std::vector<std::string> rows_;
+    int list_index_ = -1;
+};
+
+class timer : public control {
+  public:
+    timer(form* owner, std::string name) : control(owner, control_kind::timer, std::move(name)) {
+        set_enabled(false);
+    }
+    int interval = 0;  // milliseconds
+    // One period has passed; runs the timer handler if the timer is enabled.
+    void tick();
+    std::function<void()> on_timer;
+};
+
+class tab_control : public control {
+  public:
+    tab_control(form* owner, std::string name)
+        : control(owner, control_kind::tab_control, std::move(name)) {}
+    std::vector<std::string> tabs;
+    std::string tab_font = "MS Sans Serif";
+    double tab_font_points = 8.25;
+    int current_tab() const { return current_; }
+    void set_current_tab(int tab);
+
+  private:
+    int current_ = 0;
+};
+
+class menu_entry : public control {
+  public:
+    menu_entry(form* owner, std::string name, int index = -1)
+        : control(owner, control_kind::menu_entry, std::move(name), index) {}
+    bool is_separator() const { return caption() == "-"; }
+    bool is_default = false;  // shown bold
+};
+
+// Controls that share one name and are told apart by an index. Touching an index that has
+// no control raises error 340.
+template <typename T>
+class control_array {
+  public:
+    T& operator()(int index) const;
+    bool exists(int index) const { return items_.count(index) != 0; }
+    void add(int index, T* item) { items_[index] = item; }
+    const std::map<int, T*>& items() const { return items_; }
+
+  private:
+    std::map<int, T*> items_;
+};
+
+[[noreturn]] void raise_no_element();
+
+template <typename T>
+T& control_array<T>::operator()(int index) const {
+    auto it = items_.find(index);
+    if (it == items_.end())
+        raise_no_element();
+    return *it->second;
+}
+
+// A window: owns its controls and tells its view about every change.
+class form : public control {
+  public:
+    explicit form(std::string name);
+    ~form() override;
+
+    template <typename T, typename... Args>
+    T& create(Args&&... args) {
+        auto c = std::make_unique<T>(this, std::forward<Args>(args)...);
+        T& ref = *c;
+        controls_.push_back(std::move(c));
+        return ref;
+    }
+    const std::vector<std::unique_ptr<control>>& controls() const { return controls_; }
+    control* find(const std::string& name, int index = -1) const;
+
+    void set_view(form_view* view) { view_ = view; }
+    form_view* view() const { return view_; }
+    void tell(control& c, prop p) {
+        if (view_)
+            view_->changed(c, p);
+    }
+
+    // Client area size and position on the screen, in twips.
+    int client_width = 0;
+    int client_height = 0;
+    bool fixed_border = true;
+    bool dialog_border = false;
+    bool show_in_taskbar = false;
+    bool is_loaded = false;
+
+    // Unload modes told to the query handler.
+    static constexpr int unload_by_user = 0;
+    static constexpr int unload_by_code = 1;
+    // Asks the query handler; returns false when it refused the unload.
+    bool query_unload(int mode);
+    std::function<void(bool& cancel, int mode)> on_query_unload;
+    std::function<void()> on_load;
+    std::function<void()> on_unload;
+
+  private:
+    std::vector<std::unique_ptr<control>> controls_;
+    form_view* view_ = nullptr;
+};
+
+}  // namespace pastrel

@@ -1,0 +1,146 @@
+#include "forms/text.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "forms/error.h"
+
+namespace pastrel {
+
+std::string trim(const std::string& text) {
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    std::size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+bool is_blank(const std::string& text) {
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+long to_number(const std::string& text) {
+    std::string t = trim(text);
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        ++i;
+    if (i == t.size())
+        raise(err_type_mismatch);
+    for (std::size_t j = i; j < t.size(); ++j) {
+        if (t[j] < '0' || t[j] > '9')
+            raise(err_type_mismatch);
+    }
+    errno = 0;
+    long value = std::strtol(t.c_str(), nullptr, 10);
+    // The run time's integers are small; a number that does not fit is as unusable as letters.
+    if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
+        raise(err_type_mismatch);
+    return value;
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence starting at `pos`, or 0 when the bytes there are invalid.
+std::size_t sequence_length(const std::string& text, std::size_t pos) {
+    unsigned char lead = static_cast<unsigned char>(text[pos]);
+    std::size_t len;
+    char32_t min;
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0) {
+        len = 2;
+        min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        len = 3;
+        min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        len = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (pos + len > text.size())
+        return 0;
+    char32_t c = lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+        unsigned char b = static_cast<unsigned char>(text[pos + k]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+}  // namespace
+
+char32_t next_char(const std::string& text, std::size_t& pos) {
+    std::size_t len = sequence_length(text, pos);
+    if (len == 0) {
+        ++pos;
+        return 0xFFFD;
+    }
+    unsigned char lead = static_cast<unsigned char>(text[pos]);
+    char32_t c = len == 1 ? lead : lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+    pos += len;
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::size_t char_count(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++count) {
+        std::size_t len = sequence_length(text, pos);
+        pos += len == 0 ? 1 : len;
+    }
+    return count;
+}
+
+std::string first_chars(const std::string& text, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < count && pos < text.size(); ++n) {
+        std::size_t len = sequence_length(text, pos);
+        pos += len == 0 ? 1 : len;
+    }
+    return text.substr(0, pos);
+}
+
+std::string clean_utf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t len = sequence_length(text, pos);
+        if (len == 0) {
+            append_utf8(out, 0xFFFD);
+            ++pos;
+        } else {
+            if (!(len == 1 && text[pos] == '\0'))
+                out.append(text, pos, len);
+            pos += len;
+        }
+    }
+    return out;
+}
+
+}  // namespace pastrel

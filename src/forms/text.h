@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace pastrel {
+
+// Removes leading and trailing spaces (only spaces, as the run time's Trim does).
+std::string trim(const std::string& text);
+
+// True when the text holds nothing but spaces.
+bool is_blank(const std::string& text);
+
+// Decimal text with optional surrounding spaces to a number; anything else raises error 13.
+long to_number(const std::string& text);
+
+// Number of characters (UTF-8 code points) in `text`; a stray byte counts as one.
+std::size_t char_count(const std::string& text);
+
+// The first `count` characters of `text`, never splitting a UTF-8 sequence.
+std::string first_chars(const std::string& text, std::size_t count);
+
+// `text` with every invalid UTF-8 byte replaced by U+FFFD and NUL characters removed.
+std::string clean_utf8(const std::string& text);
+
+// Decodes the UTF-8 character at `pos` and moves `pos` past it; invalid bytes give U+FFFD.
+char32_t next_char(const std::string& text, std::size_t& pos);
+
+// Appends the UTF-8 form of `c`.
+void append_utf8(std::string& out, char32_t c);
+
+}  // namespace pastrel

@@ -1,0 +1,127 @@
+#include "platform/headless/headless_platform.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "forms/control.h"
+
+namespace pastrel {
+
+headless_platform::headless_platform(std::unique_ptr<store_backend> store)
+    : store_(std::move(store)) {}
+
+headless_platform::~headless_platform() {
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+bool headless_platform::acquire_single_instance() {
+    single_instance_checked = true;
+    return !other_instance_running;
+}
+
+void headless_platform::set_clipboard_text(const std::string& text) {
+    clipboard = text;
+    clipboard_own = true;
+    clipboard_secret = false;
+}
+
+bool headless_platform::is_shell_or_own(window_handle w) {
+    return w == desktop || shell_windows.count(w.id) != 0;
+}
+
+bool headless_platform::bring_to_front(window_handle w) {
+    brought_to_front.push_back(w);
+    if (w)
+        foreground = w;
+    return static_cast<bool>(w);
+}
+
+bool headless_platform::send_keys(const std::vector<key_action>& keys) {
+    if (refuse_keys)
+        return false;
+    typed.insert(typed.end(), keys.begin(), keys.end());
+    return true;
+}
+
+int headless_platform::message_box(const std::string& prompt,
+                                   int buttons,
+                                   const std::string& title) {
+    messages.push_back({prompt, buttons, title});
+    if (!message_answers.empty()) {
+        int answer = message_answers.front();
+        message_answers.pop_front();
+        return answer;
+    }
+    bool yes_no = (buttons & 7) == 4;
+    bool second_default = (buttons & 256) != 0;
+    if (yes_no)
+        return second_default ? 7 : 6;
+    return 1;
+}
+
+std::string headless_platform::open_file_dialog(const std::string& filter,
+                                                const std::string& title) {
+    (void)filter;
+    file_dialogs.push_back(title);
+    if (file_answers.empty())
+        return std::string();
+    std::string answer = file_answers.front();
+    file_answers.pop_front();
+    return answer;
+}
+
+void headless_platform::run_modal(form& f) {
+    modal_forms.push_back(f.name());
+    f.set_visible(true);
+    if (modal_script)
+        modal_script(f);
+}
+
+menu_entry* headless_platform::popup_menu(const std::vector<menu_entry*>& entries) {
+    std::vector<menu_entry*> visible;
+    std::vector<std::string> captions;
+    for (menu_entry* e : entries) {
+        if (e->visible()) {
+            visible.push_back(e);
+            captions.push_back(e->caption());
+        }
+    }
+    popups.push_back(captions);
+    return popup_choice ? popup_choice(visible) : nullptr;
+}
+
+namespace {
+
+std::string make_private_dir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto dir = base / ("pastrel-headless-" + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec))
+            return dir.string();
+    }
+}
+
+}  // namespace
+
+std::string headless_platform::program_dir() {
+    if (dir_.empty())
+        dir_ = make_private_dir();
+    return dir_;
+}
+
+std::string headless_platform::private_dir() {
+    return program_dir();
+}
+
+window_handle headless_platform::start_program(const std::string& path, int style) {
+    started_programs.push_back(path + " style " + std::to_string(style));
+    return started_window;
+}
+
+}  // namespace pastrel

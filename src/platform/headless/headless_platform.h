@@ -1,0 +1,96 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace pastrel {
+
+// A platform with no desktop: tests script its answers and read what the program did.
+class headless_platform : public platform {
+  public:
+    explicit headless_platform(std::unique_ptr<store_backend> store);
+    ~headless_platform() override;
+
+    struct shown_message {
+        std::string prompt;
+        int buttons;
+        std::string title;
+    };
+
+    // Scripted answers.
+    bool other_instance_running = false;
+    std::deque<int> message_answers;       // when empty, the box's default button answers
+    std::deque<std::string> file_answers;  // when empty, the dialog is cancelled
+    std::optional<std::string> clipboard;  // nothing: no text on the clipboard
+    bool clipboard_secret = false;
+    bool clipboard_own = false;
+    window_handle foreground;
+    window_handle desktop{1};
+    std::set<std::uintptr_t> shell_windows;
+    bool refuse_keys = false;
+    // Chooses from the popup's visible entries; null dismisses it.
+    std::function<menu_entry*(const std::vector<menu_entry*>&)> popup_choice;
+    // Runs while a modal window is shown; the window closes when it has been hidden.
+    std::function<void(form&)> modal_script;
+    civil_date date{1997, 3, 14, 5};
+    date_names locale_names = english_date_names();
+    window_handle started_window;
+
+    // What the program did.
+    std::vector<shown_message> messages;
+    std::vector<std::string> file_dialogs;  // title of each Open dialog shown
+    std::vector<key_action> typed;
+    std::vector<window_handle> brought_to_front;
+    std::vector<std::string> sounds;
+    int beeps = 0;
+    std::vector<tray_request> tray_calls;
+    std::vector<std::vector<std::string>> popups;  // captions of each popup's visible entries
+    std::vector<std::string> modal_forms;
+    std::vector<std::string> started_programs;
+    std::vector<form*> attached;
+    bool single_instance_checked = false;
+    bool quit_called = false;
+
+    store_backend& store() override { return *store_; }
+    bool acquire_single_instance() override;
+    bool clipboard_has_text() override { return clipboard.has_value(); }
+    std::string clipboard_text() override { return clipboard.value_or(""); }
+    void set_clipboard_text(const std::string& text) override;
+    bool clipboard_is_secret() override { return clipboard_secret; }
+    bool clipboard_is_own() override { return clipboard_own; }
+    window_handle foreground_window() override { return foreground; }
+    bool is_desktop(window_handle w) override { return w && w == desktop; }
+    bool is_shell_or_own(window_handle w) override;
+    bool bring_to_front(window_handle w) override;
+    bool send_keys(const std::vector<key_action>& keys) override;
+    void play_sound(const std::string& path) override { sounds.push_back(path); }
+    void beep() override { ++beeps; }
+    int message_box(const std::string& prompt, int buttons, const std::string& title) override;
+    std::string open_file_dialog(const std::string& filter, const std::string& title) override;
+    void attach_form(form& f) override { attached.push_back(&f); }
+    void run_modal(form& f) override;
+    menu_entry* popup_menu(const std::vector<menu_entry*>& entries) override;
+    void tray(const tray_request& request) override { tray_calls.push_back(request); }
+    int run() override { return 0; }
+    void quit() override { quit_called = true; }
+    std::string program_dir() override;
+    std::string private_dir() override;
+    std::string windows_dir() override { return "C:\\WINDOWS"; }
+    std::string text_editor() override { return "notepad"; }
+    window_handle start_program(const std::string& path, int style) override;
+    screen_metrics screen() override { return {15360 * 2, 11520 * 2, 15, 15}; }
+    civil_date today() override { return date; }
+    date_names names() override { return locale_names; }
+
+  private:
+    std::unique_ptr<store_backend> store_;
+    std::string dir_;
+};
+
+}  // namespace pastrel

@@ -1,0 +1,181 @@
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/store_backend.h"
+
+namespace pastrel {
+
+namespace {
+
+// Creates every folder of `dir` that is missing, readable by the user only.
+void make_folders(const std::string& dir) {
+    for (std::size_t pos = 1; pos <= dir.size(); ++pos) {
+        if (pos == dir.size() || dir[pos] == '/')
+            ::mkdir(dir.substr(0, pos).c_str(), 0700);
+    }
+}
+
+class statement {
+  public:
+    statement(sqlite3* db, const char* sql) {
+        if (db)
+            sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+    }
+    ~statement() { sqlite3_finalize(stmt_); }
+    statement(const statement&) = delete;
+    statement& operator=(const statement&) = delete;
+
+    // Binds the texts to ?1, ?2 ... and steps once; returns the step's result code.
+    int run(std::initializer_list<const std::string*> args) {
+        if (!stmt_)
+            return SQLITE_ERROR;
+        sqlite3_reset(stmt_);
+        int i = 1;
+        for (const std::string* a : args)
+            sqlite3_bind_text(stmt_, i++, a->data(), static_cast<int>(a->size()), SQLITE_STATIC);
+        return sqlite3_step(stmt_);
+    }
+    std::string column_text(int col) {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+        return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
+    }
+    void done() {
+        if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+sqlite3* open_database(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        make_folders(path.substr(0, slash));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+        SQLITE_OK) {
+        ::chmod(path.c_str(), 0600);
+        return db;
+    }
+    sqlite3_close(db);
+    // A store the user cannot write is still worth reading.
+    db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
+}
+
+sqlite3* prepare_schema(sqlite3* db) {
+    if (!db)
+        return nullptr;
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                 nullptr);
+    sqlite3_exec(db,
+                 "CREATE TABLE IF NOT EXISTS keys(path TEXT PRIMARY KEY COLLATE NOCASE);"
+                 "CREATE TABLE IF NOT EXISTS vals(path TEXT NOT NULL COLLATE NOCASE,"
+                 " name TEXT NOT NULL COLLATE NOCASE, value TEXT NOT NULL,"
+                 " PRIMARY KEY(path, name));",
+                 nullptr, nullptr, nullptr);
+    return db;
+}
+
+// Closes the connection after the statements declared below it are finalised.
+struct connection {
+    sqlite3* db;
+    ~connection() { sqlite3_close(db); }
+};
+
+class sqlite_store : public store_backend {
+  public:
+    explicit sqlite_store(const std::string& path)
+        : conn_{prepare_schema(open_database(path))},
+          db_(conn_.db),
+          add_key_(db_, "INSERT OR IGNORE INTO keys(path) VALUES(?1)"),
+          has_key_(db_, "SELECT 1 FROM keys WHERE path = ?1"),
+          read_(db_, "SELECT value FROM vals WHERE path = ?1 AND name = ?2"),
+          write_(db_,
+                 "INSERT OR REPLACE INTO vals(path, name, value) SELECT ?1, ?2, ?3"
+                 " WHERE EXISTS(SELECT 1 FROM keys WHERE path = ?1)") {}
+    ~sqlite_store() override { rollback(); }
+
+    bool create_key(const std::string& path) override {
+        bool ok = true;
+        for (std::size_t pos = 0; pos <= path.size(); ++pos) {
+            if (pos == path.size() || path[pos] == '\\') {
+                std::string prefix = path.substr(0, pos);
+                if (prefix.empty())
+                    continue;
+                ok = add_key_.run({&prefix}) == SQLITE_DONE && ok;
+                add_key_.done();
+            }
+        }
+        return ok && key_exists(path);
+    }
+
+    bool key_exists(const std::string& path) override {
+        bool found = has_key_.run({&path}) == SQLITE_ROW;
+        has_key_.done();
+        return found;
+    }
+
+    std::optional<std::string> read(const std::string& path, const std::string& name) override {
+        std::optional<std::string> result;
+        if (read_.run({&path, &name}) == SQLITE_ROW)
+            result = read_.column_text(0);
+        read_.done();
+        return result;
+    }
+
+    bool write(const std::string& path,
+               const std::string& name,
+               const std::string& value) override {
+        bool ok = write_.run({&path, &name, &value}) == SQLITE_DONE && sqlite3_changes(db_) > 0;
+        write_.done();
+        return ok;
+    }
+
+    bool begin() override {
+        in_transaction_ =
+            db_ && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return in_transaction_;
+    }
+    bool commit() override {
+        if (!in_transaction_)
+            return false;
+        in_transaction_ = false;
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    void rollback() override {
+        if (in_transaction_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        in_transaction_ = false;
+    }
+
+  private:
+    connection conn_;
+    sqlite3* db_;
+    statement add_key_;
+    statement has_key_;
+    statement read_;
+    statement write_;
+    bool in_transaction_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<store_backend> make_sqlite_store(const std::string& path) {
+    return std::make_unique<sqlite_store>(path);
+}
+
+}  // namespace pastrel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pastrel {
+
+// A hierarchical key-value store of string values: the registry on Windows, an SQLite file
+// elsewhere. Paths use backslashes ("Software\Varnock Inc\Pastrel\0"); key and value names
+// compare without regard to ASCII case, as the registry's do.
+class store_backend {
+  public:
+    virtual ~store_backend() = default;
+
+    // Creates `path` and its missing parents; true when the key exists afterwards.
+    virtual bool create_key(const std::string& path) = 0;
+    virtual bool key_exists(const std::string& path) = 0;
+    // The whole stored string, or nothing when the key or the value is missing.
+    virtual std::optional<std::string> read(const std::string& path, const std::string& name) = 0;
+    // Stores a string value in an existing key; false when the key is missing or the store
+    // refused the write.
+    virtual bool write(const std::string& path,
+                       const std::string& name,
+                       const std::string& value) = 0;
+
+    // Groups several writes so that they land together or not at all. A store without
+    // transactions writes at once and reports success.
+    virtual bool begin() { return true; }
+    virtual bool commit() { return true; }
+    virtual void rollback() {}
+};
+
+// The SQLite store in the file `path` (created with its folder when missing).
+std::unique_ptr<store_backend> make_sqlite_store(const std::string& path);
+// The registry store under HKEY_CURRENT_USER; `root` prefixes every path (empty for the
+// program, a scratch key for tests).
+std::unique_ptr<store_backend> make_registry_store(const std::string& root);
+
+}  // namespace pastrel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "platform/store_backend.h"
+
+namespace pastrel {
+
+extern const char* const parent_key;   // "Software\Varnock Inc"
+extern const char* const program_key;  // "Software\Varnock Inc\Pastrel"
+// "Software\Varnock Inc\Pastrel\" followed by the index in decimal.
+std::string item_key(long index);
+
+// Read capacity of read_value and the number of characters kept by write_value.
+constexpr std::size_t read_capacity = 200;
+constexpr std::size_t write_cut = 100;
+
+// The five store routines. None of them raises; a failure shows only as a blank read or a
+// false result, which callers that care about a lost write check.
+void make_key(store_backend& store, const std::string& path);
+// The stored string up to its first NUL, or 200 spaces when it is missing or too long.
+std::string read_value(store_backend& store, const std::string& path, const std::string& name);
+// The same with room for `length` characters.
+std::string read_value_sized(store_backend& store,
+                             const std::string& path,
+                             const std::string& name,
+                             long length);
+// Stores the first 100 characters of `text`; true when the store took it.
+bool write_value(store_backend& store,
+                 const std::string& path,
+                 const std::string& name,
+                 const std::string& text);
+// Stores the first `length` characters of `text`.
+bool write_value_sized(store_backend& store,
+                       const std::string& path,
+                       const std::string& name,
+                       const std::string& text,
+                       long length);
+
+// The whole stored text however long it is, or an empty text when it is missing. Item
+// texts are read with this, so a text longer than any fixed buffer is never lost.
+std::string read_text(store_backend& store, const std::string& path, const std::string& name);
+
+}  // namespace pastrel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "app/program.h"
+
+namespace pastrel {
+
+// Formats `date` with a pattern of d, dddd, m, mmm, mmmm, yy and yyyy; every other
+// character is copied.
+std::string format_date(const std::string& pattern, const civil_date& date, const date_names& n);
+
+extern const char* const ldate_patterns[2];
+extern const char* const sdate_patterns[6];
+
+// Captions the date options with today's date and the two date entries with the choice.
+void set_dates(program& p);
+// Hides every loaded snippet entry up to menu_top.
+void remove_menus(program& p);
+// Rebuilds the snippet entries and item_table from the store.
+void fill_menu(program& p);
+
+}  // namespace pastrel

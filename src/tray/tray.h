@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/program.h"
+
+namespace pastrel {
+
+// Left and right button down on the tray icon.
+constexpr int tray_left_down = 513;
+constexpr int tray_right_down = 516;
+constexpr int tip_limit = 63;
+
+void add_tray_icon(program& p, const std::string& text);
+void set_tray_icon(program& p, tray_picture icon);
+void remove_tray_icon(program& p);
+// One step of the flash after a capture.
+void change_icon(program& p);
+// The shell restarted; put the icon back as it was.
+void readd_tray_icon(program& p);
+// A tray notification with its mouse message code.
+void tray_notify(program& p, int code);
+
+}  // namespace pastrel

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "forms/error.h"
+#include "forms/text.h"
+
+namespace pastrel {
+
+namespace {
+
+TEST(text_test, to_number_accepts_decimal_text_with_spaces_only) {
+    struct {
+        const char* text;
+        long value;
+    } good[] = {{"0", 0}, {" 42 ", 42}, {"-1", -1}, {"+7", 7}, {"007", 7}};
+    for (const auto& c : good)
+        EXPECT_EQ(to_number(c.text), c.value) << c.text;
+
+    const char* bad[] = {"", "   ", "abc", "1.5", "4x", "-", "\t3", "99999999999999999999", "1 2"};
+    for (const char* text : bad) {
+        try {
+            to_number(text);
+            ADD_FAILURE() << "no error for '" << text << "'";
+        } catch (const run_error& e) {
+            EXPECT_EQ(e.number(), 13) << text;
+        }
+    }
+}
+
+TEST(text_test, trim_removes_spaces_only) {
+    EXPECT_EQ(trim("  a b  "), "a b");
+    EXPECT_EQ(trim("\r\n x \t"), "\r\n x \t");
+    EXPECT_TRUE(is_blank("    "));
+    EXPECT_FALSE(is_blank(" \n "));
+}
+
+TEST(text_test, character_counts_and_cuts_respect_utf8) {
+    const std::string euro = "\xE2\x82\xAC";
+    EXPECT_EQ(char_count("a" + euro + "b"), 3u);
+    EXPECT_EQ(first_chars("a" + euro + "b", 2), "a" + euro);
+    EXPECT_EQ(first_chars("abc", 10), "abc");
+    // A stray byte counts as one character and is kept as it is by a cut.
+    EXPECT_EQ(char_count("a\xFF"
+                         "b"),
+              3u);
+    EXPECT_EQ(clean_utf8(std::string("a\xFF\0b", 4)),
+              "a\xEF\xBF\xBD"
+              "b");
+}
+
+}  // namespace
+
+}  // namespace pastrel
