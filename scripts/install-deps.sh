@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config googletest libsqlite3-dev sqlite3
-    qt6-base-dev libxtst-dev libx11-dev
+    qt6-base-dev qt6-multimedia-dev libxtst-dev libx11-dev pulseaudio
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     wine wine32:i386 wine64
     xvfb xauth xdotool xclip trayer openbox x11-utils imagemagick
