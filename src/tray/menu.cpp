@@ -85,6 +85,13 @@ void remove_menus(program& p) {
 void fill_menu(program& p) {
     frmmain_form& f = p.frmmain;
     program_state& s = p.state;
+    // One transaction for the whole build: the reads share one lock and the size
+    // refreshes land together.
+    p.store.begin();
+    struct end_transaction {
+        store_backend& store;
+        ~end_transaction() { store.commit(); }
+    } end{p.store};
     try {
         remove_menus(p);
         s.top_index = static_cast<int>(to_number(read_value(p.store, program_key, "Number")));
