@@ -16,6 +16,7 @@ run() {
 }
 
 run scripts/test-core.sh
+run scripts/fuzz.sh
 [ -x scripts/test-qt.sh ] && run scripts/test-qt.sh
 [ -x scripts/test-windows.sh ] && run scripts/test-windows.sh
 
