@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev
     wine wine32:i386 wine64
     xvfb xauth xdotool xclip trayer openbox x11-utils imagemagick
+    nsis zip lintian dpkg-dev
 )
 
 sudo_cmd=()
