@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,6 +71,20 @@ class page_filter : public QObject {
   private:
     std::function<void()> relayout_;
 };
+
+// The windows were laid out for an 8 point sans serif of Windows' metrics: use it, or the
+// closest font this desktop has, so no caption outgrows its control.
+QString layout_family(const QString& wanted) {
+    QStringList families = QFontDatabase::families();
+    for (const QString& f :
+         {wanted, QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+          QStringLiteral("Arimo"), QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+          QStringLiteral("DejaVu Sans Condensed")}) {
+        if (!f.isEmpty() && families.contains(f, Qt::CaseInsensitive))
+            return f;
+    }
+    return QString();
+}
 
 }  // namespace
 
@@ -153,6 +168,12 @@ void form_window::build() {
     w->setWindowIcon(icon_);
     w->setFixedSize(px_x(form_.client_width), px_y(form_.client_height));
     w->setSizeGripEnabled(false);
+    QFont font = w->font();
+    QString family = layout_family(QStringLiteral("MS Sans Serif"));
+    if (!family.isEmpty())
+        font.setFamily(family);
+    font.setPointSizeF(8.25);
+    w->setFont(font);
 
     // Parents come before their children in the description, so one pass places all.
     for (const auto& up : form_.controls()) {
@@ -209,7 +230,9 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
             auto& t = static_cast<tab_control&>(c);
             tabs_ = new QTabWidget(parent);
             QFont f = tabs_->tabBar()->font();
-            f.setFamily(q(t.tab_font));
+            QString family = layout_family(q(t.tab_font));
+            if (!family.isEmpty())
+                f.setFamily(family);
             f.setPointSizeF(t.tab_font_points);
             tabs_->tabBar()->setFont(f);
             for (const std::string& caption : t.tabs)

@@ -41,7 +41,6 @@ qt_platform::qt_platform(int& argc, char** argv) : argc_(argc) {
     app_ = std::make_unique<QApplication>(argc_, argv);
     app_->setQuitOnLastWindowClosed(false);
     app_->setApplicationName(QStringLiteral("pastrel"));
-    app_->setApplicationDisplayName(QStringLiteral("Varnock Pastrel 2.0"));
     normal_icon_ = load_icon("normal");
     alternate_icon_ = load_icon("alternate");
     app_->setWindowIcon(normal_icon_);
