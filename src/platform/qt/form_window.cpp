@@ -113,7 +113,10 @@ form_window::form_window(form& f, QIcon icon) : form_(f), icon_(std::move(icon))
 }
 
 form_window::~form_window() {
-    form_.set_view(nullptr);
+    // The program may have ended its forms already: touch nothing of them, and keep the
+    // widgets from reporting anything on their way out.
+    for (auto& [c, w] : widgets_)
+        w->blockSignals(true);
     delete window_.data();
 }
 

@@ -38,6 +38,8 @@ class form_dialog : public QDialog {
 // state at that moment; timers run from the start.
 class form_window : public QObject, public form_view {
   public:
+    // Becomes the view of `f`; the form must outlive its use of the view (the view never
+    // touches the form once it is being destroyed).
     form_window(form& f, QIcon icon);
     ~form_window() override;
 

@@ -20,6 +20,10 @@ namespace pastrel {
 
 class form_window;
 
+// A filter of the Open dialog ("Wav Files (*.wav) | *.wav") in Qt's form ("Wav Files
+// (*.wav)"): description and patterns split at the bars, the spaces by the bars trimmed.
+QString qt_file_filter(const std::string& filter);
+
 // The Linux desktop: Qt Widgets for the windows, the tray, the clipboard and the dialogs;
 // X11 for the other programs' windows and for typing.
 class qt_platform : public QObject, public platform {

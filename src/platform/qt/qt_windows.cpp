@@ -26,9 +26,9 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// "Wav Files (*.wav) | *.wav" to Qt's "Wav Files (*.wav)": description and pattern pairs
-// split at the bars, the spaces by the bars trimmed, patterns separated by spaces.
-QString qt_filter(const std::string& filter) {
+}  // namespace
+
+QString qt_file_filter(const std::string& filter) {
     QStringList parts = q(filter).split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -42,8 +42,6 @@ QString qt_filter(const std::string& filter) {
     }
     return out.join(QStringLiteral(";;"));
 }
-
-}  // namespace
 
 void qt_platform::attach_form(form& f) {
     if (views_.count(&f))
@@ -201,7 +199,8 @@ int qt_platform::message_box(const std::string& prompt, int buttons, const std::
 }
 
 std::string qt_platform::open_file_dialog(const std::string& filter, const std::string& title) {
-    QString path = QFileDialog::getOpenFileName(nullptr, q(title), QString(), qt_filter(filter));
+    QString path =
+        QFileDialog::getOpenFileName(nullptr, q(title), QString(), qt_file_filter(filter));
     return path.toStdString();
 }
 
