@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# The real Linux program on an X display with trayer as the tray host and openbox as the
+# window manager: first run, single instance, the popup and the settings window from the
+# docked icon, both ways out, and the icon's return when the tray host restarts.
+# Usage: e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
+set -euo pipefail
+
+pastrel=$(readlink -f "$1")
+shots=${2:-$(mktemp -d)}
+mkdir -p "$shots"
+: "${DISPLAY:?e2e.sh needs an X display}"
+
+work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS  # the X11 tray, not a StatusNotifier host elsewhere
+db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+key='Software\Varnock Inc\Pastrel'
+
+pids=()
+app=""
+trayer_pid=""
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok   - $what"
+    else
+        echo "FAIL - $what"
+        failures=$((failures + 1))
+    fi
+}
+
+# Polls COMMAND every 50 ms for up to 10 s.
+wait_for() {
+    for _ in $(seq 200); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+
+start_trayer() {
+    trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+        >/dev/null 2>&1 &
+    trayer_pid=$!
+    wait_for xdotool search --onlyvisible --class trayer
+}
+
+start_app() {
+    "$pastrel" >"$work/pastrel.log" 2>&1 &
+    app=$!
+}
+
+running() { kill -0 "$1" 2>/dev/null; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+root_id() { printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')"; }
+parent_of() { printf '%d' "$(xwininfo -children -id "$1" | awk '/Parent window id:/ {print $4}')"; }
+# The program's small windows, which Qt names after the program: the tray icon, docked
+# inside the tray host, and the popup menu, a child of the root.
+small_windows() {  # small_windows docked|loose
+    local w root
+    root=$(root_id)
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w")" = pastrel ] || continue
+        if [ "$(parent_of "$w")" = "$root" ]; then
+            [ "$1" = loose ] && echo "$w"
+        else
+            [ "$1" = docked ] && echo "$w"
+        fi
+    done
+    return 0
+}
+icon_window() { small_windows docked | head -1; }
+icon_docked() { [ -n "$(icon_window)" ]; }
+menu_open() { [ -n "$(small_windows loose)" ]; }
+menu_closed() { [ -z "$(small_windows loose)" ]; }
+menu_height() { xwininfo -id "$(small_windows loose | head -1)" | awk '/Height:/ {print $2}'; }
+click_icon() {  # click_icon BUTTON
+    local w
+    w=$(icon_window)
+    xdotool mousemove --window "$w" 10 10 click "$1"
+}
+stored() { sqlite3 "$db" "select value from vals where path='$1' and name='$2'"; }
+shoot() { import -window root "$shots/$1.png"; }
+
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+fi
+start_trayer
+
+# First run on an empty config.
+start_app
+check "the icon docks in the tray" wait_for icon_docked
+check "the first-run values are stored" test \
+    "$(stored "$key" Number),$(stored "$key" chk_wav),$(stored "$key" wavfile),$(stored "$key" mon),$(stored "$key" ldate),$(stored "$key" sdate)" \
+    = '0,0,c:\windows\ding.wav,0,0,0'
+
+# A second start ends at once and leaves the first one running.
+status=0
+timeout 10 "$pastrel" >/dev/null 2>&1 || status=$?
+check "a second start ends at once" test "$status" -eq 0
+check "the first instance keeps running" running "$app"
+
+# Left click: the popup with the fixed head.
+click_icon 1
+check "a left click opens the popup" wait_for menu_open
+shoot popup-empty
+empty_height=$(menu_height)
+xdotool key Escape
+check "Escape closes the popup" wait_for menu_closed
+
+# Right click: the settings window.
+click_icon 3
+check "a right click shows the settings window" \
+    wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
+sleep 0.3
+shoot settings
+
+# Exit through the popup: About, Settings, Exit.
+xdotool key --window "$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$')" Escape
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Return
+check "Exit ends the program" wait_for ended "$app"
+check "Exit takes the icon away" test -z "$(icon_window)"
+
+# Stored captions show in the popup: three items, one of them a separator bar.
+sqlite3 "$db" "
+  insert into keys values('$key\\0'),('$key\\1'),('$key\\2');
+  insert into vals values('$key\\0','Caption','Signature'),('$key\\0','Text','Kind regards'),
+    ('$key\\1','Caption','-'),('$key\\1','Text','-'),
+    ('$key\\2','Caption','Address'),('$key\\2','Text','1 Main Street');
+  update vals set value='2' where path='$key' and name='Number';"
+start_app
+check "the icon docks again after a restart" wait_for icon_docked
+click_icon 1
+wait_for menu_open
+sleep 0.2
+shoot popup-items
+items_height=$(menu_height)
+check "the stored captions add entries to the popup ($empty_height px -> $items_height px)" \
+    test "${items_height:-0}" -gt "$((${empty_height:-0} + 30))"
+xdotool key Escape
+
+# The tray host goes away and comes back: the icon docks in the new one.
+kill "$trayer_pid"
+wait "$trayer_pid" 2>/dev/null || true
+trayer_pid=""
+check "the program outlives its tray host" running "$app"
+start_trayer
+check "the icon comes back when the tray host restarts" wait_for icon_docked
+shoot tray-restarted
+
+# Closing the settings window ends the program.
+click_icon 3
+wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
+settings=$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1)
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
+check "closing the settings window ends the program" wait_for ended "$app"
+
+echo "screenshots in $shots"
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program's output:"
+    cat "$work/pastrel.log"
+    exit 1
+fi
