@@ -4,7 +4,7 @@
 # manager (a private Xvfb when there is no display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/x-session.sh
+. tests/qt/x-session.sh
 trap stop_display EXIT
 
 werror=OFF

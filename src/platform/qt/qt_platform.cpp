@@ -1,5 +1,6 @@
 #include "platform/qt/qt_platform.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -9,10 +10,8 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QSoundEffect>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 #include "platform/qt/form_window.h"
@@ -56,7 +55,6 @@ qt_platform::~qt_platform() {
         restore_spare_keys_x11(desktop_.display());
     views_.clear();
     delete tray_;
-    delete sound_;
 }
 
 void qt_platform::watch_desktop() {
@@ -175,11 +173,19 @@ void qt_platform::play_sound(const std::string& path) {
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
-    if (!sound_)
-        sound_ = new QSoundEffect;
-    sound_->stop();
-    sound_->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-    sound_->play();
+    if (!sound_tried_) {
+        sound_tried_ = true;
+        std::string dir = executable_dir();
+        for (const std::string& module :
+             {dir + "/pastrel-sound.so", dir + "/../lib/pastrel/pastrel-sound.so"}) {
+            if (void* lib = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                play_ = reinterpret_cast<void (*)(const char*)>(::dlsym(lib, "pastrel_play_sound"));
+                break;
+            }
+        }
+    }
+    if (play_)
+        play_(path.c_str());
 }
 
 void qt_platform::beep() {

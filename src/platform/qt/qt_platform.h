@@ -12,7 +12,6 @@
 
 class QApplication;
 class QSystemTrayIcon;
-class QSoundEffect;
 class QSocketNotifier;
 class QTimer;
 
@@ -89,7 +88,9 @@ class qt_platform : public QObject, public platform {
     QIcon alternate_icon_;
     QSystemTrayIcon* tray_ = nullptr;
     tray_picture tray_picture_ = tray_picture::normal;
-    QSoundEffect* sound_ = nullptr;
+    // The sound module, loaded on the first sound.
+    bool sound_tried_ = false;
+    void (*play_)(const char* path) = nullptr;
     QTimer* spare_keys_timer_ = nullptr;
     std::map<const form*, std::unique_ptr<form_window>> views_;
 };
