@@ -167,8 +167,9 @@ TEST_F(typing_test, test_it_types_nothing_unless_yes_and_an_editor_in_front) {
         EXPECT_EQ(plat2->started_programs.empty(), !c.starts);
         EXPECT_TRUE(plat2->typed.empty());
         ASSERT_EQ(plat2->messages.size(), c.explains ? 2u : 1u);
-        if (c.explains)
+        if (c.explains) {
             EXPECT_EQ(plat2->messages[1].title, "Pastrel [Testing Type-It]");
+        }
     }
 }
 
