@@ -45,8 +45,8 @@ void deliver(program& p, const std::string& text) {
 
 }  // namespace
 
-// An index without an entry in item_table, or any other failure, ends the handler before
-// anything is delivered or played.
+// An index without an entry in item_table delivers nothing and plays nothing; a failure
+// during the delivery ends the handler without a message.
 void mnu_items_click(program& p, int index) {
     const std::vector<item_rec>& table = p.state.item_table;
     if (index < 0 || index >= static_cast<int>(table.size()))
