@@ -76,7 +76,7 @@ TEST_F(settings_test, apply_writes_every_option_and_ends_clean_after_its_reload)
     f().opt_sdate(5).set_value(true);
     f().cmd_apply.click();
     const std::pair<const char*, std::string> expected[] = {
-        {"chk_wav", "1"}, {"wavfile", long_path}, {"mon", "1"},   {"ldate", "1"},
+        {"chk_wav", "1"}, {"wavfile", long_path}, {"mon", "1"},    {"ldate", "1"},
         {"sdate", "5"},   {"chk_typeit", "1"},    {"Number", "2"},
     };
     for (const auto& [name, value] : expected)
@@ -174,12 +174,9 @@ TEST_F(settings_test, closing_the_window_brings_the_timer_back_only_for_monitor_
         bool by_ok;
         bool timer;
     } cases[] = {
-        {"OK, nothing checked", 0, 0, true, false},
-        {"Cancel, nothing checked", 0, 0, false, false},
-        {"OK, Monitor", 1, 0, true, true},
-        {"Cancel, Monitor", 1, 0, false, true},
-        {"OK, Type It", 0, 1, true, true},
-        {"Cancel, Type It", 0, 1, false, true},
+        {"OK, nothing checked", 0, 0, true, false}, {"Cancel, nothing checked", 0, 0, false, false},
+        {"OK, Monitor", 1, 0, true, true},          {"Cancel, Monitor", 1, 0, false, true},
+        {"OK, Type It", 0, 1, true, true},          {"Cancel, Type It", 0, 1, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

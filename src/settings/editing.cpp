@@ -128,9 +128,12 @@ bool write_all(program& p, const std::vector<item_rec>& items, int last_key) {
         if (caption.empty())
             caption = blank_caption;
         const std::string& text = items[i].text;
+        // The caption goes last: on a store without transactions, an item cut short over
+        // a hole stays a hole instead of showing with a text that is not its own.
         make_key(st, key);
-        if (!write_value(st, key, "Caption", caption) || !write_text(st, key, "Text", text) ||
-            !write_value(st, key, "size", std::to_string(char_count(text))))
+        if (!write_text(st, key, "Text", text) ||
+            !write_value(st, key, "size", std::to_string(char_count(text))) ||
+            !write_value(st, key, "Caption", caption))
             return false;
     }
     for (int i = count; i <= last_key; ++i) {
@@ -169,24 +172,26 @@ bool write_all_at_once(program& p, const std::vector<item_rec>& items, int last_
     return p.store.commit();
 }
 
+bool same_items(const std::vector<item_rec>& a, const std::vector<item_rec>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const item_rec& x, const item_rec& y) {
+                          return x.caption == y.caption && x.text == y.text;
+                      });
+}
+
 // After a refused rewrite. A store without transactions may have taken part of it; then
 // the rows no longer stand for what the store holds, and the list is loaded again, with
 // the rows added since the last load kept at its end.
-void recover_from_refusal(program& p, const std::vector<item_rec>& rows_before) {
+void recover_from_refusal(program& p,
+                          const std::vector<item_rec>& rows_before,
+                          const std::vector<item_rec>& unlisted_before) {
     msg_box(p.plat, store_refused_message, mb_ok + mb_critical, "Varnock Pastrel");
-    bool unchanged = true;
-    int added = 0;
-    for (int r = 0; r < static_cast<int>(rows_before.size()); ++r) {
-        if (index_of_row(p, r) < 0) {
-            ++added;
-            continue;
-        }
-        item_rec now = read_row(p, r);
-        if (now.caption != rows_before[r].caption || now.text != rows_before[r].text)
-            unchanged = false;
-    }
-    if (unchanged)
+    if (same_items(read_rows(p), rows_before) &&
+        same_items(scan_store(p, highest_index(p)).unlisted, unlisted_before))
         return;
+    int added = 0;
+    for (int r = 0; r < p.frmmain.lst_items.list_count(); ++r)
+        added += index_of_row(p, r) < 0 ? 1 : 0;
     list_box& list = p.frmmain.lst_items;
     list.clear();
     check_settings(p, list);
@@ -210,11 +215,10 @@ bool rewrite_items(program& p, int edited_row, const item_rec* edited) {
     if (edited && edited_row >= 0 && edited_row < static_cast<int>(items.size()))
         items[edited_row] = *edited;
     store_scan scan = scan_store(p, highest_index(p));
-    for (item_rec& item : scan.unlisted)
-        items.push_back(std::move(item));
+    items.insert(items.end(), scan.unlisted.begin(), scan.unlisted.end());
 
     if (!write_all_at_once(p, items, scan.last_key)) {
-        recover_from_refusal(p, rows);
+        recover_from_refusal(p, rows, scan.unlisted);
         return false;
     }
 
