@@ -45,8 +45,13 @@ TEST_F(settings_test, each_change_marks_apply_or_the_save_buttons_as_the_screen_
         program prog2(plat2);
         ASSERT_TRUE(frmmain_load(prog2));
         frmmain_form& g = prog2.frmmain;
+        // The first showing: nothing selected, nothing to save, nothing unsaved.
+        ASSERT_EQ(g.lst_items.list_index(), -1);
+        ASSERT_FALSE(g.Frame1.visible());
+        ASSERT_FALSE(g.cmd_delete.enabled());
         ASSERT_FALSE(g.cmd_apply.enabled());
         ASSERT_FALSE(g.cmd_save.enabled());
+        ASSERT_FALSE(g.cmd_txt.enabled());
         c.act(g);
         EXPECT_EQ(g.cmd_apply.enabled(), c.apply);
         EXPECT_EQ(g.cmd_save.enabled(), c.save);
