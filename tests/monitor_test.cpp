@@ -304,6 +304,42 @@ TEST_F(monitor_test, a_capture_shows_the_alternate_picture_for_exactly_30_ticks)
     EXPECT_EQ(modifies().size(), 2u);
 }
 
+// A backend's view of tim_clip: its native timer runs while the timer is enabled and needs
+// ticks, as told through prop::enabled and prop::ticks.
+class native_timer_view : public form_view {
+  public:
+    void changed(control& c, prop p) override {
+        if (c.kind() != control_kind::timer || (p != prop::enabled && p != prop::ticks))
+            return;
+        auto& t = static_cast<timer&>(c);
+        running = t.enabled() && t.needs_ticks();
+    }
+    bool running = false;
+};
+
+TEST_F(monitor_test, the_native_timer_runs_only_while_there_is_work) {
+    native_timer_view view;
+    f().set_view(&view);
+    load(true, false);
+    EXPECT_FALSE(view.running);
+    copy("flash");
+    EXPECT_TRUE(view.running);
+    int ticks = 0;
+    while (view.running && ticks < 100) {
+        tim().tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, flash_ticks);
+    // Switched off and on again (a popup): one tick to look, then quiet.
+    tim().set_enabled(false);
+    EXPECT_FALSE(view.running);
+    tim().set_enabled(true);
+    EXPECT_TRUE(view.running);
+    tim().tick();
+    EXPECT_FALSE(view.running);
+    f().set_view(nullptr);
+}
+
 // Events that find nothing new do no work: no store read and no tick asked for.
 TEST_F(monitor_test, events_that_change_nothing_cost_nothing) {
     load(true, true);
