@@ -95,6 +95,8 @@ struct program_state {
     window_handle last_window;
     int icon_countdown = 0;
     bool clip_primed = false;
+    // The timer was switched on: its next tick looks at the clipboard and the window once.
+    bool look_due = false;
     std::string tip_text;
     std::string win_dir;
 
