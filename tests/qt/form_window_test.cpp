@@ -214,16 +214,29 @@ TEST_F(drawn_frmmain, the_tab_key_follows_the_designed_order) {
     }
 }
 
-TEST_F(drawn_frmmain, an_enabled_timer_ticks_and_a_disabled_one_stops) {
+TEST_F(drawn_frmmain, the_native_timer_runs_while_enabled_and_needing_ticks) {
     int ticks = 0;
     f.tim_clip.on_timer = [&] { ++ticks; };
-    f.tim_clip.set_enabled(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 5000));
+    struct step {
+        bool enabled;
+        bool needs_ticks;
+        bool ticking;
+    };
+    const step steps[] = {
+        {true, true, true}, {false, true, false}, {true, false, false}, {true, true, true}};
+    for (const step& s : steps) {
+        f.tim_clip.set_needs_ticks(s.needs_ticks);
+        f.tim_clip.set_enabled(s.enabled);
+        QCoreApplication::processEvents();
+        int before = ticks;
+        if (s.ticking) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= before + 3; }, 5000));
+        } else {
+            QTest::qWait(60);  // six periods of 10 ms
+            EXPECT_EQ(ticks, before);
+        }
+    }
     f.tim_clip.set_enabled(false);
-    QCoreApplication::processEvents();
-    int stopped_at = ticks;
-    QTest::qWait(50);
-    EXPECT_EQ(ticks, stopped_at);
 }
 
 TEST(about_window, draws_the_box_and_lets_the_key_handler_discard_keys) {

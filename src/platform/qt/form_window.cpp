@@ -142,9 +142,20 @@ void form_window::start_timers() {
         auto* qt = new QTimer(this);
         connect(qt, &QTimer::timeout, this, [&t] { t.tick(); });
         timers_[&t] = qt;
-        if (t.enabled())
-            qt->start(std::max(1, t.interval));
+        run_timer(t);
     }
+}
+
+// The native timer wakes the program only while the timer is on and has work for ticks.
+void form_window::run_timer(timer& t) {
+    auto it = timers_.find(&t);
+    if (it == timers_.end())
+        return;
+    bool run = t.enabled() && t.needs_ticks();
+    if (run && !it->second->isActive())
+        it->second->start(std::max(1, t.interval));
+    else if (!run)
+        it->second->stop();
 }
 
 form_dialog& form_window::window() {
@@ -388,13 +399,8 @@ void form_window::sync_all(control& c) {
 
 void form_window::changed(control& c, prop p) {
     if (c.kind() == control_kind::timer) {
-        auto it = timers_.find(&c);
-        if (it != timers_.end() && p == prop::enabled) {
-            if (c.enabled())
-                it->second->start(std::max(1, static_cast<timer&>(c).interval));
-            else
-                it->second->stop();
-        }
+        if (p == prop::enabled || p == prop::ticks)
+            run_timer(static_cast<timer&>(c));
         return;
     }
     if (&c == &form_) {

@@ -68,6 +68,7 @@ class form_window : public QObject, public form_view {
     void sync_all(control& c);
     QRect to_pixels(const twips_rect& r) const;
     void start_timers();
+    void run_timer(timer& t);
 
     form& form_;
     QIcon icon_;
