@@ -6,6 +6,7 @@
 set -euo pipefail
 
 pastrel=$(readlink -f "$1")
+target_bin=$(dirname "$pastrel")/../../../tests/qt/typing_target
 shots=${2:-$(mktemp -d)}
 mkdir -p "$shots"
 : "${DISPLAY:?e2e.sh needs an X display}"
@@ -154,6 +155,16 @@ items_height=$(menu_height)
 check "the stored captions add entries to the popup ($empty_height px -> $items_height px)" \
     test "${items_height:-0}" -gt "$((${empty_height:-0} + 30))"
 xdotool key Escape
+wait_for menu_closed
+
+# A chosen snippet goes to the clipboard while Type It is off, marked as the program's own.
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Down Down Down Return  # past the head and the dates
+check "a chosen snippet is put on the clipboard" \
+    wait_for sh -c '[ "$(xclip -o -selection clipboard)" = "Kind regards" ]'
+check "the clipboard marks it as the program's own delivery" \
+    sh -c 'xclip -o -selection clipboard -t TARGETS | grep -qx application/x-pastrel-delivery'
 
 # The tray host goes away and comes back: the icon docks in the new one.
 kill "$trayer_pid"
@@ -163,6 +174,31 @@ check "the program outlives its tray host" running "$app"
 start_trayer
 check "the icon comes back when the tray host restarts" wait_for icon_docked
 shoot tray-restarted
+
+# With Type It on, the snippet is typed into the window that was in front, as written.
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Return
+wait_for ended "$app"
+sqlite3 "$db" "
+  update vals set value='Hello, World! äöü € ß' || char(13,10) || 'Line 2' || char(9) || 'end'
+    where path='$key\0' and name='Text';
+  insert or replace into vals values('$key','chk_typeit','1');"
+start_app
+wait_for icon_docked
+"$target_bin" "$work/typed.txt" >/dev/null 2>&1 &
+pids+=($!)
+wait_for xdotool search --onlyvisible --name '^Typing Target$'
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Typing Target$' | head -1)"
+sleep 0.3
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Down Down Down Return
+expected=$(printf 'Hello, World! äöü € ß\nLine 2\tend')
+check "a typed snippet arrives exactly in the window that was in front" \
+    wait_for sh -c "[ \"\$(cat '$work/typed.txt' 2>/dev/null)\" = '$expected' ]"
+[ -f "$work/typed.txt" ] && echo "     typed: $(cat "$work/typed.txt" | tr '\n\t' '|>')"
+shoot typed
 
 # Closing the settings window ends the program.
 click_icon 3

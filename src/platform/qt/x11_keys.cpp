@@ -97,20 +97,16 @@ void press(Display* d, KeyCode code, bool down) {
     XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
 }
 
-// Releases every modifier key the user still holds (the Ctrl or Shift of the click that
-// chose the entry), so it does not change the typed characters.
-void release_held_modifiers(Display* d) {
+// Releases every key still held down: the Ctrl or Shift of the click that chose the entry
+// would change the typed characters, and the Enter that chose it from the keyboard would
+// swallow the first Enter of the text (a press of a key that is already down is lost).
+void release_held_keys(Display* d) {
     char keys[32];
     XQueryKeymap(d, keys);
-    XModifierKeymap* mods = XGetModifierMapping(d);
-    if (!mods)
-        return;
-    for (int i = 0; i < 8 * mods->max_keypermod; ++i) {
-        KeyCode code = mods->modifiermap[i];
-        if (code && (keys[code / 8] & (1 << (code % 8))))
-            press(d, code, false);
+    for (int code = 8; code < 256; ++code) {
+        if (keys[code / 8] & (1 << (code % 8)))
+            press(d, static_cast<KeyCode>(code), false);
     }
-    XFreeModifiermap(mods);
 }
 
 bool caps_lock_on(Display* d) {
@@ -165,7 +161,7 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
     int event = 0, error = 0, major = 0, minor = 0;
     if (!d || !XTestQueryExtension(d, &event, &error, &major, &minor))
         return false;
-    release_held_modifiers(d);
+    release_held_keys(d);
     keymap map(d);
     bool caps = caps_lock_on(d);
     int since_flush = 0;
