@@ -86,6 +86,18 @@ QString layout_family(const QString& wanted) {
     return QString();
 }
 
+// A field that is only read shows its whole text: when this desktop's font makes the text
+// wider than the field, the field grows to both sides around its centre.
+void fit_centred(QLineEdit& e, QRect designed) {
+    int needed = e.fontMetrics().horizontalAdvance(e.text()) + 8;
+    if (needed > designed.width()) {
+        int grow = needed - designed.width();
+        designed.adjust(-grow / 2, 0, grow - grow / 2, 0);
+    }
+    if (e.geometry() != designed)
+        e.setGeometry(designed);
+}
+
 }  // namespace
 
 form_dialog::form_dialog(form_window& owner, form& f) : QDialog(nullptr), owner_(owner), form_(f) {}
@@ -471,6 +483,8 @@ void form_window::sync(control& c, prop p) {
                 QString text = q(t.text());
                 if (e->text() != text)
                     e->setText(text);
+                if (t.read_only_look)
+                    fit_centred(*e, to_pixels(t.geometry()));
             } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
                 QString text = display_text(t.text());
                 if (e->toPlainText() != text)
