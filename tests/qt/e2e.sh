@@ -20,6 +20,24 @@ key='Software\Varnock Inc\Pastrel'
 
 pids=()
 app=""
+# make_wav FILE SECONDS: a 16-bit mono 8 kHz square wave.
+make_wav() {
+    local file=$1 secs=$2 rate=8000 period
+    local bytes=$((rate * secs * 2))
+    le32() {
+        local v=$1
+        printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
+        printf "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
+    }
+    {
+        printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16
+        printf '\x01\x00\x01\x00'; le32 $rate; le32 $((rate * 2)); printf '\x02\x00\x10\x00'
+        printf 'data'; le32 $bytes
+        for ((period = 0; period < rate * secs / 8; period++)); do
+            printf '\x00\x40\x00\x40\x00\x40\x00\x40\x00\xc0\x00\xc0\x00\xc0\x00\xc0'
+        done
+    } >"$file"
+}
 trayer_pid=""
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
@@ -101,6 +119,14 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
     wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
 fi
 start_trayer
+# A sound server with a sink that plays into nothing, so the program's sounds really play.
+pulse=0
+if command -v pulseaudio >/dev/null; then
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-null-sink \
+        --load=module-native-protocol-unix >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for pactl info && pulse=1
+fi
 
 # First run on an empty config.
 start_app
@@ -145,6 +171,9 @@ sqlite3 "$db" "
     ('$key\\1','Caption','-'),('$key\\1','Text','-'),
     ('$key\\2','Caption','Address'),('$key\\2','Text','1 Main Street');
   update vals set value='2' where path='$key' and name='Number';"
+make_wav "$work/tone.wav" 3
+sqlite3 "$db" "update vals set value='1' where path='$key' and name='chk_wav';
+  update vals set value='$work/tone.wav' where path='$key' and name='wavfile';"
 start_app
 check "the icon docks again after a restart" wait_for icon_docked
 click_icon 1
@@ -165,6 +194,10 @@ check "a chosen snippet is put on the clipboard" \
     wait_for sh -c '[ "$(xclip -o -selection clipboard)" = "Kind regards" ]'
 check "the clipboard marks it as the program's own delivery" \
     sh -c 'xclip -o -selection clipboard -t TARGETS | grep -qx application/x-pastrel-delivery'
+if [ "$pulse" = 1 ]; then
+    check "the chosen sound plays after the delivery" \
+        wait_for sh -c '[ -n "$(pactl list short sink-inputs)" ]'
+fi
 
 # The tray host goes away and comes back: the icon docks in the new one.
 kill "$trayer_pid"
@@ -183,7 +216,8 @@ wait_for ended "$app"
 sqlite3 "$db" "
   update vals set value='Hello, World! äöü € ß' || char(13,10) || 'Line 2' || char(9) || 'end'
     where path='$key\0' and name='Text';
-  insert or replace into vals values('$key','chk_typeit','1');"
+  insert or replace into vals values('$key','chk_typeit','1');
+  update vals set value='0' where path='$key' and name='chk_wav';"
 start_app
 wait_for icon_docked
 "$target_bin" "$work/typed.txt" >/dev/null 2>&1 &
