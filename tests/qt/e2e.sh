@@ -6,7 +6,7 @@
 set -euo pipefail
 
 pastrel=$(readlink -f "$1")
-target_bin=$(dirname "$pastrel")/../../../tests/qt/typing_target
+helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
 shots=${2:-$(mktemp -d)}
 mkdir -p "$shots"
 : "${DISPLAY:?e2e.sh needs an X display}"
@@ -43,6 +43,8 @@ cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
     [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # Let them go before their folders do: the sound server writes there until it ends.
+    for p in "${pids[@]}" $app $trayer_pid; do wait "$p" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -220,7 +222,7 @@ sqlite3 "$db" "
   update vals set value='0' where path='$key' and name='chk_wav';"
 start_app
 wait_for icon_docked
-"$target_bin" "$work/typed.txt" >/dev/null 2>&1 &
+"$helper" type "$work/typed.txt" >/dev/null 2>&1 &
 pids+=($!)
 wait_for xdotool search --onlyvisible --name '^Typing Target$'
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Typing Target$' | head -1)"
@@ -233,6 +235,28 @@ check "a typed snippet arrives exactly in the window that was in front" \
     wait_for sh -c "[ \"\$(cat '$work/typed.txt' 2>/dev/null)\" = '$expected' ]"
 [ -f "$work/typed.txt" ] && echo "     typed: $(cat "$work/typed.txt" | tr '\n\t' '|>')"
 shoot typed
+
+# With Monitor on, text that another program copies becomes a stored item; a secret that
+# a password manager marks does not.
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Return
+wait_for ended "$app"
+sqlite3 "$db" "update vals set value='1' where path='$key' and name='mon';"
+start_app
+wait_for icon_docked
+caption_stored() { [ "$(sqlite3 "$db" "select count(*) from vals where name='Caption' and value='$1'")" -ge 1 ]; }
+"$helper" copy "hunter2 secret" secret >/dev/null 2>&1 &
+secret_owner=$!
+pids+=("$secret_owner")
+wait_for sh -c 'xclip -o -selection clipboard -t TARGETS | grep -q x-kde-passwordManagerHint'
+"$helper" copy "Copied by another program" >/dev/null 2>&1 &
+pids+=($!)
+check "text copied by another program becomes a stored item" \
+    wait_for caption_stored "Copied by another program"
+check "a copy marked secret by a password manager is not stored" \
+    sh -c "! [ \"\$(sqlite3 '$db' \"select count(*) from vals where value like 'hunter2%'\")\" -ge 1 ]"
+shoot captured
 
 # Closing the settings window ends the program.
 click_icon 3
