@@ -48,6 +48,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"' ERR
 
 failures=0
 check() {  # check DESCRIPTION COMMAND...
@@ -77,8 +78,13 @@ start_trayer() {
     wait_for xdotool search --onlyvisible --class trayer
 }
 
+# The only text editor on the program's PATH: the helper's text window, which keeps the
+# process id it was started with.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nexec "%s" type "%s"\n' "$helper" "$work/test-it.txt" >"$work/bin/gedit"
+chmod +x "$work/bin/gedit"
 start_app() {
-    "$pastrel" >"$work/pastrel.log" 2>&1 &
+    PATH="$work/bin:$PATH" "$pastrel" >"$work/pastrel.log" 2>&1 &
     app=$!
 }
 
@@ -257,6 +263,23 @@ check "text copied by another program becomes a stored item" \
 check "a copy marked secret by a password manager is not stored" \
     sh -c "! [ \"\$(sqlite3 '$db' \"select count(*) from vals where value like 'hunter2%'\")\" -ge 1 ]"
 shoot captured
+
+# Test It on the Settings tab: Yes at the question starts the editor and types the
+# demonstration into it once it is in front.
+click_icon 3
+wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
+settings=$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1)
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool key ctrl+Tab ctrl+Tab
+sleep 0.3
+# cmd_text's middle: the tab control's corner (8, 8) plus the button's place on the tab.
+xdotool mousemove --window "$settings" 260 268 click 1
+check "Test It asks its question" wait_for xdotool search --onlyvisible --name '^Pastrel \[Testing Type-It\]$'
+shoot test-it-question
+xdotool key Return
+check "Test It types the demonstration into the editor it started" \
+    wait_for grep -q 'This is a example message on how it looks' "$work/test-it.txt"
+shoot test-it-typed
 
 # Closing the settings window ends the program.
 click_icon 3
