@@ -163,6 +163,8 @@ check "a right click shows the settings window" \
     wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
 sleep 0.3
 shoot settings
+check "the settings window stays out of the taskbar" sh -c \
+    "xprop -id $(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1) _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
 
 # Exit through the popup: About, Settings, Exit.
 xdotool key --window "$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$')" Escape
@@ -281,10 +283,18 @@ check "Test It types the demonstration into the editor it started" \
     wait_for grep -q 'This is a example message on how it looks' "$work/test-it.txt"
 shoot test-it-typed
 
-# Closing the settings window ends the program.
+# Cancel hides the settings window; shown again it is still kept out of the taskbar.
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool mousemove --window "$settings" 236 355 click 1  # cmd_cancel's middle
+check "Cancel hides the settings window" \
+    wait_for sh -c "! xdotool search --onlyvisible --name '^Pastrel Setting Screen\$'"
 click_icon 3
 wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
 settings=$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1)
+check "the settings window stays out of the taskbar when shown again" sh -c \
+    "xprop -id $settings _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
+
+# Closing the settings window ends the program.
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 xdotool key --clearmodifiers alt+F4
 check "closing the settings window ends the program" wait_for ended "$app"

@@ -546,6 +546,9 @@ void form_window::show_window() {
         placed_ = true;
     }
     w.setWindowModality(modal_ ? Qt::ApplicationModal : Qt::NonModal);
+    // A window manager drops the window's states when it is hidden: set them anew.
+    if (!w.isVisible() && on_native_window)
+        on_native_window(static_cast<std::uintptr_t>(w.winId()));
     w.show();
     w.raise();
     w.activateWindow();

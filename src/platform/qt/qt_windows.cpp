@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -46,7 +47,10 @@ QString qt_file_filter(const std::string& filter) {
 void qt_platform::attach_form(form& f) {
     if (views_.count(&f))
         return;
-    views_[&f] = std::make_unique<form_window>(f, normal_icon_);
+    auto view = std::make_unique<form_window>(f, normal_icon_);
+    if (desktop_.available() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        view->on_native_window = [this](std::uintptr_t w) { desktop_.skip_taskbar(w); };
+    views_[&f] = std::move(view);
 }
 
 form_window* qt_platform::view_of(const form& f) {

@@ -190,6 +190,18 @@ bool x11_desktop::is_shell_or_own(window_handle w, const std::set<std::uintptr_t
     return window_pid(w.id) == ::getpid();
 }
 
+void x11_desktop::skip_taskbar(std::uintptr_t w) {
+    if (!display_ || !w)
+        return;
+    // Qt keeps the states it finds when it maps the window, and adds its own.
+    Atom states[] = {static_cast<Atom>(atom("_NET_WM_STATE_SKIP_TASKBAR")),
+                     static_cast<Atom>(atom("_NET_WM_STATE_SKIP_PAGER"))};
+    XChangeProperty(display_, w, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), 2);
+    // Done before Qt's own connection asks for the window to be mapped.
+    XSync(display_, False);
+}
+
 std::vector<std::uintptr_t> x11_desktop::top_level_windows() {
     std::vector<std::uintptr_t> out;
     if (!display_)

@@ -45,6 +45,9 @@ class x11_desktop {
     // Asks the window manager to activate `w` (or focuses it directly without one) and
     // waits up to half a second until it is the active window.
     bool bring_to_front(window_handle w);
+    // Keeps a window of this program out of the taskbar and the pager; call before it is
+    // first shown.
+    void skip_taskbar(std::uintptr_t w);
     // The managed top-level windows (the client list, or the root's mapped children).
     std::vector<std::uintptr_t> top_level_windows();
     pid_t window_pid(std::uintptr_t w);
