@@ -283,6 +283,20 @@ check "Test It types the demonstration into the editor it started" \
     wait_for grep -q 'This is a example message on how it looks' "$work/test-it.txt"
 shoot test-it-typed
 
+# Browse opens the Open dialog; the file chosen there is stored by Apply.
+make_wav "$work/chosen.wav" 1
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool mousemove --window "$settings" 260 92 click 1  # cmd_wav's middle
+check "Browse opens the Open dialog" wait_for xdotool search --onlyvisible --name '^Varnock Pastrel$'
+sleep 0.5
+shoot open-dialog
+xdotool type --delay 5 "$work/chosen.wav"
+xdotool key Return
+wait_for sh -c "! xdotool search --onlyvisible --name '^Varnock Pastrel\$'"
+xdotool mousemove --window "$settings" 316 356 click 1  # cmd_apply's middle
+check "the file chosen in the dialog is stored by Apply" \
+    wait_for sh -c "[ \"\$(sqlite3 '$db' \"select value from vals where path='$key' and name='wavfile'\")\" = '$work/chosen.wav' ]"
+
 # Cancel hides the settings window; shown again it is still kept out of the taskbar.
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 xdotool mousemove --window "$settings" 236 355 click 1  # cmd_cancel's middle
