@@ -36,13 +36,15 @@ items seeded_items() {
 }
 
 // Counts every call into the store; once armed, the process kills itself with SIGKILL just
-// before call number `kill_at`. It remembers where the transaction began and committed.
+// before call number `kill_at`. It remembers where the first transaction after arming, the
+// delete's own, began and committed.
 class killing_store : public store_backend {
   public:
     explicit killing_store(std::unique_ptr<store_backend> inner) : inner_(std::move(inner)) {}
     void arm(long at) {
         calls = 0;
         kill_at = at;
+        begin_at = commit_at = -1;
     }
     long calls = 0;
     long kill_at = -1;
@@ -60,12 +62,14 @@ class killing_store : public store_backend {
     }
     bool begin() override {
         step();
-        begin_at = calls;
+        if (begin_at < 0)
+            begin_at = calls;
         return inner_->begin();
     }
     bool commit() override {
         step();
-        commit_at = calls;
+        if (commit_at < 0)
+            commit_at = calls;
         return inner_->commit();
     }
     void rollback() override { inner_->rollback(); }
