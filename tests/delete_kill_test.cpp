@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/startup.h"
+#include "fixture.h"
 #include "forms/text.h"
 #include "platform/headless/headless_platform.h"
 #include "settings/delete.h"
@@ -38,9 +39,9 @@ items seeded_items() {
 // Counts every call into the store; once armed, the process kills itself with SIGKILL just
 // before call number `kill_at`. It remembers where the first transaction after arming, the
 // delete's own, began and committed.
-class killing_store : public store_backend {
+class killing_store : public forwarding_store {
   public:
-    explicit killing_store(std::unique_ptr<store_backend> inner) : inner_(std::move(inner)) {}
+    using forwarding_store::forwarding_store;
     void arm(long at) {
         calls = 0;
         kill_at = at;
@@ -72,7 +73,6 @@ class killing_store : public store_backend {
             commit_at = calls;
         return inner_->commit();
     }
-    void rollback() override { inner_->rollback(); }
 
   private:
     void step() {
@@ -80,7 +80,6 @@ class killing_store : public store_backend {
         if (kill_at > 0 && calls == kill_at)
             ::kill(::getpid(), SIGKILL);
     }
-    std::unique_ptr<store_backend> inner_;
 };
 
 struct call_counts {

@@ -21,22 +21,22 @@ namespace fs = std::filesystem;
 
 // A store without transactions that stops taking writes once `writes_left` have been taken,
 // as the registry does when the program is killed in the middle of a delete.
-class cut_off_store : public store_backend {
+class cut_off_store : public forwarding_store {
   public:
-    explicit cut_off_store(std::unique_ptr<store_backend> inner) : inner_(std::move(inner)) {}
+    using forwarding_store::forwarding_store;
     long writes_left = -1;  // no limit
     bool cut = false;
 
     bool create_key(const std::string& p) override {
         return take() ? inner_->create_key(p) : inner_->key_exists(p);
     }
-    bool key_exists(const std::string& p) override { return inner_->key_exists(p); }
-    std::optional<std::string> read(const std::string& p, const std::string& n) override {
-        return inner_->read(p, n);
-    }
     bool write(const std::string& p, const std::string& n, const std::string& v) override {
         return take() && inner_->write(p, n, v);
     }
+    // No transactions: the calls do what a store without them does, not the inner store's.
+    bool begin() override { return store_backend::begin(); }
+    bool commit() override { return store_backend::commit(); }
+    void rollback() override { store_backend::rollback(); }
 
   private:
     bool take() {
@@ -48,7 +48,6 @@ class cut_off_store : public store_backend {
             --writes_left;
         return true;
     }
-    std::unique_ptr<store_backend> inner_;
 };
 
 using items = std::vector<std::pair<std::string, std::string>>;
