@@ -88,12 +88,6 @@ void write_file(const std::string& path, const std::string& data) {
 
 class delete_test : public program_test {
   protected:
-    // A new program on a new empty store, for one case of a table.
-    void fresh(std::unique_ptr<store_backend> st = make_test_store()) {
-        prog.reset();
-        plat = std::make_unique<headless_platform>(std::move(st));
-        prog = std::make_unique<program>(*plat);
-    }
     void load(const items& seeded) {
         seed(seeded);
         ASSERT_TRUE(frmmain_load(*prog));
@@ -140,7 +134,7 @@ TEST_F(delete_test, the_chosen_item_and_its_exact_copies_go_and_the_rest_move_do
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fresh();
+        restart();
         load(c.seeded);
         long old_top = static_cast<long>(c.seeded.size()) - 1;
         delete_row(c.row);
@@ -227,7 +221,7 @@ TEST_F(delete_test, a_dump_that_cannot_be_written_leaves_the_store_as_it_was) {
     items seeded{{"A", "a"}, {"B", "b"}, {"C", "c"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fresh();
+        restart();
         load(seeded);
         std::string folder = c.folder(fs::u8path(plat->program_dir()));
         if (folder.empty())
@@ -271,7 +265,7 @@ TEST_F(delete_test, a_delete_keeps_what_is_not_applied_yet_and_is_no_change_itse
     enum class before { clean, unapplied, apply_not_taken };
     for (before b : {before::clean, before::unapplied, before::apply_not_taken}) {
         SCOPED_TRACE(static_cast<int>(b));
-        fresh();
+        restart();
         load({{"A", "a"}, {"B", "b"}, {"C", "c"}});
         frmmain_form& f = prog->frmmain;
         // The settings screen's change tracking.
@@ -322,7 +316,7 @@ TEST_F(delete_test, a_store_without_transactions_cut_off_anywhere_keeps_every_it
         ASSERT_LT(allowed, 500) << "the delete never finished";
         auto owned = std::make_unique<cut_off_store>(make_test_store());
         cut_off_store& st = *owned;
-        fresh(std::move(owned));
+        restart(std::move(owned));
         load(seeded);
         st.writes_left = allowed;
         delete_row(2);

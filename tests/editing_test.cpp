@@ -47,12 +47,6 @@ class refusing_store : public forwarding_store {
 
 class editing_test : public program_test {
   protected:
-    // Starts over with a fresh program on `st` (a fresh empty store by default).
-    void restart(std::unique_ptr<store_backend> st = make_test_store()) {
-        prog.reset();
-        plat = std::make_unique<headless_platform>(std::move(st));
-        prog = std::make_unique<program>(*plat);
-    }
     void load(const items& seeded) {
         seed(seeded);
         ASSERT_TRUE(frmmain_load(*prog));

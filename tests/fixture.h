@@ -53,6 +53,9 @@ class program_test : public ::testing::Test {
     void seed(const std::vector<std::pair<std::string, std::string>>& items,
               const std::string& number = "");
     void seed_options();
+    // Starts over with a new program on a new headless platform over `st` (a new empty store
+    // by default).
+    void restart(std::unique_ptr<store_backend> st = make_test_store());
     std::string stored(const std::string& path, const std::string& name);
     std::vector<std::string> rows() const { return prog->frmmain.lst_items.rows(); }
     std::vector<std::string> visible_menu_items() const;

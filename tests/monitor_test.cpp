@@ -47,9 +47,7 @@ class monitor_test : public program_test {
     monitor_test() {
         auto st = std::make_unique<watched_store>(make_test_store());
         watched = st.get();
-        prog.reset();
-        plat = std::make_unique<headless_platform>(std::move(st));
-        prog = std::make_unique<program>(*plat);
+        restart(std::move(st));
     }
 
     // Loads a store holding `list` with Monitor and Type It as given, and runs the tick that
