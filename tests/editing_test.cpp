@@ -19,17 +19,12 @@ const items five_with_a_hole = {{"A", "a"}, {"B", "b"}, {"", ""}, {"D", "d"}, {"
 
 // A store that refuses every write once `writes_left` reaches 0 (-1: never), with or without
 // transactions (the registry has none).
-class refusing_store : public store_backend {
+class refusing_store : public forwarding_store {
   public:
     explicit refusing_store(bool transactions)
-        : inner_(make_test_store()), transactions_(transactions) {}
+        : forwarding_store(make_test_store()), transactions_(transactions) {}
     int writes_left = -1;
 
-    bool create_key(const std::string& path) override { return inner_->create_key(path); }
-    bool key_exists(const std::string& path) override { return inner_->key_exists(path); }
-    std::optional<std::string> read(const std::string& path, const std::string& name) override {
-        return inner_->read(path, name);
-    }
     bool write(const std::string& path,
                const std::string& name,
                const std::string& value) override {
@@ -47,18 +42,11 @@ class refusing_store : public store_backend {
     }
 
   private:
-    std::unique_ptr<store_backend> inner_;
     bool transactions_;
 };
 
 class editing_test : public program_test {
   protected:
-    // Starts over with a fresh program on `st` (a fresh empty store by default).
-    void restart(std::unique_ptr<store_backend> st = make_test_store()) {
-        prog.reset();
-        plat = std::make_unique<headless_platform>(std::move(st));
-        prog = std::make_unique<program>(*plat);
-    }
     void load(const items& seeded) {
         seed(seeded);
         ASSERT_TRUE(frmmain_load(*prog));

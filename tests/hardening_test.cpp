@@ -41,6 +41,15 @@ TEST_F(hardening_test, three_thousand_items_load_show_and_survive_a_rewrite) {
         EXPECT_EQ(stored(item_key(i), "Text"), items[i].second);
     }
     EXPECT_EQ(stored(program_key, "chk_typeit"), "1");
+
+    f.lst_items.set_list_index(1);
+    f.cmd_delete.click();
+    ASSERT_EQ(f.lst_items.list_count(), count - 1);
+    EXPECT_EQ(stored(program_key, "Number"), std::to_string(count - 2));
+    EXPECT_EQ(stored(item_key(1), "Caption"), items[2].first);
+    EXPECT_EQ(stored(item_key(count - 2), "Text"), items[count - 1].second);
+    EXPECT_EQ(stored(item_key(count - 1), "Caption"), "");
+    EXPECT_TRUE(plat->messages.empty());
 }
 
 // Damaged values of every kind: the program starts, nothing stored is lost, and each value

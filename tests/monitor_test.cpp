@@ -14,11 +14,9 @@ namespace {
 
 // The test store, seen through a window: it counts reads and can refuse the writes of one
 // value name, with or without transactions.
-class watched_store : public store_backend {
+class watched_store : public forwarding_store {
   public:
-    explicit watched_store(std::unique_ptr<store_backend> inner) : inner_(std::move(inner)) {}
-    bool create_key(const std::string& path) override { return inner_->create_key(path); }
-    bool key_exists(const std::string& path) override { return inner_->key_exists(path); }
+    using forwarding_store::forwarding_store;
     std::optional<std::string> read(const std::string& path, const std::string& name) override {
         ++reads;
         return inner_->read(path, name);
@@ -40,9 +38,6 @@ class watched_store : public store_backend {
     int reads = 0;
     std::string refused;
     bool transactions = true;
-
-  private:
-    std::unique_ptr<store_backend> inner_;
 };
 
 using items = std::vector<std::pair<std::string, std::string>>;
@@ -52,9 +47,7 @@ class monitor_test : public program_test {
     monitor_test() {
         auto st = std::make_unique<watched_store>(make_test_store());
         watched = st.get();
-        prog.reset();
-        plat = std::make_unique<headless_platform>(std::move(st));
-        prog = std::make_unique<program>(*plat);
+        restart(std::move(st));
     }
 
     // Loads a store holding `list` with Monitor and Type It as given, and runs the tick that
