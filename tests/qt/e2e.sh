@@ -224,7 +224,7 @@ wait_for menu_open
 xdotool key Down Down Down Return
 wait_for ended "$app"
 sqlite3 "$db" "
-  update vals set value='Hello, World! äöü € ß' || char(13,10) || 'Line 2' || char(9) || 'end'
+  update vals set value='Hello, World! äöü € ß ✓' || char(13,10) || 'Line 2' || char(9) || 'end'
     where path='$key\0' and name='Text';
   insert or replace into vals values('$key','chk_typeit','1');
   update vals set value='0' where path='$key' and name='chk_wav';"
@@ -238,11 +238,28 @@ sleep 0.3
 click_icon 1
 wait_for menu_open
 xdotool key Down Down Down Down Down Down Return
-expected=$(printf 'Hello, World! äöü € ß\nLine 2\tend')
+expected=$(printf 'Hello, World! äöü € ß ✓\nLine 2\tend')
 check "a typed snippet arrives exactly in the window that was in front" \
     wait_for sh -c "[ \"\$(cat '$work/typed.txt' 2>/dev/null)\" = '$expected' ]"
 [ -f "$work/typed.txt" ] && echo "     typed: $(cat "$work/typed.txt" | tr '\n\t' '|>')"
 shoot typed
+
+# The same on a German layout: z and y change places, € needs AltGr, ß has its own key,
+# and ✓ needs a spare keycode again after the switch.
+if setxkbmap de 2>/dev/null; then
+    "$helper" type "$work/typed-de.txt" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for sh -c "[ \$(xdotool search --onlyvisible --name '^Typing Target\$' | wc -l) -ge 2 ]"
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Typing Target$' | tail -1)"
+    sleep 0.3
+    click_icon 1
+    wait_for menu_open
+    xdotool key Down Down Down Down Down Down Return
+    check "a typed snippet arrives exactly on a German keyboard layout" \
+        wait_for sh -c "[ \"\$(cat '$work/typed-de.txt' 2>/dev/null)\" = '$expected' ]"
+    [ -f "$work/typed-de.txt" ] && echo "     typed: $(tr '\n\t' '|>' <"$work/typed-de.txt")"
+    setxkbmap us
+fi
 
 # With Monitor on, text that another program copies becomes a stored item; a secret that
 # a password manager marks does not.

@@ -56,6 +56,13 @@ struct keymap {
             return NoSymbol;
         return syms[(code - min_code) * per_code + col];
     }
+    // Mirrors a binding made on the server, so the rest of the text finds it.
+    void bind(int code, KeySym sym) {
+        if (!syms)
+            return;
+        for (int col = 0; col < per_code; ++col)
+            syms[(code - min_code) * per_code + col] = col < 2 ? sym : NoSymbol;
+    }
     bool is_spare(int code) const {
         for (int col = 0; col < per_code; ++col) {
             if (at(code, col) != NoSymbol)
@@ -126,20 +133,23 @@ std::map<int, char32_t>& bound_spares() {
     return spares;
 }
 
-// Binds a spare keycode to `ch` (reusing one already bound to it); 0 when none is free.
+// Binds a spare keycode to `ch`; 0 when there is none. Called only when the keymap lacks
+// `ch`, so a keycode bound to it earlier has been taken back by a layout switch since.
 KeyCode bind_spare(Display* d, keymap& map, char32_t ch) {
     auto& spares = bound_spares();
-    for (const auto& [code, bound] : spares) {
-        if (bound == ch)
-            return static_cast<KeyCode>(code);
+    for (auto it = spares.begin(); it != spares.end();) {
+        if (same_char(map.at(it->first, 0), it->second))
+            ++it;
+        else
+            it = spares.erase(it);
     }
     int chosen = 0;
     for (int code = map.max_code; code >= map.min_code && !chosen; --code) {
-        if (map.is_spare(code) && !spares.count(code))
+        if (map.is_spare(code))
             chosen = code;
     }
     if (!chosen && !spares.empty()) {
-        // Every spare is taken: give the oldest a new character, once the keys already
+        // Every spare is taken: give one of them a new character, once the keys already
         // typed with it have reached the server.
         XSync(d, False);
         chosen = spares.begin()->first;
@@ -150,6 +160,7 @@ KeyCode bind_spare(Display* d, keymap& map, char32_t ch) {
     row[0] = row[1] = keysym_of(ch);
     XChangeKeyboardMapping(d, chosen, static_cast<int>(row.size()), row.data(), 1);
     XSync(d, False);
+    map.bind(chosen, keysym_of(ch));
     spares[chosen] = ch;
     return static_cast<KeyCode>(chosen);
 }
@@ -205,15 +216,12 @@ void restore_spare_keys_x11(void* display) {
     auto& spares = bound_spares();
     if (!d || spares.empty())
         return;
-    int min_code = 8, max_code = 255, per_code = 0;
-    XDisplayKeycodes(d, &min_code, &max_code);
-    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min_code), 1, &per_code);
-    if (syms)
-        XFree(syms);
-    std::vector<KeySym> row(static_cast<std::size_t>(std::max(per_code, 2)), NoSymbol);
+    keymap map(d);
+    std::vector<KeySym> row(static_cast<std::size_t>(std::max(map.per_code, 2)), NoSymbol);
     for (const auto& [code, ch] : spares) {
-        (void)ch;
-        XChangeKeyboardMapping(d, code, static_cast<int>(row.size()), row.data(), 1);
+        // A keycode that a layout switch has given another meaning is left alone.
+        if (same_char(map.at(code, 0), ch))
+            XChangeKeyboardMapping(d, code, static_cast<int>(row.size()), row.data(), 1);
     }
     spares.clear();
     XSync(d, False);
