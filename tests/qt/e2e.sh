@@ -48,7 +48,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"' ERR
+trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; import -window root "$shots/stopped.png" 2>/dev/null' ERR
 
 failures=0
 check() {  # check DESCRIPTION COMMAND...
@@ -165,6 +165,34 @@ sleep 0.3
 shoot settings
 check "the settings window stays out of the taskbar" sh -c \
     "xprop -id $(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1) _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
+
+# About from the popup: a centred box that only its OK button (or Enter) closes.
+click_icon 1
+wait_for menu_open
+xdotool key Down Return
+check "About opens the About box" wait_for xdotool search --onlyvisible --name '^About$'
+about=$(xdotool search --onlyvisible --name '^About$' | head -1)
+sleep 0.3
+shoot about
+centred() {  # the box's middle within a frame's width of the screen's middle
+    local x y w h sw sh
+    x=$(xwininfo -id "$about" | awk '/Absolute upper-left X:/ {print $4}')
+    y=$(xwininfo -id "$about" | awk '/Absolute upper-left Y:/ {print $4}')
+    w=$(xwininfo -id "$about" | awk '/Width:/ {print $2}')
+    h=$(xwininfo -id "$about" | awk '/Height:/ {print $2}')
+    sw=$(xwininfo -root | awk '/Width:/ {print $2}')
+    sh=$(xwininfo -root | awk '/Height:/ {print $2}')
+    x=$((x + w / 2 - sw / 2)) y=$((y + h / 2 - sh / 2))
+    echo "     About box off the middle by ${x}, ${y} px"
+    [ "${x#-}" -le 12 ] && [ "${y#-}" -le 20 ]
+}
+check "the About box is centred on the screen" centred
+xdotool windowactivate --sync "$about" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
+sleep 0.3
+check "Alt+F4 leaves the About box open" xdotool search --onlyvisible --name '^About$'
+xdotool key Return
+check "Enter closes the About box" wait_for sh -c "! xdotool search --onlyvisible --name '^About\$'"
 
 # Exit through the popup: About, Settings, Exit.
 xdotool key --window "$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$')" Escape
