@@ -16,4 +16,4 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir build/linux --output-on-failure -R '^
 with_display
 shots=build/linux/e2e-screenshots
 echo "End-to-end run on display $DISPLAY"
-tests/qt/e2e.sh build/linux/src/platform/qt/pastrel "$shots"
+timeout 600 tests/qt/e2e.sh build/linux/src/platform/qt/pastrel "$shots"

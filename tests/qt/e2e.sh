@@ -48,6 +48,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" TERM INT
 trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; import -window root "$shots/stopped.png" 2>/dev/null' ERR
 
 failures=0
@@ -112,7 +113,11 @@ icon_window() { small_windows docked | head -1; }
 icon_docked() { [ -n "$(icon_window)" ]; }
 menu_open() { [ -n "$(small_windows loose)" ]; }
 menu_closed() { [ -z "$(small_windows loose)" ]; }
-menu_height() { xwininfo -id "$(small_windows loose | head -1)" | awk '/Height:/ {print $2}'; }
+menu_height() {  # 0 without a popup (xwininfo without a window would wait for a click)
+    local w
+    w=$(small_windows loose | head -1)
+    if [ -n "$w" ]; then xwininfo -id "$w" | awk '/Height:/ {print $2}'; else echo 0; fi
+}
 click_icon() {  # click_icon BUTTON
     local w
     w=$(icon_window)
@@ -176,6 +181,7 @@ sleep 0.3
 shoot about
 centred() {  # the box's middle within a frame's width of the screen's middle
     local x y w h sw sh
+    [ -n "$about" ] || return 1
     x=$(xwininfo -id "$about" | awk '/Absolute upper-left X:/ {print $4}')
     y=$(xwininfo -id "$about" | awk '/Absolute upper-left Y:/ {print $4}')
     w=$(xwininfo -id "$about" | awk '/Width:/ {print $2}')

@@ -53,8 +53,15 @@ qt_platform::qt_platform(int& argc, char** argv) : argc_(argc) {
 qt_platform::~qt_platform() {
     if (desktop_.available())
         restore_spare_keys_x11(desktop_.display());
+    // Everything of Qt's goes before the application object, which is a member and so
+    // ends before this object's own QObject part would take its children along.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::disconnect(dispatcher, nullptr, this, nullptr);
     views_.clear();
     delete tray_;
+    delete x11_notifier_;
+    delete focus_poll_;
+    delete spare_keys_timer_;
 }
 
 void qt_platform::watch_desktop() {
