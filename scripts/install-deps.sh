@@ -4,11 +4,13 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config googletest libsqlite3-dev sqlite3
+    cmake ninja-build g++ pkg-config googletest libbenchmark-dev libsqlite3-dev sqlite3
     qt6-base-dev libxtst-dev libx11-dev
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
+    clang libclang-rt-14-dev
     wine wine32:i386 wine64
     xvfb xauth xdotool xclip trayer openbox x11-utils imagemagick
+    nsis zip lintian dpkg-dev
 )
 
 sudo_cmd=()

@@ -7,3 +7,9 @@ werror=OFF
 cmake --preset headless -DPASTREL_WERROR=$werror >/dev/null
 cmake --build build/headless -j"$(nproc)"
 ctest --test-dir build/headless --output-on-failure -j"$(nproc)"
+
+# The same tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake --preset sanitize -DPASTREL_WERROR=$werror >/dev/null
+cmake --build build/sanitize -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j"$(nproc)"

@@ -1,1 +1,123 @@
-// Filled in as the feature lands.
+#include "tray/menu.h"
+
+#include "forms/error.h"
+#include "forms/text.h"
+#include "store/store.h"
+
+namespace pastrel {
+
+const char* const ldate_patterns[2] = {"dddd, mmmm d yyyy", "d-mmmm-yy"};
+const char* const sdate_patterns[6] = {"m/d/yy", "d mmmm", "d-mmm", "mmmm yy", "d-m-yy", "m-d-yy"};
+
+namespace {
+
+std::string two_digits(int n) {
+    n %= 100;
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
+
+std::string pick(const std::vector<std::string>& names, int i) {
+    return i >= 0 && i < static_cast<int>(names.size()) ? names[i] : std::string();
+}
+
+}  // namespace
+
+std::string format_date(const std::string& pattern, const civil_date& date, const date_names& n) {
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size();) {
+        char c = pattern[i];
+        std::size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c)
+            ++run;
+        if (c == 'd') {
+            if (run == 1)
+                out += std::to_string(date.day);
+            else if (run == 2)
+                out += two_digits(date.day);
+            else if (run == 3)
+                out += first_chars(pick(n.weekdays, date.weekday), 3);
+            else
+                out += pick(n.weekdays, date.weekday);
+        } else if (c == 'm') {
+            if (run == 1)
+                out += std::to_string(date.month);
+            else if (run == 2)
+                out += two_digits(date.month);
+            else if (run == 3)
+                out += pick(n.short_months, date.month - 1);
+            else
+                out += pick(n.months, date.month - 1);
+        } else if (c == 'y') {
+            out += run >= 3 ? std::to_string(date.year) : two_digits(date.year);
+        } else {
+            out.append(run, c);
+        }
+        i += run;
+    }
+    return out;
+}
+
+void set_dates(program& p) {
+    frmmain_form& f = p.frmmain;
+    civil_date today = p.plat.today();
+    date_names names = p.plat.names();
+    for (int i = 0; i < 2; ++i)
+        f.opt_ldate(i).set_caption(format_date(ldate_patterns[i], today, names));
+    for (int i = 0; i < 6; ++i)
+        f.opt_sdate(i).set_caption(format_date(sdate_patterns[i], today, names));
+    f.mnu_date.set_caption("Long Date : " +
+                           f.opt_ldate(static_cast<int>(to_number(p.state.ldate))).caption());
+    f.mnu_sdate.set_caption("Short Date : " +
+                            f.opt_sdate(static_cast<int>(to_number(p.state.sdate))).caption());
+}
+
+void remove_menus(program& p) {
+    // Every entry that may have been shown is hidden, also past an index that has none, so
+    // the menu never keeps a stale entry.
+    for (const auto& [index, entry] : p.frmmain.mnu_items.items()) {
+        if (index > p.state.menu_top)
+            break;
+        entry->set_visible(false);
+        entry->set_caption("");
+    }
+}
+
+void fill_menu(program& p) {
+    frmmain_form& f = p.frmmain;
+    program_state& s = p.state;
+    // One transaction for the whole build: the reads share one lock and the size
+    // refreshes land together.
+    p.store.begin();
+    struct end_transaction {
+        store_backend& store;
+        ~end_transaction() { store.commit(); }
+    } end{p.store};
+    try {
+        remove_menus(p);
+        s.top_index = static_cast<int>(to_number(read_value(p.store, program_key, "Number")));
+        s.menu_top = s.top_index;
+        s.item_table.assign(s.top_index >= 0 ? s.top_index + 1 : 0, item_rec{});
+        if (s.top_index < 0)
+            return;
+        for (int i = 0; i <= s.top_index; ++i) {
+            std::string key = item_key(i);
+            s.read_size = 32000;
+            std::string caption = trim(read_value(p.store, key, "Caption"));
+            // The text is read whole, however long, and kept exactly as stored.
+            std::string text = read_text(p.store, key, "Text");
+            std::string size = std::to_string(char_count(text));
+            if (read_value(p.store, key, "size") != size)
+                write_value(p.store, key, "size", size);
+            if (caption.empty())
+                continue;
+            menu_entry& entry = f.load_menu_item(i);
+            s.item_table[i] = item_rec{caption, text};
+            entry.set_caption(caption);
+            entry.set_visible(true);
+        }
+    } catch (const run_error&) {
+        // A damaged Number leaves the menu with its fixed head only.
+    }
+}
+
+}  // namespace pastrel

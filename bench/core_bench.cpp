@@ -1,0 +1,142 @@
+// Store reads and menu builds, each next to a naive reference that opens the database
+// file for every value, as a registry program that caches nothing would.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "platform/headless/headless_platform.h"
+#include "store/store.h"
+#include "tray/menu.h"
+
+namespace pastrel {
+
+namespace {
+
+std::string bench_path(const char* what, int n) {
+    return (std::filesystem::temp_directory_path() /
+            ("pastrel-bench-" + std::to_string(::getpid()) + "-" + what + std::to_string(n) +
+             ".sqlite"))
+        .string();
+}
+
+void remove_db(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::remove((path + suffix).c_str());
+}
+
+// Opens the file, prepares, reads one value and closes again, for every call.
+class naive_store : public store_backend {
+  public:
+    explicit naive_store(std::string path) : path_(std::move(path)) {}
+    bool create_key(const std::string&) override { return false; }
+    bool key_exists(const std::string& path) override {
+        return query("SELECT 1 FROM keys WHERE path = ?1", path, "").has_value();
+    }
+    std::optional<std::string> read(const std::string& path, const std::string& name) override {
+        return query("SELECT value FROM vals WHERE path = ?1 AND name = ?2", path, name);
+    }
+    bool write(const std::string&, const std::string&, const std::string&) override {
+        return false;
+    }
+
+  private:
+    std::optional<std::string> query(const char* sql, const std::string& a, const std::string& b) {
+        sqlite3* db = nullptr;
+        std::optional<std::string> out;
+        if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, a.data(), static_cast<int>(a.size()), SQLITE_STATIC);
+                sqlite3_bind_text(st, 2, b.data(), static_cast<int>(b.size()), SQLITE_STATIC);
+                if (sqlite3_step(st) == SQLITE_ROW) {
+                    const unsigned char* t = sqlite3_column_text(st, 0);
+                    out = t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return out;
+    }
+    std::string path_;
+};
+
+// A store file with `n` items of a few hundred characters and the options.
+std::string make_store_file(int n) {
+    std::string path = bench_path("items", n);
+    remove_db(path);
+    auto store = make_sqlite_store(path);
+    store->begin();
+    make_key(*store, program_key);
+    for (const char* name : {"chk_wav", "mon", "ldate", "sdate", "chk_typeit"})
+        write_value(*store, program_key, name, "0");
+    write_value(*store, program_key, "wavfile", "c:\\windows\\ding.wav");
+    write_value(*store, program_key, "Number", std::to_string(n - 1));
+    for (int i = 0; i < n; ++i) {
+        std::string text = "Dear customer,\r\nthank you for your message number " +
+                           std::to_string(i) + ". " + std::string(300, 'x');
+        make_key(*store, item_key(i));
+        write_value(*store, item_key(i), "Caption", "Answer " + std::to_string(i));
+        write_value_sized(*store, item_key(i), "Text", text, static_cast<long>(text.size()));
+        write_value(*store, item_key(i), "size", std::to_string(text.size()));
+    }
+    store->commit();
+    return path;
+}
+
+void store_read(benchmark::State& state, bool naive) {
+    std::string path = make_store_file(30);
+    std::unique_ptr<store_backend> store;
+    if (naive)
+        store = std::make_unique<naive_store>(path);
+    else
+        store = make_sqlite_store(path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read_value(*store, program_key, "Number"));
+    store.reset();
+    remove_db(path);
+}
+
+void fill_menu_bench(benchmark::State& state, bool naive) {
+    int n = static_cast<int>(state.range(0));
+    std::string path = make_store_file(n);
+    std::unique_ptr<store_backend> store;
+    if (naive)
+        store = std::make_unique<naive_store>(path);
+    else
+        store = make_sqlite_store(path);
+    headless_platform plat(std::move(store));
+    program prog(plat);
+    prog.state.ldate = prog.state.sdate = "0";
+    for (auto _ : state) {
+        set_dates(prog);
+        fill_menu(prog);
+    }
+    state.counters["items"] = n;
+    remove_db(path);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(store_read, cached, false);
+BENCHMARK_CAPTURE(store_read, naive, true);
+BENCHMARK_CAPTURE(fill_menu_bench, cached, false)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fill_menu_bench, naive, true)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace pastrel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "fixture.h"
+#include "tray/menu.h"
+#include "tray/tray.h"
+
+namespace pastrel {
+
+namespace {
+
+class menu_test : public program_test {};
+
+TEST_F(menu_test, the_eight_date_formats_on_14_march_1997) {
+    seed({{"A", "a"}});
+    ASSERT_TRUE(frmmain_load(*prog));
+    frmmain_form& f = prog->frmmain;
+    const char* longs[] = {"Friday, March 14 1997", "14-March-97"};
+    const char* shorts[] = {"3/14/97", "14 March", "14-Mar", "March 97", "14-3-97", "3-14-97"};
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(f.opt_ldate(i).caption(), longs[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(f.opt_sdate(i).caption(), shorts[i]);
+    EXPECT_EQ(f.mnu_date.caption(), "Long Date : Friday, March 14 1997");
+    EXPECT_EQ(f.mnu_sdate.caption(), "Short Date : 3/14/97");
+}
+
+TEST_F(menu_test, dates_use_the_locale_names_and_leading_zeros_where_asked) {
+    date_names german{
+        {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"},
+        {"Januar", "Februar", "M\xC3\xA4rz", "April", "Mai", "Juni", "Juli", "August", "September",
+         "Oktober", "November", "Dezember"},
+        {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov",
+         "Dez"}};
+    civil_date d{2005, 1, 2, 0};
+    EXPECT_EQ(format_date("dddd, mmmm d yyyy", d, german), "Sonntag, Januar 2 2005");
+    EXPECT_EQ(format_date("d-mmm", {1997, 3, 14, 5}, german), "14-M\xC3\xA4r");
+    EXPECT_EQ(format_date("dd/mm/yy", d, german), "02/01/05");
+}
+
+TEST_F(menu_test, the_menu_tail_shows_the_stored_captions_in_index_order) {
+    struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> items;
+        std::string number;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"plain", {{"A", "a"}, {"B", "b"}}, "", {"A", "B"}},
+        {"hole at 2", {{"A", "a"}, {"B", "b"}, {"", ""}, {"D", "d"}}, "", {"A", "B", "D"}},
+        {"separator", {{"A", "a"}, {"-", ""}, {"C", "c"}}, "", {"A", "-", "C"}},
+        {"Number -1", {{"A", "a"}}, "-1", {}},
+        {"damaged Number", {{"A", "a"}}, "x", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless_platform plat2(make_test_store());
+        program prog2(plat2);
+        store_backend& st = plat2.store();
+        make_key(st, program_key);
+        for (std::size_t i = 0; i < c.items.size(); ++i) {
+            make_key(st, item_key(static_cast<long>(i)));
+            write_value(st, item_key(static_cast<long>(i)), "Caption", c.items[i].first);
+            write_value(st, item_key(static_cast<long>(i)), "Text", c.items[i].second);
+        }
+        write_value(st, program_key, "Number",
+                    c.number.empty() ? std::to_string(c.items.size() - 1) : c.number);
+        prog2.state.ldate = prog2.state.sdate = "0";
+        fill_menu(prog2);
+        std::vector<std::string> shown;
+        for (const auto& [index, entry] : prog2.frmmain.mnu_items.items())
+            if (entry->visible())
+                shown.push_back(entry->caption());
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
+TEST_F(menu_test, an_entry_whose_item_became_blank_below_a_hole_is_hidden) {
+    seed({{"A", "a"}, {"B", "b"}, {"", ""}, {"D", "d"}, {"E", "e"}});
+    ASSERT_TRUE(frmmain_load(*prog));
+    EXPECT_EQ(visible_menu_items().size(), 4u);
+    write_value(store(), item_key(4), "Caption", "");
+    fill_menu(*prog);
+    EXPECT_EQ(visible_menu_items(), (std::vector<std::string>{"A", "B", "D"}));
+    // After a delete that leaves fewer items, the entries past the new top go too.
+    write_value(store(), program_key, "Number", "1");
+    fill_menu(*prog);
+    EXPECT_EQ(visible_menu_items(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(menu_test, texts_are_kept_exactly_and_whole_and_their_size_refreshed) {
+    std::string spaced = "  leading and trailing  \r\n";
+    std::string huge(40000, 'x');
+    huge += "\xE2\x82\xAC";
+    seed({{"spaced", spaced}, {"huge", huge}});
+    write_value(store(), item_key(0), "size", "");
+    ASSERT_TRUE(frmmain_load(*prog));
+    EXPECT_EQ(prog->state.item_table[0].text, spaced);
+    EXPECT_EQ(prog->state.item_table[1].text, huge);
+    EXPECT_EQ(stored(item_key(0), "size"), std::to_string(spaced.size()));
+    EXPECT_EQ(stored(item_key(1), "size"), "40001");
+    EXPECT_EQ(read_text(store(), item_key(1), "Text"), huge);
+}
+
+TEST_F(menu_test, a_left_click_rebuilds_the_popup_from_the_store) {
+    seed({{"A", "a"}});
+    ASSERT_TRUE(frmmain_load(*prog));
+    make_key(store(), item_key(1));
+    write_value(store(), item_key(1), "Caption", "B");
+    write_value(store(), program_key, "Number", "1");
+    plat->date = {2026, 12, 22, 2};
+    tray_notify(*prog, tray_left_down);
+    ASSERT_EQ(plat->popups.size(), 1u);
+    EXPECT_EQ(plat->popups[0], (std::vector<std::string>{"About", "Settings", "Exit", "-",
+                                                         "Long Date : Tuesday, December 22 2026",
+                                                         "Short Date : 12/22/26", "-", "A", "B"}));
+    EXPECT_TRUE(prog->frmmain.mnu_about.is_default);
+}
+
+TEST_F(menu_test, other_tray_codes_change_nothing_and_right_click_shows_settings) {
+    ASSERT_TRUE(frmmain_load(*prog));
+    prog->frmmain.tim_clip.set_enabled(true);
+    for (int code : {512, 514, 515, 517})
+        tray_notify(*prog, code);
+    EXPECT_TRUE(plat->popups.empty());
+    EXPECT_FALSE(prog->frmmain.visible());
+    tray_notify(*prog, tray_right_down);
+    EXPECT_TRUE(prog->frmmain.visible());
+    EXPECT_TRUE(prog->frmmain.tim_clip.enabled());
+}
+
+TEST_F(menu_test, the_tooltip_keeps_63_characters) {
+    for (std::size_t len : {std::size_t{10}, std::size_t{63}, std::size_t{64}, std::size_t{200}}) {
+        add_tray_icon(*prog, std::string(len, 't'));
+        EXPECT_EQ(plat->tray_calls.back().tip.size(), std::min<std::size_t>(len, 63));
+    }
+}
+
+}  // namespace
+
+}  // namespace pastrel

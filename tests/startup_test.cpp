@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "fixture.h"
+#include "forms/text.h"
+#include "tray/menu.h"
+#include "tray/tray.h"
+
+namespace pastrel {
+
+namespace {
+
+class startup_test : public program_test {
+  protected:
+    bool load() { return frmmain_load(*prog); }
+};
+
+TEST_F(startup_test, first_run_writes_the_defaults_and_shows_an_empty_list) {
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(store().key_exists(parent_key));
+    EXPECT_TRUE(store().key_exists(program_key));
+    const std::pair<const char*, const char*> defaults[] = {
+        {"Number", "0"}, {"chk_wav", "0"}, {"wavfile", "c:\\windows\\ding.wav"},
+        {"mon", "0"},    {"ldate", "0"},   {"sdate", "0"}};
+    for (const auto& [name, value] : defaults)
+        EXPECT_EQ(stored(program_key, name), value) << name;
+    EXPECT_EQ(stored(program_key, "chk_typeit"), "<missing>");
+
+    frmmain_form& f = prog->frmmain;
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(f.opt_ldate(0).value());
+    EXPECT_TRUE(f.opt_sdate(0).value());
+    EXPECT_FALSE(f.chk_typeit.checked());
+    EXPECT_FALSE(f.tim_clip.enabled());
+    EXPECT_FALSE(f.cmd_apply.enabled());
+    EXPECT_FALSE(f.visible());
+    EXPECT_TRUE(visible_menu_items().empty());
+    ASSERT_EQ(plat->tray_calls.size(), 1u);
+    EXPECT_EQ(plat->tray_calls[0].op, tray_op::add);
+    EXPECT_TRUE(plat->messages.empty());
+}
+
+TEST_F(startup_test, holes_in_the_item_indices_get_no_row_and_no_entry) {
+    seed({{"A", "a"}, {"B", "b"}, {"", ""}, {"D", "d"}, {"E", "e"}});
+    ASSERT_TRUE(load());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "D", "E"}));
+    EXPECT_EQ(prog->state.row_index, (std::vector<int>{0, 1, 3, 4}));
+    EXPECT_EQ(visible_menu_items(), (std::vector<std::string>{"A", "B", "D", "E"}));
+    fill_menu(*prog);
+    EXPECT_EQ(visible_menu_items(), (std::vector<std::string>{"A", "B", "D", "E"}));
+    EXPECT_EQ(prog->state.item_table[3].text, "d");
+}
+
+// A damaged option is rewritten alone; the items stay where they are.
+TEST_F(startup_test, a_damaged_value_is_rewritten_alone_and_hides_no_item) {
+    struct {
+        const char* name;
+        const char* damaged;
+        const char* repaired;
+    } cases[] = {
+        {"ldate", "7", "0"},      {"sdate", "x", "0"}, {"mon", "abc", "0"}, {"chk_wav", "", "0"},
+        {"chk_typeit", "?", "0"}, {"Number", "", "3"},  // recovered from the highest stored caption
+        {"Number", "junk", "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = '" + c.damaged + "'");
+        headless_platform plat2(make_test_store());
+        program prog2(plat2);
+        store_backend& st = plat2.store();
+        make_key(st, parent_key);
+        make_key(st, program_key);
+        for (const char* name : {"chk_wav", "mon", "ldate", "sdate", "chk_typeit"})
+            write_value(st, program_key, name, "0");
+        write_value(st, program_key, "wavfile", "/tmp/x.wav");
+        write_value(st, program_key, "Number", "3");
+        for (int i = 0; i <= 3; ++i) {
+            make_key(st, item_key(i));
+            write_value(st, item_key(i), "Caption", "item " + std::to_string(i));
+            write_value(st, item_key(i), "Text", "text " + std::to_string(i));
+        }
+        write_value(st, program_key, c.name, c.damaged);
+
+        ASSERT_TRUE(frmmain_load(prog2));
+        EXPECT_EQ(st.read(program_key, c.name).value_or("<missing>"), c.repaired);
+        EXPECT_EQ(st.read(program_key, "Number").value_or(""), "3");
+        EXPECT_EQ(st.read(program_key, "wavfile").value_or(""), "/tmp/x.wav");
+        EXPECT_EQ(prog2.frmmain.lst_items.list_count(), 4);
+        EXPECT_EQ(prog2.frmmain.txt_wavfile.text(), "/tmp/x.wav");
+        EXPECT_TRUE(plat2.messages.empty());
+    }
+}
+
+TEST_F(startup_test, options_load_into_the_controls_and_decide_the_timer) {
+    struct {
+        const char* mon;
+        const char* typeit;  // nullptr: an earlier version wrote none
+        bool timer;
+    } cases[] = {
+        {"0", nullptr, false}, {"1", "0", true},  {"0", "1", true},
+        {"1", "1", true},      {"0", "0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("mon ") + c.mon + " typeit " + (c.typeit ? c.typeit : "none"));
+        headless_platform plat2(make_test_store());
+        program prog2(plat2);
+        store_backend& st = plat2.store();
+        make_key(st, program_key);
+        for (const auto& [name, value] :
+             std::initializer_list<std::pair<const char*, const char*>>{{"Number", "0"},
+                                                                        {"chk_wav", "1"},
+                                                                        {"wavfile", "a.wav"},
+                                                                        {"ldate", "1"},
+                                                                        {"sdate", "4"}})
+            write_value(st, program_key, name, value);
+        write_value(st, program_key, "mon", c.mon);
+        if (c.typeit)
+            write_value(st, program_key, "chk_typeit", c.typeit);
+
+        ASSERT_TRUE(frmmain_load(prog2));
+        frmmain_form& f = prog2.frmmain;
+        EXPECT_EQ(f.tim_clip.enabled(), c.timer);
+        EXPECT_EQ(f.chk_value.value(), c.mon[0] - '0');
+        EXPECT_EQ(f.chk_typeit.value(), c.typeit ? c.typeit[0] - '0' : 0);
+        EXPECT_TRUE(f.chk_wav.checked());
+        EXPECT_TRUE(f.opt_ldate(1).value());
+        EXPECT_TRUE(f.opt_sdate(4).value());
+        EXPECT_EQ(prog2.state.sdate, "4");
+        EXPECT_FALSE(f.cmd_apply.enabled());
+        // Only what was missing or damaged is written: chk_typeit stays missing.
+        EXPECT_EQ(st.read(program_key, "chk_typeit").has_value(), c.typeit != nullptr);
+    }
+}
+
+TEST_F(startup_test, a_second_start_ends_before_touching_the_store_or_the_tray) {
+    plat->other_instance_running = true;
+    EXPECT_FALSE(load());
+    EXPECT_TRUE(plat->single_instance_checked);
+    EXPECT_FALSE(store().key_exists(parent_key));
+    EXPECT_TRUE(plat->tray_calls.empty());
+    EXPECT_TRUE(plat->attached.empty());
+}
+
+TEST_F(startup_test, both_exits_remove_the_icon_stop_the_timer_and_end) {
+    for (bool by_exit : {true, false}) {
+        headless_platform plat2(make_test_store());
+        program prog2(plat2);
+        ASSERT_TRUE(frmmain_load(prog2));
+        prog2.frmmain.tim_clip.set_enabled(true);
+        if (by_exit)
+            prog2.frmmain.mnu_exit.click();
+        else
+            prog2.frmmain.on_unload();
+        EXPECT_TRUE(plat2.quit_called);
+        EXPECT_FALSE(prog2.frmmain.tim_clip.enabled());
+        ASSERT_EQ(plat2.tray_calls.size(), 2u);
+        EXPECT_EQ(plat2.tray_calls.back().op, tray_op::remove);
+    }
+}
+
+// A store that keeps nothing: every write is refused.
+class refusing_store : public store_backend {
+  public:
+    bool create_key(const std::string&) override { return false; }
+    bool key_exists(const std::string&) override { return false; }
+    std::optional<std::string> read(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    bool write(const std::string&, const std::string&, const std::string&) override {
+        ++writes;
+        return false;
+    }
+    int writes = 0;
+};
+
+TEST_F(startup_test, a_store_that_cannot_be_written_runs_on_defaults_and_says_so_once) {
+    auto st = std::make_unique<refusing_store>();
+    refusing_store& raw = *st;
+    headless_platform plat2(std::move(st));
+    program prog2(plat2);
+    ASSERT_TRUE(frmmain_load(prog2));
+    EXPECT_LE(raw.writes, 2 * 6);  // each default is tried twice at most
+    ASSERT_EQ(plat2.messages.size(), 1u);
+    EXPECT_NE(plat2.messages[0].prompt.find("cannot save"), std::string::npos);
+    EXPECT_TRUE(prog2.frmmain.opt_ldate(0).value());
+    EXPECT_EQ(prog2.frmmain.txt_wavfile.text(), "c:\\windows\\ding.wav");
+    // Loading again does not repeat the message.
+    prog2.frmmain.lst_items.clear();
+    check_settings(prog2, prog2.frmmain.lst_items);
+    EXPECT_EQ(plat2.messages.size(), 1u);
+}
+
+}  // namespace
+
+}  // namespace pastrel
