@@ -33,13 +33,9 @@ win32_platform::win32_platform(HINSTANCE instance)
 win32_platform::~win32_platform() {
     if (tray_shown_)
         tray({tray_op::remove, tray_picture::normal, std::string()});
-    forms_.clear();
-    if (foreground_hook_)
-        UnhookWinEvent(foreground_hook_);
-    if (tray_hwnd_) {
-        RemoveClipboardFormatListener(tray_hwnd_);
+    close_down();
+    if (tray_hwnd_)
         DestroyWindow(tray_hwnd_);
-    }
     for (auto& [key, icon] : icons_)
         DestroyIcon(icon);
     if (instance_mutex_)
@@ -291,14 +287,32 @@ void win32_platform::raise_kept_error() {
 
 int win32_platform::run() {
     MSG msg;
+    int code = 1;
     for (;;) {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0)
-            return static_cast<int>(msg.wParam);
-        if (got < 0)
-            return 1;
+            code = static_cast<int>(msg.wParam);
+        if (got <= 0)
+            break;
         dispatch(msg);
     }
+    close_down();
+    return code;
+}
+
+// The forms and the handlers belong to the program, which ends right after the loop: the
+// windows go first, and nothing calls into the program any more.
+void win32_platform::close_down() {
+    forms_.clear();
+    if (foreground_hook_)
+        UnhookWinEvent(foreground_hook_);
+    foreground_hook_ = nullptr;
+    if (tray_hwnd_)
+        RemoveClipboardFormatListener(tray_hwnd_);
+    on_tray_message = nullptr;
+    on_clipboard_changed = nullptr;
+    on_foreground_changed = nullptr;
+    on_tray_recreated = nullptr;
 }
 
 void win32_platform::quit() {

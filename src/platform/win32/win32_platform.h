@@ -97,6 +97,7 @@ class win32_platform : public platform {
                                       DWORD time);
     LRESULT handle_tray_window(UINT msg, WPARAM wp, LPARAM lp);
     void create_tray_window();
+    void close_down();
     bool open_clipboard();
 
     HINSTANCE instance_;

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver.h"
+
+namespace pastrel_driver {
+
+namespace {
+
+const std::wstring parent_key = L"Software\\Varnock Inc";
+const std::wstring program_key = L"Software\\Varnock Inc\\Pastrel";
+const wchar_t* const settings_caption = L"Pastrel Setting Screen";
+// About, Settings, Exit, Long Date, Short Date: the entries before the snippets.
+constexpr int head_entries = 5;
+constexpr int exit_position = 3;
+
+// Each test starts the real program on a store of its own making and ends it again.
+class e2e_test : public ::testing::Test {
+  protected:
+    void SetUp() override { reg_delete_tree(parent_key); }
+    void TearDown() override {
+        stop(second);
+        stop(prog);
+        reg_delete_tree(parent_key);
+    }
+
+    // Starts pastrel.exe and waits until its icon is in the tray.
+    void start_program() {
+        prog = start(program_path());
+        ASSERT_TRUE(prog) << "cannot start "
+                          << std::string(program_path().begin(), program_path().end());
+        tray = tray_window(prog.pi.dwProcessId, 10000);
+        ASSERT_NE(tray, nullptr) << "no tray window";
+        ASSERT_TRUE(wait_icon(tray, 10000)) << "no tray icon";
+    }
+
+    void seed(const std::vector<std::pair<std::wstring, std::wstring>>& items) {
+        reg_write(program_key, L"Number", std::to_wstring(items.size() - 1));
+        for (const auto& [name, value] : std::vector<std::pair<std::wstring, std::wstring>>{
+                 {L"chk_wav", L"0"},
+                 {L"wavfile", L"c:\\windows\\ding.wav"},
+                 {L"mon", L"0"},
+                 {L"ldate", L"0"},
+                 {L"sdate", L"0"}})
+            reg_write(program_key, name, value);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::wstring key = program_key + L"\\" + std::to_wstring(i);
+            reg_write(key, L"Caption", items[i].first);
+            reg_write(key, L"Text", items[i].second);
+        }
+    }
+
+    // Opens the popup with a left-button notification and presses Down `downs` times and
+    // Enter; the menu wraps around at its end.
+    void choose(int downs) {
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        ASSERT_NE(popup, nullptr) << "no popup menu";
+        choose_in_popup(popup, downs);
+        ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
+    }
+
+    running prog;
+    running second;
+    HWND tray = nullptr;
+};
+
+TEST_F(e2e_test, first_run_writes_the_defaults_to_the_registry) {
+    start_program();
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> defaults = {
+        {L"Number", L"0"}, {L"chk_wav", L"0"}, {L"wavfile", L"c:\\windows\\ding.wav"},
+        {L"mon", L"0"},    {L"ldate", L"0"},   {L"sdate", L"0"},
+    };
+    for (const auto& [name, value] : defaults) {
+        bool found = false;
+        std::wstring got = reg_read(program_key, name, &found);
+        EXPECT_TRUE(found) << std::string(name, name + wcslen(name));
+        EXPECT_EQ(got, value) << std::string(name, name + wcslen(name));
+    }
+    bool typeit_written = true;
+    reg_read(program_key, L"chk_typeit", &typeit_written);
+    EXPECT_FALSE(typeit_written);
+}
+
+TEST_F(e2e_test, a_second_start_ends_at_once_and_leaves_the_first_alone) {
+    start_program();
+    second = start(program_path());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(wait_exit(second, 5000), 0);
+    EXPECT_EQ(tray_window(second.pi.dwProcessId, 0), nullptr);
+    EXPECT_EQ(wait_exit(prog, 0), -1) << "the first instance ended";
+    EXPECT_TRUE(icon_present(tray));
+}
+
+// Down past the last entry wraps around to About; landing on Exit after one full round
+// proves the menu has exactly the head plus one entry for each stored caption.
+TEST_F(e2e_test, the_popup_holds_the_fixed_head_and_the_stored_captions) {
+    const std::vector<std::vector<std::pair<std::wstring, std::wstring>>> stores = {
+        {},
+        {{L"Alpha", L"alpha text"}},
+        {{L"Alpha", L"alpha text"}, {L"Beta", L"beta text"}, {L"Gamma \u20ac", L"gamma"}},
+    };
+    for (const auto& items : stores) {
+        SCOPED_TRACE(items.size());
+        reg_delete_tree(parent_key);
+        if (!items.empty())
+            seed(items);
+        start_program();
+        int entries = head_entries + static_cast<int>(items.size());
+        choose(entries + exit_position);
+        EXPECT_EQ(wait_exit(prog, 5000), 0) << "the entry chosen was not Exit";
+        close(prog);
+    }
+}
+
+TEST_F(e2e_test, exit_removes_the_icon_and_ends_the_process) {
+    start_program();
+    ASSERT_TRUE(icon_present(tray));
+    choose(exit_position);
+    EXPECT_EQ(wait_exit(prog, 5000), 0);
+    EXPECT_FALSE(icon_present(tray));
+}
+
+TEST_F(e2e_test, closing_the_settings_window_ends_the_program) {
+    start_program();
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, settings_caption, 0), nullptr)
+        << "the settings window shows at start";
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr) << "a right click did not show the settings window";
+    PostMessageW(settings, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(prog, 5000), 0);
+    EXPECT_FALSE(icon_present(tray));
+}
+
+TEST(e2e_version, the_exe_carries_its_version_record) {
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> record = {
+        {L"CompanyName", L"Varnock Inc"},
+        {L"ProductName", L"Varnock Pastrel 2.0"},
+        {L"FileVersion", L"2.00"},
+        {L"ProductVersion", L"2.00"},
+    };
+    for (const auto& [name, value] : record)
+        EXPECT_EQ(version_string(program_path(), L"040904B0", name), value)
+            << std::string(name, name + wcslen(name));
+}
+
+}  // namespace
+
+}  // namespace pastrel_driver

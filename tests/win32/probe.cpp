@@ -1,0 +1,130 @@
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver.h"
+
+// Remote control of a running pastrel.exe for the scripts (screenshots, timing):
+//   probe startup N      starts and exits the program N times, printing the ms from the
+//                        start of the process to its icon in the tray, one line per run
+//   probe start          starts the program and waits for its icon
+//   probe settings       shows the settings window (a right-button notification)
+//   probe tab N          brings tab N of the settings window to the front
+//   probe about          opens the About box from the popup
+//   probe close-about    presses Enter in the About box
+//   probe exit           chooses Exit in the popup and waits for the program to end
+// Exit code 0 on success, 1 when the program did not do what was asked.
+
+using namespace pastrel_driver;
+
+namespace {
+
+const wchar_t* const settings_caption = L"Pastrel Setting Screen";
+
+HWND program_tray() {
+    return tray_window(0, 5000);
+}
+
+DWORD pid_of(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid;
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "probe: %s\n", what);
+    return 1;
+}
+
+int run_startup(int runs) {
+    for (int i = 0; i < runs; ++i) {
+        LARGE_INTEGER freq, t0, t1;
+        QueryPerformanceFrequency(&freq);
+        QueryPerformanceCounter(&t0);
+        running r = start(program_path());
+        if (!r)
+            return fail("cannot start pastrel.exe");
+        HWND tray = tray_window(r.pi.dwProcessId, 20000);
+        if (!tray || !wait_icon(tray, 20000))
+            return fail("no tray icon");
+        QueryPerformanceCounter(&t1);
+        std::printf("%.1f\n", 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+                                  static_cast<double>(freq.QuadPart));
+        std::fflush(stdout);
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        if (!popup)
+            return fail("no popup");
+        choose_in_popup(popup, 3);
+        if (wait_exit(r, 10000) != 0)
+            return fail("Exit did not end the program");
+        close(r);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return fail(
+            "usage: probe startup N | start | settings | tab N | about | close-about | exit");
+    const char* cmd = argv[1];
+    if (!std::strcmp(cmd, "startup"))
+        return run_startup(argc > 2 ? std::atoi(argv[2]) : 5);
+    if (!std::strcmp(cmd, "start")) {
+        running r = start(program_path());
+        if (!r)
+            return fail("cannot start pastrel.exe");
+        HWND tray = tray_window(r.pi.dwProcessId, 20000);
+        bool ok = tray && wait_icon(tray, 20000);
+        close(r);
+        return ok ? 0 : fail("no tray icon");
+    }
+    HWND tray = program_tray();
+    if (!tray)
+        return fail("pastrel is not running");
+    DWORD pid = pid_of(tray);
+    if (!std::strcmp(cmd, "settings")) {
+        post_tray(tray, WM_RBUTTONDOWN);
+        return find_window(pid, settings_caption, 5000) ? 0 : fail("no settings window");
+    }
+    if (!std::strcmp(cmd, "tab") && argc > 2) {
+        HWND settings = find_window(pid, settings_caption, 2000);
+        if (!settings)
+            return fail("no settings window");
+        select_tab(settings, std::atoi(argv[2]));
+        return 0;
+    }
+    if (!std::strcmp(cmd, "about")) {
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        if (!popup)
+            return fail("no popup");
+        choose_in_popup(popup, 1);
+        return find_window(pid, L"About", 5000) ? 0 : fail("no About box");
+    }
+    if (!std::strcmp(cmd, "close-about")) {
+        HWND about = find_window(pid, L"About", 2000);
+        if (!about)
+            return fail("no About box");
+        PostMessageW(about, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(about, WM_KEYUP, VK_RETURN, 0xC0000001);
+        return wait_hidden(about, 5000) ? 0 : fail("the About box stayed open");
+    }
+    if (!std::strcmp(cmd, "exit")) {
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        if (!popup)
+            return fail("no popup");
+        choose_in_popup(popup, 3);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        bool ended = !process || WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+        if (process)
+            CloseHandle(process);
+        return ended ? 0 : fail("the program did not end");
+    }
+    return fail("unknown command");
+}
