@@ -10,9 +10,10 @@
 //   probe startup N      starts and exits the program N times, printing the ms from the
 //                        start of the process to its icon in the tray, one line per run
 //   probe start          starts the program and waits for its icon
-//   probe settings       shows the settings window (a right-button notification)
+//   probe settings       shows the settings window (a right-button notification) and
+//                        prints its rectangle on the screen as WxH+X+Y
 //   probe tab N          brings tab N of the settings window to the front
-//   probe about          opens the About box from the popup
+//   probe about          opens the About box from the popup and prints its rectangle
 //   probe close-about    presses Enter in the About box
 //   probe exit           chooses Exit in the popup and waits for the program to end
 // Exit code 0 on success, 1 when the program did not do what was asked.
@@ -31,6 +32,13 @@ DWORD pid_of(HWND hwnd) {
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
     return pid;
+}
+
+int print_rect(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+    return 0;
 }
 
 int fail(const char* what) {
@@ -89,7 +97,8 @@ int main(int argc, char** argv) {
     DWORD pid = pid_of(tray);
     if (!std::strcmp(cmd, "settings")) {
         post_tray(tray, WM_RBUTTONDOWN);
-        return find_window(pid, settings_caption, 5000) ? 0 : fail("no settings window");
+        HWND settings = find_window(pid, settings_caption, 5000);
+        return settings ? print_rect(settings) : fail("no settings window");
     }
     if (!std::strcmp(cmd, "tab") && argc > 2) {
         HWND settings = find_window(pid, settings_caption, 2000);
@@ -98,13 +107,25 @@ int main(int argc, char** argv) {
         select_tab(settings, std::atoi(argv[2]));
         return 0;
     }
+    if (!std::strcmp(cmd, "at") && argc > 3) {
+        POINT pt{std::atoi(argv[2]), std::atoi(argv[3])};
+        HWND h = WindowFromPoint(pt);
+        wchar_t cls[128] = {}, text[128] = {};
+        GetClassNameW(h, cls, 128);
+        GetWindowTextW(h, text, 128);
+        RECT r;
+        GetWindowRect(h, &r);
+        std::printf("%ls '%ls' %ld,%ld-%ld,%ld\n", cls, text, r.left, r.top, r.right, r.bottom);
+        return 0;
+    }
     if (!std::strcmp(cmd, "about")) {
         post_tray(tray, WM_LBUTTONDOWN);
         HWND popup = wait_popup(5000);
         if (!popup)
             return fail("no popup");
         choose_in_popup(popup, 1);
-        return find_window(pid, L"About", 5000) ? 0 : fail("no About box");
+        HWND about = find_window(pid, L"About", 5000);
+        return about ? print_rect(about) : fail("no About box");
     }
     if (!std::strcmp(cmd, "close-about")) {
         HWND about = find_window(pid, L"About", 2000);

@@ -65,6 +65,10 @@ form_window::~form_window() {
     }
     free_fonts();
     DeleteObject(grey_brush_);
+    if (tab_brush_)
+        DeleteObject(tab_brush_);
+    if (tab_bitmap_)
+        DeleteObject(tab_bitmap_);
 }
 
 DWORD form_window::window_style() const {
@@ -113,8 +117,67 @@ void form_window::create_window() {
     set_client_size();
     place_window();
     refresh_states();
+    make_tab_brush();
     if (form_.visible())
         show(true);
+}
+
+// The tab control draws its body in the theme's colour (white on a themed desktop), not in
+// the window's: the controls on its pages paint their background from a picture of it.
+void form_window::make_tab_brush() {
+    if (tab_brush_)
+        DeleteObject(tab_brush_);
+    if (tab_bitmap_)
+        DeleteObject(tab_bitmap_);
+    tab_brush_ = nullptr;
+    tab_bitmap_ = nullptr;
+    if (!tab_hwnd_)
+        return;
+    RECT r;
+    GetClientRect(tab_hwnd_, &r);
+    HDC screen = GetDC(tab_hwnd_);
+    HDC mem = CreateCompatibleDC(screen);
+    tab_bitmap_ = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ old = SelectObject(mem, tab_bitmap_);
+    FillRect(mem, &r, GetSysColorBrush(COLOR_BTNFACE));
+    SendMessageW(tab_hwnd_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(tab_hwnd_, screen);
+    tab_brush_ = CreatePatternBrush(tab_bitmap_);
+}
+
+// The window's background, and the tab body under the tab control: themed controls ask
+// their parent, the window, to paint what lies behind them.
+void form_window::paint_background(HDC dc) {
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    if (!tab_hwnd_ || !tab_brush_ || !IsWindowVisible(tab_hwnd_))
+        return;
+    RECT body;
+    GetClientRect(tab_hwnd_, &body);
+    MapWindowPoints(tab_hwnd_, hwnd_, reinterpret_cast<POINT*>(&body), 2);
+    RECT strip = body;
+    TabCtrl_AdjustRect(tab_hwnd_, FALSE, &strip);
+    body.top = strip.top;
+    POINT origin{0, 0};
+    MapWindowPoints(tab_hwnd_, hwnd_, &origin, 1);
+    LPtoDP(dc, &origin, 1);
+    SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+    FillRect(dc, &body, tab_brush_);
+}
+
+// A control on a tab page fills its background with the tab body, aligned to the tab.
+bool form_window::paint_page_background(HWND child, HDC dc) {
+    widget* w = find(child);
+    if (!w || w->model->tab_page() < 0 || !tab_brush_)
+        return false;
+    POINT origin{0, 0};
+    MapWindowPoints(child, tab_hwnd_, &origin, 1);
+    SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+    return true;
 }
 
 void form_window::create_widget(control& c) {
@@ -209,6 +272,7 @@ void form_window::create_widget(control& c) {
     switch (c.kind()) {
         case control_kind::tab_control: {
             auto& tab = static_cast<tab_control&>(c);
+            tab_hwnd_ = w.hwnd;
             for (std::size_t i = 0; i < tab.tabs.size(); ++i) {
                 std::wstring caption = to_wide(tab.tabs[i]);
                 TCITEMW item{};
@@ -235,6 +299,10 @@ void form_window::create_widget(control& c) {
         }
         case control_kind::list_box:
             refresh_rows(static_cast<list_box&>(c));
+            break;
+        case control_kind::frame:
+            SetWindowSubclass(w.hwnd, frame_proc, edit_subclass_id,
+                              reinterpret_cast<DWORD_PTR>(this));
             break;
         default:
             break;
@@ -697,6 +765,14 @@ HBRUSH form_window::on_ctl_color(HDC dc, HWND child) {
     widget* w = find(child);
     if (!w)
         return nullptr;
+    control_kind kind = w->model->kind();
+    if (kind == control_kind::label || kind == control_kind::frame ||
+        kind == control_kind::check_box || kind == control_kind::option_button) {
+        SetBkMode(dc, TRANSPARENT);
+        if (paint_page_background(child, dc))
+            return tab_brush_;
+        return GetSysColorBrush(COLOR_BTNFACE);
+    }
     if (w->model->kind() == control_kind::text_box &&
         static_cast<text_box*>(w->model)->read_only_look) {
         SetBkColor(dc, RGB(192, 192, 192));
@@ -728,8 +804,20 @@ LRESULT form_window::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             on_activate(LOWORD(wp) != WA_INACTIVE);
             return 0;
+        case WM_ERASEBKGND:
+            paint_background(reinterpret_cast<HDC>(wp));
+            return 1;
+        case WM_PRINTCLIENT:
+            paint_background(reinterpret_cast<HDC>(wp));
+            return 0;
+        case WM_THEMECHANGED:
+        case WM_SYSCOLORCHANGE:
+            make_tab_brush();
+            InvalidateRect(hwnd_, nullptr, TRUE);
+            break;
         case WM_DPICHANGED:
             on_dpi_changed(HIWORD(wp), *reinterpret_cast<RECT*>(lp));
+            make_tab_brush();
             return 0;
         case DM_GETDEFID:
             for (const widget& w : widgets_) {
@@ -767,6 +855,25 @@ LRESULT CALLBACK form_window::proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         self->plat_.keep_error(std::current_exception());
         return 0;
     }
+}
+
+// A frame draws only its border and caption; the window clips it away, so the frame fills
+// its inside itself, with the tab body when it sits on a tab page.
+LRESULT CALLBACK
+form_window::frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data) {
+    (void)id;
+    auto* self = reinterpret_cast<form_window*>(data);
+    if (msg == WM_ERASEBKGND) {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        bool page = self->paint_page_background(hwnd, dc);
+        FillRect(dc, &r, page ? self->tab_brush_ : GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
+    if (msg == WM_NCDESTROY)
+        RemoveWindowSubclass(hwnd, frame_proc, edit_subclass_id);
+    return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 // Text boxes: a typed character goes through the box's key press handler first, which may

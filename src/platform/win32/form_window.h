@@ -46,6 +46,8 @@ class form_window : public form_view {
     static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK
     edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK
+    frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
     void on_command(int id, int code);
     void on_notify(const NMHDR& hdr);
@@ -58,6 +60,9 @@ class form_window : public form_view {
     void create_window();
     void create_widget(control& c);
     void make_fonts();
+    void make_tab_brush();
+    void paint_background(HDC dc);
+    bool paint_page_background(HWND child, HDC dc);
     void free_fonts();
     void layout();
     void place_window();
@@ -89,6 +94,10 @@ class form_window : public form_view {
     HFONT bold_font_ = nullptr;
     HFONT tab_font_ = nullptr;
     HBRUSH grey_brush_ = nullptr;
+    // The tab control's body as a brush, for the controls drawn on its pages.
+    HBRUSH tab_brush_ = nullptr;
+    HBITMAP tab_bitmap_ = nullptr;
+    HWND tab_hwnd_ = nullptr;
     HWND saved_focus_ = nullptr;
     // Set while the view itself writes to a widget: its notifications are not user actions.
     int updating_ = 0;
