@@ -1,1 +1,311 @@
-// Tests of this part of the program land with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "app/startup.h"
+#include "fixture.h"
+#include "forms/msgbox.h"
+#include "tray/deliver.h"
+#include "tray/menu.h"
+#include "tray/tray.h"
+#include "typing/typing.h"
+
+namespace pastrel {
+
+namespace {
+
+// Records the order in which the program used the desktop during a delivery.
+class logging_platform : public headless_platform {
+  public:
+    using headless_platform::headless_platform;
+    std::vector<std::string> log;
+
+    bool bring_to_front(window_handle w) override {
+        log.push_back("front " + std::to_string(w.id));
+        return headless_platform::bring_to_front(w);
+    }
+    bool send_keys(const std::vector<key_action>& keys) override {
+        bool ok = headless_platform::send_keys(keys);
+        log.push_back(ok ? "keys" : "keys refused");
+        return ok;
+    }
+    void set_clipboard_text(const std::string& text) override {
+        log.push_back("clipboard " + text);
+        headless_platform::set_clipboard_text(text);
+    }
+    void play_sound(const std::string& path) override {
+        log.push_back("sound " + path);
+        headless_platform::play_sound(path);
+    }
+    int message_box(const std::string& prompt, int buttons, const std::string& title) override {
+        log.push_back("message " + prompt);
+        return headless_platform::message_box(prompt, buttons, title);
+    }
+};
+
+using options = std::map<std::string, std::string>;
+
+const std::string letter = "Dear Sir,\r\n\r\nThank you.  ";
+const window_handle editor{42};
+
+using items = std::vector<std::pair<std::string, std::string>>;
+
+// Stores the options (over quiet defaults) and the items, then starts the program.
+void start(logging_platform& plat,
+           program& prog,
+           const options& changed,
+           const items& list = {{"Greeting", "Hello"}, {"Letter", letter}}) {
+    store_backend& st = plat.store();
+    make_key(st, parent_key);
+    make_key(st, program_key);
+    options all{{"chk_wav", "0"}, {"mon", "0"},        {"ldate", "0"},
+                {"sdate", "0"},   {"chk_typeit", "0"}, {"wavfile", "c:\\sounds\\ding.wav "}};
+    for (const auto& [name, value] : changed)
+        all[name] = value;
+    for (const auto& [name, value] : all)
+        write_value(st, program_key, name, value);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string key = item_key(static_cast<long>(i));
+        make_key(st, key);
+        write_value(st, key, "Caption", list[i].first);
+        write_value_sized(st, key, "Text", list[i].second,
+                          static_cast<long>(list[i].second.size()));
+    }
+    write_value(st, program_key, "Number", std::to_string(list.size() - 1));
+    ASSERT_TRUE(frmmain_load(prog));
+    plat.log.clear();
+}
+
+// Clicks the tray icon and chooses the entry with this caption; empty dismisses.
+void choose(logging_platform& plat, program& prog, const std::string& caption) {
+    plat.popup_choice = [caption](const std::vector<menu_entry*>& shown) -> menu_entry* {
+        for (menu_entry* e : shown)
+            if (e->caption() == caption)
+                return e;
+        return nullptr;
+    };
+    tray_notify(prog, tray_left_down);
+}
+
+class deliver_test : public ::testing::Test {
+  protected:
+    deliver_test() : plat(make_test_store()), prog(plat) {}
+    void start(const options& changed) { pastrel::start(plat, prog, changed); }
+    void choose(const std::string& caption) { pastrel::choose(plat, prog, caption); }
+
+    logging_platform plat;
+    program prog;
+};
+
+TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_follows) {
+    struct {
+        const char* name;
+        const char* typeit;
+        window_handle target;
+        bool refuse;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"type it off", "0", editor, false, {"clipboard " + letter, "sound c:\\sounds\\ding.wav "}},
+        {"remembered editor",
+         "1",
+         editor,
+         false,
+         {"front 42", "keys", "sound c:\\sounds\\ding.wav "}},
+        {"no window remembered yet", "1", {}, false, {"keys", "sound c:\\sounds\\ding.wav "}},
+        {"the desktop",
+         "1",
+         {1},
+         false,
+         {"message " + std::string(desktop_message), "clipboard " + letter,
+          "sound c:\\sounds\\ding.wav "}},
+        {"a window that refuses typing",
+         "1",
+         editor,
+         true,
+         {"front 42", "keys refused", "clipboard " + letter,
+          "message " + std::string(refused_message), "sound c:\\sounds\\ding.wav "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logging_platform plat2(make_test_store());
+        program prog2(plat2);
+        pastrel::start(plat2, prog2, {{"chk_wav", "1"}, {"chk_typeit", c.typeit}});
+        plat2.clipboard = "what the user copied";
+        plat2.clipboard_own = false;
+        plat2.refuse_keys = c.refuse;
+        prog2.state.last_window = c.target;
+        mnu_items_click(prog2, 1);
+        EXPECT_EQ(plat2.log, c.log);
+        bool typed = std::find(c.log.begin(), c.log.end(), "keys") != c.log.end();
+        EXPECT_EQ(plat2.typed, typed ? text_to_keys(letter) : std::vector<key_action>{});
+        bool copied = plat2.clipboard != "what the user copied";
+        EXPECT_EQ(copied, !typed);
+        if (copied) {
+            EXPECT_EQ(plat2.clipboard, letter);
+            EXPECT_TRUE(plat2.clipboard_own);
+        }
+        for (const auto& m : plat2.messages) {
+            EXPECT_EQ(m.buttons, mb_critical);
+            EXPECT_EQ(m.title, "Varnock Pastrel");
+        }
+    }
+}
+
+TEST_F(deliver_test, with_type_it_on_the_chosen_snippet_is_typed_into_the_editor) {
+    start({{"chk_typeit", "1"}});
+    prog.state.last_window = editor;
+    choose("Letter");
+    EXPECT_EQ(plat.brought_to_front, std::vector<window_handle>{editor});
+    EXPECT_EQ(plat.typed, text_to_keys(letter));
+    EXPECT_EQ(plat.log, (std::vector<std::string>{"front 42", "keys"}));
+    EXPECT_FALSE(plat.clipboard.has_value());
+    EXPECT_TRUE(prog.frmmain.tim_clip.enabled());
+}
+
+TEST_F(deliver_test, with_type_it_off_the_text_goes_to_the_clipboard_exactly) {
+    start({});
+    prog.state.last_window = editor;
+    choose("Letter");
+    EXPECT_EQ(plat.clipboard, letter);
+    EXPECT_TRUE(plat.clipboard_own);
+    EXPECT_TRUE(plat.typed.empty());
+    EXPECT_TRUE(plat.brought_to_front.empty());
+    EXPECT_TRUE(plat.sounds.empty());
+    EXPECT_FALSE(prog.frmmain.tim_clip.enabled());
+}
+
+TEST_F(deliver_test, an_entry_loaded_after_startup_delivers_its_own_text) {
+    start({});
+    store_backend& st = plat.store();
+    make_key(st, item_key(2));
+    write_value(st, item_key(2), "Caption", "Address");
+    write_value(st, item_key(2), "Text", "1 Main Street");
+    write_value(st, program_key, "Number", "2");
+    choose("Address");
+    EXPECT_EQ(plat.clipboard, "1 Main Street");
+    choose("Greeting");
+    EXPECT_EQ(plat.clipboard, "Hello");
+}
+
+TEST_F(deliver_test, a_snippet_without_an_entry_delivers_nothing_and_plays_nothing) {
+    start({{"chk_wav", "1"}, {"chk_typeit", "1"}});
+    prog.state.last_window = editor;
+    for (int index : {-1, 2, 99})
+        mnu_items_click(prog, index);
+    EXPECT_TRUE(plat.log.empty());
+    EXPECT_TRUE(plat.messages.empty());
+}
+
+TEST_F(deliver_test, the_date_entries_deliver_the_chosen_format) {
+    struct {
+        options opts;
+        const char* entry;
+        const char* delivered;
+    } cases[] = {
+        {{{"sdate", "3"}}, "Short Date : March 97", "March 97"},
+        {{{"sdate", "5"}}, "Short Date : 3-14-97", "3-14-97"},
+        {{{"ldate", "1"}}, "Long Date : 14-March-97", "14-March-97"},
+        {{{"ldate", "0"}}, "Long Date : Friday, March 14 1997", "Friday, March 14 1997"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        for (bool typeit : {false, true}) {
+            logging_platform plat2(make_test_store());
+            program prog2(plat2);
+            options opts = c.opts;
+            opts["chk_wav"] = "1";
+            opts["chk_typeit"] = typeit ? "1" : "0";
+            opts["wavfile"] = "bell.wav";
+            pastrel::start(plat2, prog2, opts);
+            prog2.state.last_window = editor;
+            pastrel::choose(plat2, prog2, c.entry);
+            if (typeit) {
+                EXPECT_EQ(plat2.log,
+                          (std::vector<std::string>{"front 42", "keys", "sound bell.wav"}));
+                EXPECT_EQ(plat2.typed, text_to_keys(c.delivered));
+            } else {
+                EXPECT_EQ(plat2.log,
+                          (std::vector<std::string>{"clipboard " + std::string(c.delivered),
+                                                    "sound bell.wav"}));
+            }
+        }
+    }
+}
+
+TEST_F(deliver_test, a_date_for_the_desktop_shows_the_message_then_goes_to_the_clipboard) {
+    start({{"chk_typeit", "1"}, {"chk_wav", "1"}, {"sdate", "3"}});
+    prog.state.last_window = plat.desktop;
+    choose("Short Date : March 97");
+    EXPECT_EQ(plat.log,
+              (std::vector<std::string>{"message " + std::string(desktop_message),
+                                        "clipboard March 97", "sound c:\\sounds\\ding.wav "}));
+    ASSERT_EQ(plat.messages.size(), 1u);
+    EXPECT_EQ(plat.messages[0].buttons, 16);
+    EXPECT_EQ(plat.messages[0].title, "Varnock Pastrel");
+    EXPECT_TRUE(plat.typed.empty());
+}
+
+// After the popup closes the timer runs again whenever Monitor or Type It asks for it.
+TEST_F(deliver_test, the_timer_comes_back_after_every_popup) {
+    struct {
+        const char* mon;
+        const char* typeit;
+        const char* choice;  // empty: the popup is dismissed
+        bool timer;
+    } cases[] = {
+        {"1", "0", "", true},
+        {"1", "0", "Greeting", true},
+        {"0", "1", "", true},
+        {"0", "1", "Greeting", true},
+        {"1", "1", "Short Date : 3/14/97", true},
+        {"0", "0", "Greeting", false},
+        {"0", "0", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("mon ") + c.mon + " typeit " + c.typeit + " choice '" + c.choice +
+                     "'");
+        logging_platform plat2(make_test_store());
+        program prog2(plat2);
+        pastrel::start(plat2, prog2, {{"mon", c.mon}, {"chk_typeit", c.typeit}});
+        std::string choice = c.choice;
+        bool timer_during_popup = true;
+        plat2.popup_choice = [&](const std::vector<menu_entry*>& shown) -> menu_entry* {
+            timer_during_popup = prog2.frmmain.tim_clip.enabled();
+            for (menu_entry* e : shown)
+                if (e->caption() == choice)
+                    return e;
+            return nullptr;
+        };
+        tray_notify(prog2, tray_left_down);
+        EXPECT_FALSE(timer_during_popup);
+        EXPECT_EQ(prog2.frmmain.tim_clip.enabled(), c.timer);
+    }
+}
+
+TEST_F(deliver_test, about_and_settings_keep_the_timer_off_while_their_window_is_open) {
+    start({{"mon", "1"}, {"chk_typeit", "1"}});
+    frmmain_form& f = prog.frmmain;
+    int loads = 0;
+    prog.FrmAproposA.on_load = [&loads] { ++loads; };
+    bool timer_while_open = true;
+    plat.modal_script = [&](form& shown) {
+        timer_while_open = f.tim_clip.enabled();
+        shown.set_visible(false);
+    };
+    choose("About");
+    choose("About");
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(plat.modal_forms, (std::vector<std::string>{"FrmAproposA", "FrmAproposA"}));
+    EXPECT_FALSE(timer_while_open);
+    EXPECT_TRUE(f.tim_clip.enabled());
+
+    choose("Settings");
+    EXPECT_TRUE(f.visible());
+    EXPECT_FALSE(f.tim_clip.enabled());
+    EXPECT_TRUE(plat.log.empty());
+}
+
+}  // namespace
+
+}  // namespace pastrel

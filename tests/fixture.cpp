@@ -10,6 +10,12 @@ program_test::program_test()
 
 program_test::~program_test() = default;
 
+void program_test::restart(std::unique_ptr<store_backend> st) {
+    prog.reset();
+    plat = std::make_unique<headless_platform>(std::move(st));
+    prog = std::make_unique<program>(*plat);
+}
+
 void program_test::seed_options() {
     make_key(store(), parent_key);
     make_key(store(), program_key);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/program.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/store_backend.h"
 #include "store/store.h"
 
 namespace pastrel {
@@ -16,6 +18,30 @@ namespace pastrel {
 // An empty store of the kind this build uses: an SQLite file natively, a scratch registry
 // key under Windows. It is removed when the store is destroyed.
 std::unique_ptr<store_backend> make_test_store();
+
+// A store that passes every call on to `inner`; test stores that watch or change a few calls
+// derive from it and override only those.
+class forwarding_store : public store_backend {
+  public:
+    explicit forwarding_store(std::unique_ptr<store_backend> inner) : inner_(std::move(inner)) {}
+
+    bool create_key(const std::string& path) override { return inner_->create_key(path); }
+    bool key_exists(const std::string& path) override { return inner_->key_exists(path); }
+    std::optional<std::string> read(const std::string& path, const std::string& name) override {
+        return inner_->read(path, name);
+    }
+    bool write(const std::string& path,
+               const std::string& name,
+               const std::string& value) override {
+        return inner_->write(path, name, value);
+    }
+    bool begin() override { return inner_->begin(); }
+    bool commit() override { return inner_->commit(); }
+    void rollback() override { inner_->rollback(); }
+
+  protected:
+    std::unique_ptr<store_backend> inner_;
+};
 
 // A program on the headless platform with an empty store, not yet loaded.
 class program_test : public ::testing::Test {
@@ -27,6 +53,9 @@ class program_test : public ::testing::Test {
     void seed(const std::vector<std::pair<std::string, std::string>>& items,
               const std::string& number = "");
     void seed_options();
+    // Starts over with a new program on a new headless platform over `st` (a new empty store
+    // by default).
+    void restart(std::unique_ptr<store_backend> st = make_test_store());
     std::string stored(const std::string& path, const std::string& name);
     std::vector<std::string> rows() const { return prog->frmmain.lst_items.rows(); }
     std::vector<std::string> visible_menu_items() const;

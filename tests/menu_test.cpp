@@ -49,7 +49,10 @@ TEST_F(menu_test, the_menu_tail_shows_the_stored_captions_in_index_order) {
         {"hole at 2", {{"A", "a"}, {"B", "b"}, {"", ""}, {"D", "d"}}, "", {"A", "B", "D"}},
         {"separator", {{"A", "a"}, {"-", ""}, {"C", "c"}}, "", {"A", "-", "C"}},
         {"Number -1", {{"A", "a"}}, "-1", {}},
-        {"damaged Number", {{"A", "a"}}, "x", {}},
+        // A damaged Number still shows every stored item.
+        {"damaged Number", {{"A", "a"}, {"B", "b"}}, "x", {"A", "B"}},
+        {"Number past the last item", {{"A", "a"}}, "2000000000", {"A"}},
+        {"Number below -1", {{"A", "a"}}, "-5", {"A"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,1 +1,535 @@
-// Tests of this part of the program land with it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/startup.h"
+#include "fixture.h"
+#include "forms/text.h"
+#include "monitor/monitor.h"
+#include "tray/menu.h"
+
+namespace pastrel {
+
+namespace {
+
+// The test store, seen through a window: it counts reads and can refuse the writes of one
+// value name, with or without transactions.
+class watched_store : public forwarding_store {
+  public:
+    using forwarding_store::forwarding_store;
+    std::optional<std::string> read(const std::string& path, const std::string& name) override {
+        ++reads;
+        return inner_->read(path, name);
+    }
+    bool write(const std::string& path,
+               const std::string& name,
+               const std::string& value) override {
+        if (name == refused)
+            return false;
+        return inner_->write(path, name, value);
+    }
+    bool begin() override { return transactions ? inner_->begin() : true; }
+    bool commit() override { return transactions ? inner_->commit() : true; }
+    void rollback() override {
+        if (transactions)
+            inner_->rollback();
+    }
+
+    int reads = 0;
+    std::string refused;
+    bool transactions = true;
+};
+
+using items = std::vector<std::pair<std::string, std::string>>;
+
+class monitor_test : public program_test {
+  protected:
+    monitor_test() {
+        auto st = std::make_unique<watched_store>(make_test_store());
+        watched = st.get();
+        restart(std::move(st));
+    }
+
+    // Loads a store holding `list` with Monitor and Type It as given, and runs the tick that
+    // follows the timer's start.
+    void load(bool monitor, bool type_it, const items& list = {{"Alpha", "a"}, {"Beta", "b"}}) {
+        seed(list);
+        write_value(store(), program_key, "mon", monitor ? "1" : "0");
+        write_value(store(), program_key, "chk_typeit", type_it ? "1" : "0");
+        ASSERT_TRUE(frmmain_load(*prog));
+        tim().tick();
+    }
+
+    timer& tim() { return prog->frmmain.tim_clip; }
+    frmmain_form& f() { return prog->frmmain; }
+
+    // Another program puts text on the clipboard.
+    void copy(const std::string& text, bool secret = false) {
+        plat->clipboard = text;
+        plat->clipboard_secret = secret;
+        plat->clipboard_own = false;
+        plat->on_clipboard_changed();
+    }
+
+    std::vector<tray_request> modifies() const {
+        std::vector<tray_request> out;
+        for (const tray_request& r : plat->tray_calls) {
+            if (r.op == tray_op::modify)
+                out.push_back(r);
+        }
+        return out;
+    }
+
+    watched_store* watched = nullptr;
+};
+
+TEST_F(monitor_test, text_there_when_monitoring_starts_stays_there_and_is_not_captured) {
+    plat->clipboard = "copied before";
+    load(true, false);
+    EXPECT_EQ(plat->clipboard, "copied before");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(stored(program_key, "Number"), "1");
+    EXPECT_FALSE(tim().needs_ticks());
+    // A repeated notification of the same text changes nothing.
+    plat->on_clipboard_changed();
+    tim().tick();
+    EXPECT_EQ(rows().size(), 2u);
+
+    copy("copied after");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "copied after"}));
+    EXPECT_EQ(prog->state.row_index, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(stored(item_key(2), "Caption"), "copied after");
+    EXPECT_EQ(stored(item_key(2), "Text"), "copied after");
+    EXPECT_EQ(stored(program_key, "Number"), "2");
+    EXPECT_EQ(prog->state.top_index, 2);
+    fill_menu(*prog);
+    EXPECT_EQ(visible_menu_items(), (std::vector<std::string>{"Alpha", "Beta", "copied after"}));
+}
+
+// While the timer was off nothing is watched; the text copied meanwhile is taken up by the
+// look that follows its return.
+TEST_F(monitor_test, text_copied_while_the_timer_was_off_is_captured_when_it_comes_back) {
+    load(true, false);
+    tim().set_enabled(false);
+    copy("while off");
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_TRUE(prog->state.last_clip.empty());
+    tim().set_enabled(true);
+    EXPECT_TRUE(tim().needs_ticks());
+    EXPECT_EQ(rows().size(), 2u);
+    tim().tick();
+    EXPECT_EQ(rows().back(), "while off");
+}
+
+TEST_F(monitor_test, which_copies_become_items) {
+    struct {
+        const char* name;
+        std::vector<std::string> copies;
+        std::vector<std::string> added;
+    } cases[] = {
+        {"the same text twice", {"x", "x"}, {"x"}},
+        {"a caption apart from spaces", {"  Alpha  "}, {}},
+        {"a caption in other case", {"alpha"}, {"alpha"}},
+        {"an item's text, not its caption", {"a"}, {"a"}},
+        {"a text again after another", {"x", "y", "x"}, {"x", "y"}},
+        {"an empty text", {""}, {}},
+        {"only spaces", {"     "}, {}},
+        {"spaces around", {"  z  "}, {"z"}},
+        {"invalid UTF-8", {"ab\xff\xc3"}, {"ab\xEF\xBF\xBD\xEF\xBF\xBD"}},
+        {"NUL characters", {std::string("a\0b\0", 4)}, {"ab"}},
+        {"only a NUL", {std::string(1, '\0')}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless_platform plat2(make_test_store());
+        program prog2(plat2);
+        make_key(plat2.store(), parent_key);
+        make_key(plat2.store(), program_key);
+        for (int i = 0; i < 2; ++i) {
+            make_key(plat2.store(), item_key(i));
+            write_value(plat2.store(), item_key(i), "Caption", i == 0 ? "Alpha" : "Beta");
+            write_value(plat2.store(), item_key(i), "Text", i == 0 ? "a" : "b");
+        }
+        write_value(plat2.store(), program_key, "Number", "1");
+        write_value(plat2.store(), program_key, "mon", "1");
+        ASSERT_TRUE(frmmain_load(prog2));
+        prog2.frmmain.tim_clip.tick();
+        for (const std::string& text : c.copies) {
+            plat2.clipboard = text;
+            plat2.on_clipboard_changed();
+        }
+        std::vector<std::string> expected{"Alpha", "Beta"};
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(prog2.frmmain.lst_items.rows(), expected);
+        EXPECT_EQ(read_value(plat2.store(), program_key, "Number"),
+                  std::to_string(expected.size() - 1));
+        for (std::size_t i = 0; i < c.added.size(); ++i)
+            EXPECT_EQ(trim(read_text(plat2.store(), item_key(static_cast<long>(i) + 2), "Text")),
+                      c.added[i]);
+    }
+}
+
+TEST_F(monitor_test, a_long_text_is_kept_as_its_first_100_characters_and_taken_again_later) {
+    std::string text, first100;
+    for (int i = 0; i < 250; ++i) {
+        std::string ch = i % 7 == 0 ? "\xC3\xA9" : std::string(1, static_cast<char>('a' + i % 26));
+        text += ch;
+        if (i < 100)
+            first100 += ch;
+    }
+    load(true, false);
+    copy(text);
+    EXPECT_EQ(stored(item_key(2), "Caption"), first100);
+    EXPECT_EQ(stored(item_key(2), "Text"), first100);
+    EXPECT_EQ(rows().back(), first100);
+    // The caption is shorter than the text, so the full text is no duplicate of it.
+    copy("something else");
+    copy(text);
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"Alpha", "Beta", first100, "something else", first100}));
+    EXPECT_EQ(stored(program_key, "Number"), "4");
+}
+
+TEST_F(monitor_test, a_huge_text_is_taken_safely) {
+    load(true, false);
+    std::string huge(1 << 20, 'q');
+    huge[5000] = '\0';
+    huge[6000] = '\xff';
+    copy(huge);
+    EXPECT_EQ(stored(item_key(2), "Caption"), std::string(100, 'q'));
+    EXPECT_EQ(stored(item_key(2), "Text"), std::string(100, 'q'));
+    plat->on_clipboard_changed();
+    EXPECT_EQ(rows().size(), 3u);
+}
+
+// The list counts, not Number: with 30 rows or more nothing is captured, and the text that
+// met the full list is not taken later while it stays on the clipboard.
+TEST_F(monitor_test, a_full_list_captures_nothing_then_or_later) {
+    for (bool added_by_add : {false, true}) {
+        SCOPED_TRACE(added_by_add ? "31 rows, one made by Add" : "30 rows");
+        headless_platform plat2(make_test_store());
+        program prog2(plat2);
+        store_backend& st = plat2.store();
+        make_key(st, parent_key);
+        make_key(st, program_key);
+        for (int i = 0; i < capture_limit; ++i) {
+            make_key(st, item_key(i));
+            write_value(st, item_key(i), "Caption", "item " + std::to_string(i));
+            write_value(st, item_key(i), "Text", "text");
+        }
+        write_value(st, program_key, "Number", std::to_string(capture_limit - 1));
+        write_value(st, program_key, "mon", "1");
+        ASSERT_TRUE(frmmain_load(prog2));
+        timer& t = prog2.frmmain.tim_clip;
+        list_box& list = prog2.frmmain.lst_items;
+        t.tick();
+        if (added_by_add) {
+            list.add_item("new item");
+            prog2.state.row_index.push_back(-1);
+        }
+        std::size_t before = list.rows().size();
+        plat2.clipboard = "too many";
+        plat2.on_clipboard_changed();
+        EXPECT_EQ(list.rows().size(), before);
+        EXPECT_EQ(read_value(st, program_key, "Number"), std::to_string(capture_limit - 1));
+        EXPECT_FALSE(st.key_exists(item_key(capture_limit)));
+        EXPECT_TRUE(plat2.messages.empty());
+
+        // Items deleted: the list is reloaded with fewer rows.
+        write_value(st, item_key(0), "Caption", "");
+        write_value(st, item_key(1), "Caption", "");
+        list.clear();
+        check_settings(prog2, list);
+        ASSERT_EQ(list.rows().size(), static_cast<std::size_t>(capture_limit - 2));
+        plat2.on_clipboard_changed();
+        t.set_enabled(false);
+        t.set_enabled(true);
+        t.tick();
+        EXPECT_EQ(list.rows().size(), static_cast<std::size_t>(capture_limit - 2));
+        plat2.clipboard = "fits now";
+        plat2.on_clipboard_changed();
+        EXPECT_EQ(list.rows().back(), "fits now");
+    }
+}
+
+TEST_F(monitor_test, secrets_and_the_programs_own_deliveries_are_not_captured) {
+    load(true, false);
+    copy("hunter2", true);
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_TRUE(prog->state.last_clip.empty());  // not even read
+    plat->on_clipboard_changed();
+    EXPECT_EQ(rows().size(), 2u);
+
+    plat->set_clipboard_text("a delivered snippet");
+    plat->on_clipboard_changed();
+    tim().set_enabled(false);
+    tim().set_enabled(true);
+    tim().tick();
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_TRUE(modifies().empty());
+    EXPECT_EQ(stored(program_key, "Number"), "1");
+
+    // The same words copied unmarked by another program are new text.
+    copy("hunter2");
+    EXPECT_EQ(rows().back(), "hunter2");
+}
+
+TEST_F(monitor_test, a_capture_shows_the_alternate_picture_for_exactly_30_ticks) {
+    load(true, false);
+    ASSERT_TRUE(modifies().empty());
+    copy("flash");
+    ASSERT_EQ(modifies().size(), 1u);
+    EXPECT_EQ(modifies()[0].picture, tray_picture::alternate);
+    EXPECT_TRUE(tim().needs_ticks());
+    int ticks = 0;
+    while (modifies().size() == 1 && ticks < 100) {
+        EXPECT_TRUE(tim().needs_ticks());
+        tim().tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, flash_ticks);
+    ASSERT_EQ(modifies().size(), 2u);
+    EXPECT_EQ(modifies()[1].picture, tray_picture::normal);
+    EXPECT_EQ(prog->state.icon_countdown, 0);
+    EXPECT_FALSE(tim().needs_ticks());
+    for (int i = 0; i < 10; ++i)
+        tim().tick();
+    EXPECT_EQ(modifies().size(), 2u);
+}
+
+// A backend's view of tim_clip: its native timer runs while the timer is enabled and needs
+// ticks, as told through prop::enabled and prop::ticks.
+class native_timer_view : public form_view {
+  public:
+    void changed(control& c, prop p) override {
+        if (c.kind() != control_kind::timer || (p != prop::enabled && p != prop::ticks))
+            return;
+        auto& t = static_cast<timer&>(c);
+        running = t.enabled() && t.needs_ticks();
+    }
+    bool running = false;
+};
+
+TEST_F(monitor_test, the_native_timer_runs_only_while_there_is_work) {
+    native_timer_view view;
+    f().set_view(&view);
+    load(true, false);
+    EXPECT_FALSE(view.running);
+    copy("flash");
+    EXPECT_TRUE(view.running);
+    int ticks = 0;
+    while (view.running && ticks < 100) {
+        tim().tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, flash_ticks);
+    // Switched off and on again (a popup): one tick to look, then quiet.
+    tim().set_enabled(false);
+    EXPECT_FALSE(view.running);
+    tim().set_enabled(true);
+    EXPECT_TRUE(view.running);
+    tim().tick();
+    EXPECT_FALSE(view.running);
+    f().set_view(nullptr);
+}
+
+// Events that find nothing new do no work: no store read and no tick asked for.
+TEST_F(monitor_test, events_that_change_nothing_cost_nothing) {
+    load(true, true);
+    copy("seen");
+    for (int i = 0; i < flash_ticks + 1; ++i)
+        tim().tick();
+    ASSERT_FALSE(tim().needs_ticks());
+    int reads = watched->reads;
+    for (int i = 0; i < 50; ++i) {
+        plat->on_clipboard_changed();
+        plat->foreground = window_handle{100u + static_cast<unsigned>(i)};
+        plat->on_foreground_changed();
+        tim().tick();
+    }
+    EXPECT_EQ(watched->reads, reads);
+    EXPECT_FALSE(tim().needs_ticks());
+    EXPECT_EQ(prog->state.last_window, window_handle{149});
+}
+
+TEST_F(monitor_test, type_it_alone_only_samples_the_window) {
+    plat->foreground = window_handle{42};
+    load(false, true);
+    EXPECT_TRUE(tim().enabled());
+    EXPECT_EQ(prog->state.last_window, window_handle{42});
+    copy("not watched");
+    tim().tick();
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_TRUE(prog->state.last_clip.empty());
+    plat->foreground = window_handle{43};
+    plat->on_foreground_changed();
+    EXPECT_EQ(prog->state.last_window, window_handle{43});
+}
+
+// With both options on, the window is sampled on every change whatever the clipboard did.
+TEST_F(monitor_test, only_windows_one_can_type_into_are_remembered) {
+    plat->shell_windows = {7, 8};
+    load(true, true);
+    struct {
+        std::uintptr_t front;
+        std::uintptr_t remembered;
+    } steps[] = {
+        {42, 42},  // an editor
+        {7, 42},   // the taskbar or tray
+        {8, 42},   // the program's own window or popup
+        {0, 42},   // nothing in front for a moment
+        {43, 43},  // another editor
+        {1, 1},    // the desktop: delivery says it cannot type there
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.front);
+        plat->foreground = window_handle{s.front};
+        plat->on_foreground_changed();
+        EXPECT_EQ(prog->state.last_window, window_handle{s.remembered});
+    }
+    // While the timer is off (the popup is open) nothing is sampled; the look after its
+    // return takes the window then in front.
+    tim().set_enabled(false);
+    plat->foreground = window_handle{50};
+    plat->on_foreground_changed();
+    EXPECT_EQ(prog->state.last_window, window_handle{1});
+    tim().set_enabled(true);
+    tim().tick();
+    EXPECT_EQ(prog->state.last_window, window_handle{50});
+}
+
+TEST_F(monitor_test, monitor_off_or_the_timer_off_does_nothing) {
+    for (bool timer_off : {false, true}) {
+        SCOPED_TRACE(timer_off ? "timer disabled" : "Monitor and Type It unchecked");
+        headless_platform plat2(make_test_store());
+        program prog2(plat2);
+        store_backend& st = plat2.store();
+        make_key(st, parent_key);
+        make_key(st, program_key);
+        write_value(st, program_key, "Number", "0");
+        write_value(st, program_key, "mon", timer_off ? "1" : "0");
+        write_value(st, program_key, "chk_typeit", timer_off ? "1" : "0");
+        ASSERT_TRUE(frmmain_load(prog2));
+        timer& t = prog2.frmmain.tim_clip;
+        if (timer_off)
+            t.set_enabled(false);
+        EXPECT_FALSE(t.enabled());
+        std::size_t tray_calls = plat2.tray_calls.size();
+        plat2.clipboard = "new text";
+        plat2.foreground = window_handle{42};
+        plat2.on_clipboard_changed();
+        plat2.on_foreground_changed();
+        t.tick();
+        EXPECT_TRUE(prog2.frmmain.lst_items.rows().empty());
+        EXPECT_EQ(read_value(st, program_key, "Number"), "0");
+        EXPECT_TRUE(prog2.state.last_clip.empty());
+        EXPECT_FALSE(prog2.state.last_window);
+        EXPECT_EQ(plat2.tray_calls.size(), tray_calls);
+    }
+}
+
+// The settings screen may be open while monitoring runs: captures only add their rows.
+TEST_F(monitor_test, edits_on_the_settings_screen_survive_many_events) {
+    load(true, true);
+    f().set_visible(true);
+    f().lst_items.set_list_index(1);
+    f().txt_caption.set_text("an edit not saved");
+    f().txt_text.set_text("a text not saved");
+    f().opt_ldate(1).set_value(true);
+    f().opt_sdate(4).set_value(true);
+    f().chk_wav.set_value(1);
+    f().txt_wavfile.set_text("/tmp/other.wav");
+    for (int i = 0; i < 40; ++i) {
+        if (i % 3 == 0)
+            plat->clipboard.reset();
+        else
+            plat->clipboard = "copy " + std::to_string(i / 2);
+        plat->on_clipboard_changed();
+        plat->on_foreground_changed();
+        tim().tick();
+    }
+    EXPECT_EQ(f().lst_items.list_index(), 1);
+    EXPECT_EQ(f().txt_caption.text(), "an edit not saved");
+    EXPECT_EQ(f().txt_text.text(), "a text not saved");
+    EXPECT_TRUE(f().opt_ldate(1).value());
+    EXPECT_TRUE(f().opt_sdate(4).value());
+    EXPECT_EQ(f().chk_wav.value(), 1);
+    EXPECT_EQ(f().txt_wavfile.text(), "/tmp/other.wav");
+    ASSERT_GT(rows().size(), 2u);
+    EXPECT_EQ(rows()[0], "Alpha");
+    EXPECT_EQ(rows()[1], "Beta");
+    EXPECT_EQ(rows().size(), prog->state.row_index.size());
+}
+
+TEST_F(monitor_test, a_capture_the_store_refuses_leaves_no_half_item) {
+    for (bool transactions : {true, false}) {
+        for (const char* refused : {"Text", "Caption", "Number"}) {
+            SCOPED_TRACE(std::string(refused) + (transactions ? "" : ", no transactions"));
+            auto st = std::make_unique<watched_store>(make_test_store());
+            watched_store& w = *st;
+            headless_platform plat2(std::move(st));
+            program prog2(plat2);
+            make_key(w, parent_key);
+            make_key(w, program_key);
+            make_key(w, item_key(0));
+            write_value(w, item_key(0), "Caption", "Alpha");
+            write_value(w, program_key, "Number", "0");
+            write_value(w, program_key, "mon", "1");
+            ASSERT_TRUE(frmmain_load(prog2));
+            prog2.frmmain.tim_clip.tick();
+            w.transactions = transactions;
+            w.refused = refused;
+            for (int i = 0; i < 3; ++i) {
+                plat2.clipboard = "refused " + std::to_string(i);
+                plat2.on_clipboard_changed();
+            }
+            EXPECT_EQ(prog2.frmmain.lst_items.rows(), std::vector<std::string>{"Alpha"});
+            EXPECT_EQ(read_value(w, program_key, "Number"), "0");
+            EXPECT_TRUE(is_blank(read_text(w, item_key(1), "Caption")));
+            EXPECT_TRUE(plat2.messages.empty());
+            EXPECT_EQ(plat2.tray_calls.size(), 1u);
+
+            w.refused.clear();
+            plat2.clipboard = "accepted";
+            plat2.on_clipboard_changed();
+            EXPECT_EQ(prog2.frmmain.lst_items.rows(),
+                      (std::vector<std::string>{"Alpha", "accepted"}));
+            EXPECT_EQ(read_value(w, program_key, "Number"), "1");
+            EXPECT_EQ(read_text(w, item_key(1), "Caption"), "accepted");
+        }
+    }
+}
+
+// A Number damaged after loading, or one behind the stored items, never makes a capture
+// write over an item.
+TEST_F(monitor_test, a_damaged_number_never_costs_an_item) {
+    for (const char* number : {"", "junk", "-7", "0", "99999999999"}) {
+        SCOPED_TRACE(std::string("Number '") + number + "'");
+        headless_platform plat2(make_test_store());
+        program prog2(plat2);
+        store_backend& st = plat2.store();
+        make_key(st, parent_key);
+        make_key(st, program_key);
+        for (int i = 0; i < 3; ++i) {
+            make_key(st, item_key(i));
+            write_value(st, item_key(i), "Caption", "item " + std::to_string(i));
+            write_value(st, item_key(i), "Text", "text " + std::to_string(i));
+        }
+        write_value(st, program_key, "Number", "2");
+        write_value(st, program_key, "mon", "1");
+        ASSERT_TRUE(frmmain_load(prog2));
+        prog2.frmmain.tim_clip.tick();
+        write_value(st, program_key, "Number", number);
+        plat2.clipboard = "new";
+        plat2.on_clipboard_changed();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(read_text(st, item_key(i), "Caption"), "item " + std::to_string(i));
+        EXPECT_EQ(read_text(st, item_key(3), "Caption"), "new");
+        EXPECT_EQ(read_value(st, program_key, "Number"), "3");
+        EXPECT_EQ(prog2.state.row_index.back(), 3);
+    }
+}
+
+}  // namespace
+
+}  // namespace pastrel

@@ -58,9 +58,15 @@ TEST_F(startup_test, a_damaged_value_is_rewritten_alone_and_hides_no_item) {
         const char* damaged;
         const char* repaired;
     } cases[] = {
-        {"ldate", "7", "0"},      {"sdate", "x", "0"}, {"mon", "abc", "0"}, {"chk_wav", "", "0"},
-        {"chk_typeit", "?", "0"}, {"Number", "", "3"},  // recovered from the highest stored caption
+        {"ldate", "7", "0"},
+        {"sdate", "x", "0"},
+        {"mon", "abc", "0"},
+        {"chk_wav", "", "0"},
+        {"chk_typeit", "?", "0"},
+        {"Number", "", "3"},  // recovered from the highest stored caption
         {"Number", "junk", "3"},
+        {"Number", "-5", "3"},
+        {"Number", "2000000000", "3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " = '" + c.damaged + "'");

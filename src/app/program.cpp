@@ -65,6 +65,8 @@ menu_entry& frmmain_form::load_menu_item(int index) {
         menu_entry& m = create<menu_entry>("mnu_items", index);
         m.place(&mnu_current, -1, -1);
         mnu_items.add(index, &m);
+        if (on_menu_item_loaded)
+            on_menu_item_loaded(m);
     }
     return mnu_items(index);
 }

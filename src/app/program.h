@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct frmmain_form : described_form {
     // Entries are loaded at run time; a missing index raises error 340.
     control_array<menu_entry> mnu_items;
     menu_entry& load_menu_item(int index);
+    // Runs for each entry that load_menu_item creates, so its handler can be connected.
+    std::function<void(menu_entry&)> on_menu_item_loaded;
     // The popup's entries in display order, the loaded items by index after the head.
     std::vector<menu_entry*> popup_entries() const;
 };
@@ -92,6 +95,8 @@ struct program_state {
     window_handle last_window;
     int icon_countdown = 0;
     bool clip_primed = false;
+    // The timer was switched on: its next tick looks at the clipboard and the window once.
+    bool look_due = false;
     std::string tip_text;
     std::string win_dir;
 

@@ -23,8 +23,8 @@ const char* const store_unwritable_message =
 // means that no item lies beyond.
 constexpr int missing_key_run = 64;
 
-// The highest index whose caption is not blank, found by probing the item keys; -1 when
-// the store holds no item. Used when the stored Number itself is damaged.
+}  // namespace
+
 int recover_top_index(store_backend& store) {
     int top = -1;
     int missing = 0;
@@ -39,6 +39,20 @@ int recover_top_index(store_backend& store) {
     }
     return top;
 }
+
+std::optional<int> stored_number(store_backend& store) {
+    try {
+        long n = to_number(read_value(store, program_key, "Number"));
+        // Every item up to Number has its key; a Number past the last key (or below -1)
+        // was not written by the program and would hide items or loop for ever.
+        if (n >= -1 && (n <= 0 || store.key_exists(item_key(n))))
+            return static_cast<int>(n);
+    } catch (const run_error&) {
+    }
+    return std::nullopt;
+}
+
+namespace {
 
 // Reads a whole-number option; nothing when it is missing, not a number or out of range.
 std::optional<long> read_choice(store_backend& store, const char* name, long highest) {
@@ -72,11 +86,7 @@ bool check_settings(program& p, list_box& which_list) {
 
     // A damaged Number must not hide the items: it is recovered from the items themselves.
     // On a first run there are none, and it becomes "0".
-    std::optional<long> number;
-    try {
-        number = to_number(read_value(p.store, program_key, "Number"));
-    } catch (const run_error&) {
-    }
+    std::optional<int> number = stored_number(p.store);
     if (!number) {
         int top = recover_top_index(p.store);
         number = top < 0 ? 0 : top;

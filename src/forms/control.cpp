@@ -31,6 +31,7 @@ void control::set_enabled(bool enabled) {
         return;
     enabled_ = enabled;
     notify(prop::enabled);
+    enabled_changed();
 }
 
 void control::set_visible(bool visible) {
@@ -130,6 +131,18 @@ void list_box::set_list_index(int row) {
 void timer::tick() {
     if (enabled() && on_timer)
         on_timer();
+}
+
+void timer::set_needs_ticks(bool needs) {
+    if (needs_ticks_ == needs)
+        return;
+    needs_ticks_ = needs;
+    notify(prop::ticks);
+}
+
+void timer::enabled_changed() {
+    if (on_enabled_change)
+        on_enabled_change();
 }
 
 void tab_control::set_current_tab(int tab) {

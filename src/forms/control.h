@@ -25,7 +25,19 @@ enum class control_kind {
 };
 
 // The property of a control that changed, as told to the backend that draws it.
-enum class prop { caption, text, value, enabled, visible, rows, selection, geometry, tab, focus };
+enum class prop {
+    caption,
+    text,
+    value,
+    enabled,
+    visible,
+    rows,
+    selection,
+    geometry,
+    tab,
+    focus,
+    ticks
+};
 
 struct twips_rect {
     int left = 0;
@@ -84,6 +96,8 @@ class control {
 
   protected:
     void notify(prop p);
+    // Runs after the enabled state changed and the view was told.
+    virtual void enabled_changed() {}
 
   private:
     form* owner_;
@@ -205,6 +219,18 @@ class timer : public control {
     // One period has passed; runs the timer handler if the timer is enabled.
     void tick();
     std::function<void()> on_timer;
+    // Runs after the timer is switched on or off.
+    std::function<void()> on_enabled_change;
+    // A backend runs its native timer only while the timer is enabled and needs ticks. A
+    // handler whose work comes from other events turns this off while it has nothing to do.
+    bool needs_ticks() const { return needs_ticks_; }
+    void set_needs_ticks(bool needs);  // tells the view prop::ticks
+
+  protected:
+    void enabled_changed() override;
+
+  private:
+    bool needs_ticks_ = true;
 };
 
 class tab_control : public control {

@@ -1,10 +1,192 @@
+#include "monitor/monitor.h"
+
+#include <algorithm>
+#include <climits>
+
 #include "app/wiring.h"
+#include "forms/error.h"
+#include "forms/text.h"
+#include "store/store.h"
+#include "tray/tray.h"
 
 namespace pastrel {
 
-// Filled in as this part of the program lands.
+namespace {
+
+// Remembers the window in front for Type It. The tray, the taskbar and the program's own
+// windows and popup are passed over, so that a click on the icon never becomes the target;
+// the desktop is kept, because delivery tells the user that it cannot type there. A moment
+// with no window in front keeps the last one.
+void sample_window(program& p) {
+    window_handle w = p.plat.foreground_window();
+    if (!w || (p.plat.is_shell_or_own(w) && !p.plat.is_desktop(w)))
+        return;
+    p.state.last_window = w;
+}
+
+// The store index of a new item: the one after Number. Number is read only here, when a
+// capture happens. A blank or damaged Number falls back on the highest index the program
+// knows of, and an index whose caption is taken is passed over, so that a capture never
+// writes over a stored item. -1 when no index is left.
+long next_index(program& p) {
+    const program_state& s = p.state;
+    long long number;
+    try {
+        number = to_number(read_value(p.store, program_key, "Number"));
+        if (number < -1)
+            raise(err_type_mismatch);
+    } catch (const run_error&) {
+        number = std::max(-1, s.top_index);
+        for (int i : s.row_index)
+            number = std::max<long long>(number, i);
+    }
+    long long index = number + 1;
+    while (index <= INT_MAX &&
+           !is_blank(read_text(p.store, item_key(static_cast<long>(index)), "Caption")))
+        ++index;
+    return index <= INT_MAX ? static_cast<long>(index) : -1;
+}
+
+// Writes the new item and then Number. A write the store refuses leaves no half item: the
+// writes share one transaction where the store has them, and the caption, which is what
+// makes an item show, is blanked again where it has not.
+bool store_item(program& p, long index, const std::string& text) {
+    store_backend& st = p.store;
+    const std::string key = item_key(index);
+    bool grouped = st.begin();
+    make_key(st, key);
+    bool ok = write_value(st, key, "Text", text) && write_value(st, key, "Caption", text) &&
+              write_value(st, program_key, "Number", std::to_string(index));
+    if (grouped) {
+        if (ok)
+            ok = st.commit();
+        else
+            st.rollback();
+    }
+    if (!ok)
+        write_value(st, key, "Caption", "");
+    return ok;
+}
+
+// Turns new clipboard text into an item, unless it is already a caption in the list or the
+// list is full. Anything the clipboard held is safe here: invalid UTF-8 and NULs are
+// cleaned, and only the first 100 characters are kept.
+void capture(program& p, const std::string& raw) {
+    program_state& s = p.state;
+    frmmain_form& f = p.frmmain;
+    std::string text = clean_utf8(raw);
+    std::string caption = trim(first_chars(text, write_cut));
+    // A blank caption would make an item with no row and no menu entry.
+    if (caption.empty() || check_dupe(p, text))
+        return;
+    if (f.lst_items.list_count() >= capture_limit)
+        return;
+    long index = next_index(p);
+    // A store that refuses the item shows nothing here: the same text is not tried again,
+    // and the next new text tries again quietly.
+    if (index < 0 || !store_item(p, index, text))
+        return;
+    // Only the new row is added: the selection, the editing boxes and the options the user
+    // may be changing stay as they are.
+    f.lst_items.add_item(caption);
+    s.row_index.push_back(static_cast<int>(index));
+    s.top_index = static_cast<int>(index);
+    s.icon_countdown = flash_ticks;
+    change_icon(p);
+    f.tim_clip.set_needs_ticks(true);
+}
+
+// One look at the clipboard while Monitor is on. `at_start` is the look after the timer was
+// switched on: the first such look only remembers what is there, so that text copied before
+// monitoring ran is never captured, and the clipboard is left as the user had it. A change
+// the platform reports is new text by definition and is taken up at once.
+void check_clipboard(program& p, bool at_start) {
+    program_state& s = p.state;
+    bool primed = s.clip_primed;
+    s.clip_primed = true;
+    // A password manager's secret is not even read.
+    if (!p.plat.clipboard_has_text() || p.plat.clipboard_is_secret())
+        return;
+    std::string raw = p.plat.clipboard_text();
+    if (raw.empty() || raw == s.last_clip)
+        return;
+    s.last_clip = std::move(raw);
+    if (at_start && !primed)
+        return;
+    // A snippet the program delivered itself is never captured again.
+    if (p.plat.clipboard_is_own())
+        return;
+    capture(p, s.last_clip);
+}
+
+// The timer was switched on or off. While it is off nothing is watched; once it is on
+// again, its next tick looks at the clipboard and the window, which may have changed
+// meanwhile.
+void tim_clip_switched(program& p) {
+    if (!p.frmmain.tim_clip.enabled())
+        return;
+    p.state.look_due = true;
+    p.frmmain.tim_clip.set_needs_ticks(true);
+}
+
+bool flash_running(const program& p) {
+    return p.state.icon_countdown > 0 || p.state.tray.icon == tray_picture::alternate;
+}
+
+}  // namespace
+
+// The clipboard and the foreground window are watched through the platform's events, so
+// the tick itself has work only for the flash after a capture and for one look after the
+// timer was switched on; otherwise it asks for no ticks, and an idle program never wakes.
+void tim_clip_timer(program& p) {
+    program_state& s = p.state;
+    frmmain_form& f = p.frmmain;
+    if (flash_running(p))
+        change_icon(p);
+    if (s.look_due) {
+        s.look_due = false;
+        if (f.chk_value.checked())
+            check_clipboard(p, true);
+        if (f.chk_typeit.checked())
+            sample_window(p);
+    }
+    if (!flash_running(p))
+        f.tim_clip.set_needs_ticks(false);
+}
+
+void clipboard_changed(program& p) {
+    frmmain_form& f = p.frmmain;
+    if (f.tim_clip.enabled() && f.chk_value.checked())
+        check_clipboard(p, false);
+}
+
+// Sampled on every change, whatever the clipboard did, so that Type It goes to the window
+// that was really in front before the icon was clicked.
+void foreground_changed(program& p) {
+    frmmain_form& f = p.frmmain;
+    if (f.tim_clip.enabled() && f.chk_typeit.checked())
+        sample_window(p);
+}
+
+// Compares against the captions shown in the list without selecting a row, so the editing
+// boxes keep what the user typed in them.
+bool check_dupe(program& p, const std::string& what_item) {
+    const std::string wanted = trim(what_item);
+    for (const std::string& row : p.frmmain.lst_items.rows()) {
+        if (trim(row) == wanted)
+            return true;
+    }
+    return false;
+}
+
 void wire_monitor(program& p) {
-    (void)p;
+    timer& t = p.frmmain.tim_clip;
+    t.on_timer = [&p] { tim_clip_timer(p); };
+    t.on_enabled_change = [&p] { tim_clip_switched(p); };
+    t.set_needs_ticks(false);
+    tim_clip_switched(p);
+    p.plat.on_clipboard_changed = [&p] { clipboard_changed(p); };
+    p.plat.on_foreground_changed = [&p] { foreground_changed(p); };
 }
 
 }  // namespace pastrel

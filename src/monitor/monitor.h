@@ -7,8 +7,14 @@
 namespace pastrel {
 
 constexpr int capture_limit = 30;
+constexpr int flash_ticks = 30;
 
+// The 10 ms tick of tim_clip: the icon flash, and one look after the timer was switched on.
 void tim_clip_timer(program& p);
+// The clipboard changed: new text becomes an item while Monitor is on.
+void clipboard_changed(program& p);
+// Another window came to the front: remembered for Type It.
+void foreground_changed(program& p);
 // True when a row of lst_items equals `what_item` (spaces trimmed, case-sensitive).
 bool check_dupe(program& p, const std::string& what_item);
 

@@ -1,10 +1,297 @@
+#include <algorithm>
+#include <set>
+
+#include "app/startup.h"
 #include "app/wiring.h"
+#include "forms/error.h"
+#include "forms/msgbox.h"
+#include "forms/text.h"
+#include "settings/settings.h"
+#include "store/store.h"
+#include "tray/menu.h"
 
 namespace pastrel {
 
-// Filled in as this part of the program lands.
+const char* const store_refused_message =
+    "Pastrel could not save your changes: the settings store did not accept them.\n\n"
+    "What you changed is still on this screen. Try again with Save or Apply; if Pastrel "
+    "ends now, these changes are lost.";
+
+namespace {
+
+const char* const new_caption = "NEW-ITEM";
+const char* const blank_caption = "No Blanks Allowed";
+
+// Item keys are created in order, so a run of missing keys this long ends the items.
+constexpr int missing_key_run = 64;
+
+std::string new_text(int row) {
+    return "Item number " + std::to_string(row);
+}
+
+// The store index row `row` stands for; -1 for a row added with Add since the last load.
+int index_of_row(const program& p, int row) {
+    const std::vector<int>& index = p.state.row_index;
+    return row >= 0 && row < static_cast<int>(index.size()) ? index[row] : -1;
+}
+
+// The item at `index` as the list shows it: the caption trimmed, the text whole and exact.
+// A blank caption gives an empty record.
+item_rec read_item(store_backend& store, int index) {
+    std::string key = item_key(index);
+    item_rec item{trim(read_value(store, key, "Caption")), {}};
+    if (!item.caption.empty())
+        item.text = read_text(store, key, "Text");
+    return item;
+}
+
+// What row `row` holds: its stored item, or the default texts of an item not stored yet.
+item_rec read_row(program& p, int row) {
+    int index = index_of_row(p, row);
+    if (index >= 0) {
+        item_rec item = read_item(p.store, index);
+        if (!item.caption.empty())
+            return item;
+    }
+    return {new_caption, new_text(row)};
+}
+
+std::vector<item_rec> read_rows(program& p) {
+    std::vector<item_rec> rows;
+    for (int r = 0; r < p.frmmain.lst_items.list_count(); ++r)
+        rows.push_back(read_row(p, r));
+    return rows;
+}
+
+// The highest index that may hold an item: the stored Number, or more when the list was
+// loaded from further up.
+int highest_index(program& p) {
+    int top = p.state.top_index;
+    try {
+        top =
+            std::max(top, static_cast<int>(to_number(read_value(p.store, program_key, "Number"))));
+    } catch (const run_error&) {
+    }
+    for (int index : p.state.row_index)
+        top = std::max(top, index);
+    return top;
+}
+
+// What the store holds beyond the list: the items no row stands for (a capture while the
+// screen was open), in index order, and the highest index that has a key. The scan ends
+// at `top` or at a long run of missing keys, so a damaged Number cannot make it endless.
+struct store_scan {
+    std::vector<item_rec> unlisted;
+    int last_key = -1;
+};
+
+store_scan scan_store(program& p, int top) {
+    std::set<int> listed(p.state.row_index.begin(), p.state.row_index.end());
+    store_scan scan;
+    int missing = 0;
+    for (int i = 0; i <= top && missing < missing_key_run; ++i) {
+        if (!p.store.key_exists(item_key(i))) {
+            ++missing;
+            continue;
+        }
+        missing = 0;
+        scan.last_key = i;
+        if (listed.count(i))
+            continue;
+        item_rec item = read_item(p.store, i);
+        if (!item.caption.empty())
+            scan.unlisted.push_back(std::move(item));
+    }
+    for (int index : listed)
+        scan.last_key = std::max(scan.last_key, index);
+    return scan;
+}
+
+bool write_text(store_backend& store,
+                const std::string& key,
+                const char* name,
+                const std::string& text) {
+    return write_value_sized(store, key, name, text, static_cast<long>(char_count(text)));
+}
+
+// Writes `items` to indices 0..n-1, blanks the item keys above up to `last_key`, then Number
+// and the options. Stops at the first write the store refuses.
+bool write_all(program& p, const std::vector<item_rec>& items, int last_key) {
+    frmmain_form& f = p.frmmain;
+    store_backend& st = p.store;
+    int count = static_cast<int>(items.size());
+    for (int i = 0; i < count; ++i) {
+        std::string key = item_key(i);
+        // The caption is cut to what the store keeps before it is tested, so a caption
+        // that is blank once cut never becomes a hole.
+        std::string caption = trim(first_chars(items[i].caption, write_cut));
+        if (caption.empty())
+            caption = blank_caption;
+        const std::string& text = items[i].text;
+        // The caption goes last: on a store without transactions, an item cut short over
+        // a hole stays a hole instead of showing with a text that is not its own.
+        make_key(st, key);
+        if (!write_text(st, key, "Text", text) ||
+            !write_value(st, key, "size", std::to_string(char_count(text))) ||
+            !write_value(st, key, "Caption", caption))
+            return false;
+    }
+    for (int i = count; i <= last_key; ++i) {
+        std::string key = item_key(i);
+        if (!st.key_exists(key))
+            continue;
+        if (!write_value(st, key, "Caption", "") || !write_value(st, key, "Text", "") ||
+            !write_value(st, key, "size", "0"))
+            return false;
+    }
+    const std::pair<const char*, std::string> options[] = {
+        {"Number", std::to_string(count - 1)},
+        {"chk_wav", std::to_string(f.chk_wav.value())},
+        {"wavfile", f.txt_wavfile.text()},
+        {"mon", std::to_string(f.chk_value.value())},
+        {"ldate", p.state.ldate},
+        {"sdate", p.state.sdate},
+        {"chk_typeit", std::to_string(f.chk_typeit.value())},
+    };
+    make_key(st, program_key);
+    for (const auto& [name, value] : options) {
+        // A sound path is kept whole, however long.
+        if (!write_text(st, program_key, name, value))
+            return false;
+    }
+    return true;
+}
+
+bool write_all_at_once(program& p, const std::vector<item_rec>& items, int last_key) {
+    if (!p.store.begin())
+        return false;
+    if (!write_all(p, items, last_key)) {
+        p.store.rollback();
+        return false;
+    }
+    return p.store.commit();
+}
+
+bool same_items(const std::vector<item_rec>& a, const std::vector<item_rec>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const item_rec& x, const item_rec& y) {
+                          return x.caption == y.caption && x.text == y.text;
+                      });
+}
+
+// After a refused rewrite. A store without transactions may have taken part of it; then
+// the rows no longer stand for what the store holds, and the list is loaded again, with
+// the rows added since the last load kept at its end.
+void recover_from_refusal(program& p,
+                          const std::vector<item_rec>& rows_before,
+                          const std::vector<item_rec>& unlisted_before) {
+    msg_box(p.plat, store_refused_message, mb_ok + mb_critical, "Varnock Pastrel");
+    if (same_items(read_rows(p), rows_before) &&
+        same_items(scan_store(p, highest_index(p)).unlisted, unlisted_before))
+        return;
+    int added = 0;
+    for (int r = 0; r < p.frmmain.lst_items.list_count(); ++r)
+        added += index_of_row(p, r) < 0 ? 1 : 0;
+    list_box& list = p.frmmain.lst_items;
+    list.clear();
+    check_settings(p, list);
+    for (int i = 0; i < added; ++i) {
+        list.add_item(new_caption);
+        p.state.row_index.push_back(-1);
+    }
+}
+
+// Rewrites every listed item and every option, with row `edited_row` (if any) taking
+// `edited` instead of what the store holds.
+//
+// The items are written in list order to indices 0 up, so the holes left by blank captions
+// close, each row's item lands in one place with its own text, and Number stands just
+// above the last one. Stored items the list does not show yet are written after the
+// listed ones. On a store with transactions it all lands or nothing does.
+bool rewrite_items(program& p, int edited_row, const item_rec* edited) {
+    frmmain_form& f = p.frmmain;
+    std::vector<item_rec> rows = read_rows(p);
+    std::vector<item_rec> items = rows;
+    if (edited && edited_row >= 0 && edited_row < static_cast<int>(items.size()))
+        items[edited_row] = *edited;
+    store_scan scan = scan_store(p, highest_index(p));
+    items.insert(items.end(), scan.unlisted.begin(), scan.unlisted.end());
+
+    if (!write_all_at_once(p, items, scan.last_key)) {
+        recover_from_refusal(p, rows, scan.unlisted);
+        return false;
+    }
+
+    f.lst_items.clear();
+    check_settings(p, f.lst_items);
+    fill_menu(p);
+    // No row is selected now, so there is nothing to save to or delete.
+    f.cmd_save.set_enabled(false);
+    f.cmd_txt.set_enabled(false);
+    f.cmd_delete.set_enabled(false);
+    return true;
+}
+
+}  // namespace
+
+void lst_items_click(program& p) {
+    frmmain_form& f = p.frmmain;
+    try {
+        int r = f.lst_items.list_index();
+        if (r < 0 || f.lst_items.list(r).empty()) {
+            f.cmd_delete.set_enabled(false);
+            f.Frame1.set_enabled(false);
+            f.Frame1.set_visible(false);
+            f.cmd_save.set_enabled(false);
+            return;
+        }
+        f.cmd_delete.set_enabled(true);
+        f.Frame1.set_enabled(true);
+        f.Frame1.set_visible(true);
+        int index = index_of_row(p, r);
+        item_rec item = index >= 0 ? read_item(p.store, index) : item_rec{};
+        if (item.caption.empty())
+            item = {new_caption, new_text(r)};
+        f.txt_caption.set_text(item.caption);
+        f.txt_text.set_text(item.text);
+        // A box given the text it already shows runs no change handler, so the two Save
+        // buttons are set here: a row not stored yet can be saved at once, a stored item
+        // only after an edit (or from the text tab).
+        f.cmd_txt.set_enabled(true);
+        f.cmd_save.set_enabled(index < 0);
+    } catch (const run_error&) {
+    }
+}
+
+void cmd_add_click(program& p) {
+    frmmain_form& f = p.frmmain;
+    p.state.row_index.resize(f.lst_items.list_count(), -1);
+    f.lst_items.add_item(new_caption);
+    p.state.row_index.push_back(-1);
+    f.cmd_apply.set_enabled(true);
+}
+
+void cmd_save_click(program& p) {
+    frmmain_form& f = p.frmmain;
+    int r = f.lst_items.list_index();
+    // With no row selected there is no item to save the boxes to.
+    if (r < 0)
+        return;
+    if (is_blank(f.txt_caption.text()))
+        f.txt_caption.set_text(blank_caption);
+    item_rec edited{f.txt_caption.text(), f.txt_text.text()};
+    rewrite_items(p, r, &edited);
+}
+
+bool save_all(program& p) {
+    return rewrite_items(p, -1, nullptr);
+}
+
 void wire_editing(program& p) {
-    (void)p;
+    frmmain_form& f = p.frmmain;
+    f.lst_items.on_click = [&p] { lst_items_click(p); };
+    f.cmd_add.on_click = [&p] { cmd_add_click(p); };
+    f.cmd_save.on_click = [&p] { cmd_save_click(p); };
 }
 
 }  // namespace pastrel

@@ -1,10 +1,110 @@
+#include "settings/settings.h"
+
 #include "app/wiring.h"
+#include "forms/msgbox.h"
+#include "tray/deliver.h"
 
 namespace pastrel {
 
-// Filled in as this part of the program lands.
+const char* const unsaved_question = "You have unsaved changes do you wish to save";
+
+namespace {
+
+// The Apply button's enabled state is the screen's only record of unsaved changes.
+void mark_changed(program& p) {
+    p.frmmain.cmd_apply.set_enabled(true);
+}
+
+// Apply ends clean only when the store took everything; a refused save has shown its
+// message and leaves the changes marked as unsaved.
+bool apply(program& p) {
+    if (!save_all(p))
+        return false;
+    // After save_all, whose reload of the settings may have enabled Apply again.
+    p.frmmain.cmd_apply.set_enabled(false);
+    return true;
+}
+
+// The window is only hidden, so everything on it stays for the next showing. Monitoring
+// and window sampling come back once it is out of the way.
+void hide_window(program& p) {
+    p.frmmain.set_visible(false);
+    resume_timer(p);
+}
+
+}  // namespace
+
+void cmd_apply_click(program& p) {
+    apply(p);
+}
+
+// With unsaved changes OK asks first; No (the default, so Enter) closes without writing and
+// keeps the changes marked. A Yes whose save the store refused keeps the window open.
+void cmd_ok_click(program& p) {
+    if (p.frmmain.cmd_apply.enabled()) {
+        int answer = msg_box(p.plat, unsaved_question, mb_yes_no + mb_critical + mb_default_second,
+                             "Varnock Pastrel");
+        if (answer == answer_yes && !apply(p))
+            return;
+    }
+    hide_window(p);
+}
+
+void cmd_cancel_click(program& p) {
+    hide_window(p);
+}
+
+void chk_typeit_click(program& p) {
+    mark_changed(p);
+}
+
+// Unchecking stops the monitor at once; checking waits for the window to close.
+void chk_value_click(program& p) {
+    mark_changed(p);
+    if (!p.frmmain.chk_value.checked())
+        p.frmmain.tim_clip.set_enabled(false);
+}
+
+void opt_ldate_click(program& p, int index) {
+    mark_changed(p);
+    p.state.ldate = std::to_string(index);
+}
+
+void opt_sdate_click(program& p, int index) {
+    mark_changed(p);
+    p.state.sdate = std::to_string(index);
+}
+
+// An edit is saved by either Save button; it is not an unsaved change for Apply, which
+// reloads every item from the store.
+void txt_caption_change(program& p) {
+    p.frmmain.cmd_save.set_enabled(true);
+    p.frmmain.cmd_txt.set_enabled(true);
+}
+
+void txt_text_change(program& p) {
+    p.frmmain.cmd_save.set_enabled(true);
+    p.frmmain.cmd_txt.set_enabled(true);
+}
+
+void cmd_txt_click(program& p) {
+    cmd_save_click(p);
+}
+
 void wire_settings(program& p) {
-    (void)p;
+    frmmain_form& f = p.frmmain;
+    f.cmd_ok.on_click = [&p] { cmd_ok_click(p); };
+    f.cmd_cancel.on_click = [&p] { cmd_cancel_click(p); };
+    f.cmd_apply.on_click = [&p] { cmd_apply_click(p); };
+    f.chk_typeit.on_click = [&p] { chk_typeit_click(p); };
+    f.chk_value.on_click = [&p] { chk_value_click(p); };
+    for (const auto& [index, option] : f.opt_ldate.items())
+        option->on_click = [&p, i = index] { opt_ldate_click(p, i); };
+    for (const auto& [index, option] : f.opt_sdate.items())
+        option->on_click = [&p, i = index] { opt_sdate_click(p, i); };
+    f.txt_caption.on_change = [&p] { txt_caption_change(p); };
+    f.txt_text.on_change = [&p] { txt_text_change(p); };
+    f.cmd_txt.on_click = [&p] { cmd_txt_click(p); };
 }
 
 }  // namespace pastrel

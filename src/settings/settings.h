@@ -7,6 +7,8 @@
 namespace pastrel {
 
 extern const char* const unsaved_question;
+// Shown when the store did not take a Save or Apply.
+extern const char* const store_refused_message;
 
 void cmd_ok_click(program& p);
 void cmd_cancel_click(program& p);
@@ -23,7 +25,8 @@ void cmd_txt_click(program& p);
 void lst_items_click(program& p);
 void cmd_add_click(program& p);
 void cmd_save_click(program& p);
-// Rewrites every listed item and every option; false when the store did not take it.
+// Rewrites every listed item (in list order, at indices 0 up) and every option, then reloads
+// the list; false, after a message, when the store did not take it.
 bool save_all(program& p);
 
 }  // namespace pastrel

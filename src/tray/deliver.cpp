@@ -1,12 +1,87 @@
 #include "tray/deliver.h"
 
 #include "app/wiring.h"
+#include "forms/error.h"
+#include "forms/msgbox.h"
+#include "forms/text.h"
+#include "settings/sound.h"
+#include "typing/typing.h"
 
 namespace pastrel {
 
-// Filled in with the delivery of snippets and dates.
-void wire_delivery(program& p) {
-    (void)p;
+const char* const desktop_message =
+    "You can't Type-it text to the desktop. you text has been copied into your clipboard";
+const char* const refused_message =
+    "Pastrel could not type into that window: it does not accept typing from other "
+    "programs (it may run with higher rights). The text has been copied into your "
+    "clipboard instead.";
+
+namespace {
+
+const char* const message_title = "Varnock Pastrel";
+
+// Types into the remembered window, or puts the text on the clipboard where typing cannot
+// reach: Type It off, the desktop, or a window that refuses injected keys.
+void deliver(program& p, const std::string& text) {
+    frmmain_form& f = p.frmmain;
+    window_handle target = p.state.last_window;
+    if (!f.chk_typeit.checked()) {
+        p.plat.set_clipboard_text(text);
+    } else if (!p.plat.is_desktop(target)) {
+        // Without a remembered window the keys go to whichever window has the focus; a
+        // window that cannot be brought forward is typed into the same way.
+        if (target)
+            p.plat.bring_to_front(target);
+        if (!type_text(p, text)) {
+            p.plat.set_clipboard_text(text);
+            msg_box(p.plat, refused_message, mb_critical, message_title);
+        }
+    } else {
+        msg_box(p.plat, desktop_message, mb_critical, message_title);
+        p.plat.set_clipboard_text(text);
+    }
+    sound_rule(p);
+}
+
+}  // namespace
+
+// An index without an entry in item_table delivers nothing and plays nothing; a failure
+// during the delivery ends the handler without a message.
+void mnu_items_click(program& p, int index) {
+    const std::vector<item_rec>& table = p.state.item_table;
+    if (index < 0 || index >= static_cast<int>(table.size()))
+        return;
+    std::string text = table[static_cast<std::size_t>(index)].text;
+    try {
+        deliver(p, text);
+    } catch (const run_error&) {
+    }
+}
+
+// The caption as set_dates last wrote it. A damaged choice is an error for the caller, as
+// set_dates has raised it already while the popup was built.
+void mnu_date_click(program& p) {
+    deliver(p, p.frmmain.opt_ldate(static_cast<int>(to_number(p.state.ldate))).caption());
+}
+
+void mnu_sdate_click(program& p) {
+    deliver(p, p.frmmain.opt_sdate(static_cast<int>(to_number(p.state.sdate))).caption());
+}
+
+// The box is loaded anew each time, so its Load handler runs before it shows.
+void mnu_about_click(program& p) {
+    about_form& a = p.FrmAproposA;
+    p.frmmain.tim_clip.set_enabled(false);
+    a.is_loaded = true;
+    if (a.on_load)
+        a.on_load();
+    p.plat.run_modal(a);
+    a.is_loaded = false;
+}
+
+void mnu_settings_click(program& p) {
+    p.frmmain.tim_clip.set_enabled(false);
+    p.frmmain.set_visible(true);
 }
 
 void resume_timer(program& p) {
@@ -15,6 +90,23 @@ void resume_timer(program& p) {
         return;
     if (f.chk_value.checked() || f.chk_typeit.checked())
         f.tim_clip.set_enabled(true);
+}
+
+// The snippet entries are loaded while the menu is built, after this runs: each one is
+// connected as it is loaded.
+void wire_delivery(program& p) {
+    frmmain_form& f = p.frmmain;
+    auto connect = [&p](menu_entry& m) {
+        int index = m.index();
+        m.on_click = [&p, index] { mnu_items_click(p, index); };
+    };
+    for (const auto& [index, entry] : f.mnu_items.items())
+        connect(*entry);
+    f.on_menu_item_loaded = connect;
+    f.mnu_date.on_click = [&p] { mnu_date_click(p); };
+    f.mnu_sdate.on_click = [&p] { mnu_sdate_click(p); };
+    f.mnu_about.on_click = [&p] { mnu_about_click(p); };
+    f.mnu_settings.on_click = [&p] { mnu_settings_click(p); };
 }
 
 }  // namespace pastrel

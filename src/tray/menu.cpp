@@ -1,5 +1,6 @@
 #include "tray/menu.h"
 
+#include "app/startup.h"
 #include "forms/error.h"
 #include "forms/text.h"
 #include "store/store.h"
@@ -94,7 +95,10 @@ void fill_menu(program& p) {
     } end{p.store};
     try {
         remove_menus(p);
-        s.top_index = static_cast<int>(to_number(read_value(p.store, program_key, "Number")));
+        // A damaged Number (when the store could not take the repaired one) still shows
+        // every item.
+        std::optional<int> number = stored_number(p.store);
+        s.top_index = number ? *number : recover_top_index(p.store);
         s.menu_top = s.top_index;
         s.item_table.assign(s.top_index >= 0 ? s.top_index + 1 : 0, item_rec{});
         if (s.top_index < 0)

@@ -7,6 +7,9 @@
 
 namespace pastrel {
 
+extern const char* const test_question;
+extern const char* const test_title;  // "Pastrel [Testing Type-It]"
+
 // The key actions that type `text` as written: one per character, one Enter for each
 // line break (CR LF, CR or LF), Tab for a tab.
 std::vector<key_action> text_to_keys(const std::string& text);
@@ -14,9 +17,11 @@ std::vector<key_action> text_to_keys(const std::string& text);
 // Types `text` into the window that has the focus; false when the system refused it.
 bool type_text(program& p, const std::string& text);
 void type_char(program& p, char32_t c);
+// Sets win_dir to the system's Windows folder.
 void get_win_dir(program& p);
-// The demonstration text of the Test It run.
+// The demonstration text of the Test It run, its lines ended by CR alone.
 std::string demo_text();
+// Test It: after a Yes, starts the text editor and types the demonstration into it.
 void cmd_text_click(program& p);
 
 }  // namespace pastrel

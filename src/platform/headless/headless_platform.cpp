@@ -116,6 +116,8 @@ std::string headless_platform::program_dir() {
 }
 
 std::string headless_platform::private_dir() {
+    if (!private_folder.empty())
+        return private_folder;
     return program_dir();
 }
 

@@ -41,6 +41,8 @@ class headless_platform : public platform {
     civil_date date{1997, 3, 14, 5};
     date_names locale_names = english_date_names();
     window_handle started_window;
+    // When set, private_dir() answers this folder instead of a fresh private one.
+    std::string private_folder;
 
     // What the program did.
     std::vector<shown_message> messages;
