@@ -116,6 +116,7 @@ void form_window::create_window() {
     layout();
     set_client_size();
     place_window();
+    report_geometry();
     refresh_states();
     make_tab_brush();
     if (form_.visible())
@@ -252,6 +253,7 @@ void form_window::create_widget(control& c) {
             break;
         case control_kind::timer:
             timers_.push_back(&static_cast<timer&>(c));
+            update_timer(static_cast<timer&>(c));
             return;
         case control_kind::form:
         case control_kind::menu_entry:
@@ -293,6 +295,8 @@ void form_window::create_widget(control& c) {
         case control_kind::text_box: {
             auto& tb = static_cast<text_box&>(c);
             SendMessageW(w.hwnd, EM_SETLIMITTEXT, tb.max_length, 0);
+            if (tb.read_only_look)
+                SendMessageW(w.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
             SetWindowSubclass(w.hwnd, edit_proc, edit_subclass_id,
                               reinterpret_cast<DWORD_PTR>(&tb));
             break;
@@ -387,6 +391,18 @@ void form_window::place_window() {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The form learns its window's outer rectangle in twips of the screen, as its Left, Top,
+// Width and Height.
+void form_window::report_geometry() {
+    RECT r;
+    GetWindowRect(hwnd_, &r);
+    UINT dpi = dpi_for_system();
+    reporting_ = true;
+    form_.set_geometry({px_to_twips(r.left, dpi), px_to_twips(r.top, dpi),
+                        px_to_twips(r.right - r.left, dpi), px_to_twips(r.bottom - r.top, dpi)});
+    reporting_ = false;
+}
+
 void form_window::centre() {
     RECT r;
     GetWindowRect(hwnd_, &r);
@@ -399,6 +415,7 @@ void form_window::centre() {
     int x = mi.rcMonitor.left + (mi.rcMonitor.right - mi.rcMonitor.left - w) / 2;
     int y = mi.rcMonitor.top + (mi.rcMonitor.bottom - mi.rcMonitor.top - h) / 2;
     SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    report_geometry();
 }
 
 // A control shows when it and every frame or tab control around it are visible, and it is
@@ -471,7 +488,8 @@ void form_window::set_widget_text(HWND hwnd, const std::string& text) {
 
 void form_window::update_timer(timer& t) {
     UINT_PTR id = reinterpret_cast<UINT_PTR>(&t);
-    if (t.enabled())
+    // The native timer runs only while the timer is on and its handler has work for it.
+    if (t.enabled() && t.needs_ticks())
         SetTimer(hwnd_, id, static_cast<UINT>(std::max(t.interval, 1)), nullptr);
     else
         KillTimer(hwnd_, id);
@@ -487,7 +505,7 @@ void form_window::show(bool visible) {
     SetForegroundWindow(hwnd_);
     HWND focus = GetFocus();
     if (!focus || GetAncestor(focus, GA_ROOT) != hwnd_)
-        focus_first();
+        on_activate(true);
 }
 
 void form_window::changed(control& c, prop p) {
@@ -500,7 +518,8 @@ void form_window::changed(control& c, prop p) {
                 show(c.visible());
                 break;
             case prop::geometry:
-                place_window();
+                if (!reporting_)
+                    place_window();
                 break;
             case prop::focus:
                 SetFocus(hwnd_);
@@ -511,7 +530,7 @@ void form_window::changed(control& c, prop p) {
         return;
     }
     if (c.kind() == control_kind::timer) {
-        if (p == prop::enabled)
+        if (p == prop::enabled || p == prop::ticks)
             update_timer(static_cast<timer&>(c));
         return;
     }
@@ -558,9 +577,14 @@ void form_window::changed(control& c, prop p) {
             --updating_;
             refresh_states();
             break;
+        case prop::ticks:
+            break;
         case prop::focus:
+            // A hidden window takes the focus when it shows.
             if (IsWindowVisible(w->hwnd))
                 SetFocus(w->hwnd);
+            else
+                saved_focus_ = w->hwnd;
             break;
     }
 }
@@ -592,15 +616,15 @@ form_window::widget* form_window::find(int id) {
 
 void form_window::focus_first() {
     saved_focus_ = nullptr;
-    HWND before = GetFocus();
-    move_focus(true);
-    if (GetFocus() == before && (!before || GetAncestor(before, GA_ROOT) != hwnd_))
+    move_focus(true, true);
+    HWND focus = GetFocus();
+    if (!focus || GetAncestor(focus, GA_ROOT) != hwnd_)
         SetFocus(hwnd_);
 }
 
 // The Tab key follows the form's own Tab order, which is not the drawing order of the
 // controls; controls that are hidden (also those on another tab) or disabled are skipped.
-void form_window::move_focus(bool forward) {
+void form_window::move_focus(bool forward, bool from_start) {
     std::vector<widget*> order;
     for (widget& w : widgets_) {
         if (w.model->tab_index() >= 0)
@@ -611,7 +635,7 @@ void form_window::move_focus(bool forward) {
     });
     if (order.empty())
         return;
-    widget* current = find(GetFocus());
+    widget* current = from_start ? nullptr : find(GetFocus());
     int n = static_cast<int>(order.size());
     int at = forward ? -1 : n;
     for (int i = 0; i < n; ++i) {
@@ -804,6 +828,9 @@ LRESULT form_window::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATE:
             on_activate(LOWORD(wp) != WA_INACTIVE);
             return 0;
+        case WM_EXITSIZEMOVE:
+            report_geometry();
+            break;
         case WM_ERASEBKGND:
             paint_background(reinterpret_cast<HDC>(wp));
             return 1;

@@ -71,7 +71,8 @@ class form_window : public form_view {
     void refresh_rows(list_box& lst);
     void set_widget_text(HWND hwnd, const std::string& text);
     void update_timer(timer& t);
-    void move_focus(bool forward);
+    void move_focus(bool forward, bool from_start = false);
+    void report_geometry();
     void show(bool visible);
 
     widget* find(const control& c);
@@ -101,6 +102,8 @@ class form_window : public form_view {
     HWND saved_focus_ = nullptr;
     // Set while the view itself writes to a widget: its notifications are not user actions.
     int updating_ = 0;
+    // Set while the view tells the form where its window is: not a request to move it.
+    bool reporting_ = false;
     // The text box whose new text came from its own widget: not written back.
     control* syncing_ = nullptr;
 };

@@ -242,10 +242,10 @@ void win32_platform::run_modal(form& f) {
         }
     }
     ++modal_depth_;
+    // The form's load handler has placed it (the About box centres itself); the focus goes
+    // where the handler put it, or to the first control of the Tab order.
     if (!f.visible())
         f.set_visible(true);
-    fw->centre();
-    fw->focus_first();
     MSG msg;
     while (f.visible()) {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
