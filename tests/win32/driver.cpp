@@ -247,7 +247,7 @@ std::wstring clipboard_text() {
     return text;
 }
 
-void set_clipboard_text(const std::wstring& text) {
+void set_clipboard_text(const std::wstring& text, const wchar_t* marker) {
     if (!open_clipboard())
         return;
     EmptyClipboard();
@@ -256,7 +256,28 @@ void set_clipboard_text(const std::wstring& text) {
     memcpy(GlobalLock(mem), text.c_str(), bytes);
     GlobalUnlock(mem);
     SetClipboardData(CF_UNICODETEXT, mem);
+    if (marker) {
+        HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE, 1);
+        SetClipboardData(RegisterClipboardFormatW(marker), empty);
+    }
     CloseClipboard();
+}
+
+bool clipboard_has_format(const wchar_t* name) {
+    return IsClipboardFormatAvailable(RegisterClipboardFormatW(name)) != FALSE;
+}
+
+HWND focus_of(HWND hwnd) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+void send_and_wait(HWND hwnd, UINT msg) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(hwnd, msg, 0, 0, SMTO_NORMAL, 5000, &result);
 }
 
 std::wstring version_string(const std::wstring& exe,

@@ -51,7 +51,15 @@ void reg_write(const std::wstring& key, const std::wstring& name, const std::wst
 void reg_delete_tree(const std::wstring& key);
 // The Unicode text on the clipboard.
 std::wstring clipboard_text();
-void set_clipboard_text(const std::wstring& text);
+// Puts text on the clipboard, optionally with an empty marker format (a password
+// manager's "ExcludeClipboardContentFromMonitorProcessing", for one).
+void set_clipboard_text(const std::wstring& text, const wchar_t* marker = nullptr);
+// True when the clipboard holds the registered format `name`.
+bool clipboard_has_format(const wchar_t* name);
+// The window that has the keyboard focus in the thread of `hwnd`.
+HWND focus_of(HWND hwnd);
+// Sends a message and waits until the window's thread has handled it.
+void send_and_wait(HWND hwnd, UINT msg);
 
 // A string of the exe's version record ("\StringFileInfo\040904B0\CompanyName").
 std::wstring version_string(const std::wstring& exe,

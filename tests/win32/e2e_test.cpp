@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwchar>
 #include <string>
 #include <utility>
@@ -135,6 +136,86 @@ TEST_F(e2e_test, closing_the_settings_window_ends_the_program) {
     PostMessageW(settings, WM_CLOSE, 0, 0);
     EXPECT_EQ(wait_exit(prog, 5000), 0);
     EXPECT_FALSE(icon_present(tray));
+}
+
+// With Type It off a chosen snippet goes to the clipboard as written, marked as the
+// program's own delivery so the clipboard monitor leaves it alone.
+TEST_F(e2e_test, a_chosen_snippet_reaches_the_clipboard_exactly) {
+    const std::vector<std::pair<std::wstring, std::wstring>> items = {
+        {L"Greeting", L"Hello, World!"},
+        {L"Accents", L"\u00e4\u00f6\u00fc \u20ac \u00df \u00c9t\u00e9"},
+        {L"Lines", L"first line\r\n\tsecond line\r\nthird"},
+    };
+    seed(items);
+    start_program();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        SCOPED_TRACE(k);
+        set_clipboard_text(L"something else");
+        choose(head_entries + static_cast<int>(k) + 1);
+        std::wstring got;
+        for (int i = 0; i < 200 && (got = clipboard_text()) == L"something else"; ++i)
+            Sleep(10);
+        EXPECT_EQ(got, items[k].second);
+        EXPECT_TRUE(clipboard_has_format(L"Varnock.Pastrel.Delivery"));
+    }
+}
+
+TEST_F(e2e_test, the_about_box_opens_centred_and_only_ok_closes_it) {
+    start_program();
+    choose(1);
+    HWND about = find_window(prog.pi.dwProcessId, L"About", 5000);
+    ASSERT_NE(about, nullptr);
+    RECT r;
+    GetWindowRect(about, &r);
+    EXPECT_LE(std::abs((r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 1);
+    EXPECT_LE(std::abs((r.top + r.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2), 1);
+    // The box shows first and takes the focus a moment later.
+    wchar_t text[32] = {};
+    for (int i = 0; i < 200 && wcscmp(text, L"OK") != 0; ++i) {
+        Sleep(10);
+        GetWindowTextW(focus_of(about), text, 32);
+    }
+    EXPECT_STREQ(text, L"OK");
+
+    send_and_wait(about, WM_CLOSE);
+    EXPECT_TRUE(IsWindowVisible(about)) << "the close box closed the About box";
+    PostMessageW(about, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(about, WM_KEYUP, VK_RETURN, 0xC0000001);
+    EXPECT_TRUE(wait_hidden(about, 5000)) << "Enter did not close the About box";
+    EXPECT_EQ(wait_exit(prog, 0), -1);
+}
+
+// Monitoring on: text another program copies becomes a stored item; a copy that a password
+// manager marks as secret does not.
+TEST_F(e2e_test, copied_text_is_captured_and_a_secret_is_not) {
+    seed({{L"Existing", L"existing text"}});
+    reg_write(program_key, L"mon", L"1");
+    set_clipboard_text(L"already there");
+    start_program();
+    const std::wstring first_new = program_key + L"\\1";
+
+    set_clipboard_text(L"top secret", L"ExcludeClipboardContentFromMonitorProcessing");
+    // Give the program time to see the secret on its own; a captured secret would then
+    // take index 1 before the text below.
+    Sleep(300);
+    set_clipboard_text(L"captured text \u20ac");
+    std::wstring caption;
+    for (int i = 0; i < 500 && caption.empty(); ++i) {
+        Sleep(10);
+        caption = reg_read(first_new, L"Caption");
+    }
+    EXPECT_EQ(caption, L"captured text \u20ac");
+    EXPECT_EQ(reg_read(first_new, L"Text"), L"captured text \u20ac");
+    EXPECT_EQ(reg_read(program_key, L"Number"), L"1");
+    for (int i = 0; i < 5; ++i) {
+        bool found = false;
+        reg_read(program_key + L"\\" + std::to_wstring(i), L"Caption", &found);
+        if (found) {
+            std::wstring c = reg_read(program_key + L"\\" + std::to_wstring(i), L"Caption");
+            EXPECT_NE(c, L"top secret");
+            EXPECT_NE(c, L"already there");
+        }
+    }
 }
 
 TEST(e2e_version, the_exe_carries_its_version_record) {
