@@ -218,6 +218,54 @@ TEST_F(e2e_test, copied_text_is_captured_and_a_secret_is_not) {
     }
 }
 
+// The Tab key follows the window's own order and skips what is hidden (the other tabs'
+// controls) or disabled (Apply); each control sits at its twips place, 15 twips a pixel at
+// Wine's 96 DPI.
+TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
+    struct stop {
+        const wchar_t* what;
+        int left_twips;  // in the window's client area
+        int top_twips;
+    };
+    const std::vector<stop> order = {
+        {L"opt_sdate(5)", 360, 3360},  {L"opt_sdate(4)", 360, 3000},  {L"opt_sdate(3)", 2880, 2640},
+        {L"opt_sdate(2)", 2880, 3360}, {L"opt_sdate(1)", 2880, 3000}, {L"opt_sdate(0)", 360, 2640},
+        {L"opt_ldate(1)", 360, 1440},  {L"opt_ldate(0)", 360, 960},   {L"cmd_ok", 1800, 5160},
+        {L"cmd_cancel", 3000, 5160},   {L"SSTab1", 120, 120},
+    };
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    HWND tabs = find_child(settings, L"SysTabControl32");
+    SetForegroundWindow(settings);
+    // Start on the tab control (a click on its first tab), the stop before the date
+    // options, then bring the Date tab to the front.
+    PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(tabs, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    for (int i = 0; i < 200 && focus_of(settings) != tabs; ++i)
+        Sleep(10);
+    ASSERT_EQ(focus_of(settings), tabs);
+    select_tab(settings, 3);
+    HWND at = tabs;
+    for (const stop& s : order) {
+        PostMessageW(at, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageW(at, WM_KEYUP, VK_TAB, 0xC0000001);
+        HWND next = at;
+        for (int i = 0; i < 200 && (next = focus_of(settings)) == at; ++i)
+            Sleep(10);
+        ASSERT_NE(next, at) << "no focus move to " << std::string(s.what, s.what + wcslen(s.what));
+        RECT r;
+        GetWindowRect(next, &r);
+        MapWindowPoints(nullptr, settings, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_LE(std::abs(r.left - s.left_twips / 15), 1)
+            << std::string(s.what, s.what + wcslen(s.what));
+        EXPECT_LE(std::abs(r.top - s.top_twips / 15), 1)
+            << std::string(s.what, s.what + wcslen(s.what));
+        at = next;
+    }
+}
+
 TEST(e2e_version, the_exe_carries_its_version_record) {
     const std::vector<std::pair<const wchar_t*, const wchar_t*>> record = {
         {L"CompanyName", L"Varnock Inc"},
