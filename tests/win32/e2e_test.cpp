@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "typing/typing.h"
 
 namespace pastrel_driver {
 
@@ -264,6 +265,99 @@ TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
             << std::string(s.what, s.what + wcslen(s.what));
         at = next;
     }
+}
+
+// Notepad's text as it stands once typing has stopped for a while.
+std::wstring settled_text(HWND notepad, std::size_t expected_length) {
+    HWND edit = find_child(notepad, L"Edit");
+    std::wstring text;
+    int still = 0;
+    for (int i = 0; i < 3000 && still < 50; ++i) {
+        Sleep(10);
+        wchar_t buf[8192] = {};
+        SendMessageTimeoutW(edit, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL,
+                            1000, nullptr);
+        std::wstring now(buf);
+        still = (now == text && now.size() >= expected_length) ? still + 1 : 0;
+        text = now;
+    }
+    return text;
+}
+
+void end_notepad(HWND notepad) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(notepad, &pid);
+    if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+        TerminateProcess(h, 0);
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
+    }
+}
+
+HWND wait_notepad(DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 10) {
+        HWND h = FindWindowW(L"Notepad", nullptr);
+        if (h && IsWindowVisible(h))
+            return h;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+std::wstring with_crlf(const std::string& text) {
+    std::wstring out;
+    for (char c : text) {
+        if (c == '\r')
+            out += L"\r\n";
+        else
+            out += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+// Test It on the Settings tab: Yes at the question starts notepad and types the
+// demonstration into it once it is in front, every line break an Enter.
+TEST_F(e2e_test, test_it_types_the_demonstration_into_notepad) {
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    select_tab(settings, 2);
+    HWND test_it = FindWindowExW(settings, nullptr, L"Button", L"Test It");
+    ASSERT_NE(test_it, nullptr);
+    PostMessageW(test_it, BM_CLICK, 0, 0);
+    HWND question = find_window(prog.pi.dwProcessId, L"Pastrel [Testing Type-It]", 5000);
+    ASSERT_NE(question, nullptr) << "no question before the test run";
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
+    HWND notepad = wait_notepad(10000);
+    ASSERT_NE(notepad, nullptr) << "notepad did not start";
+    std::wstring expected = with_crlf(pastrel::demo_text());
+    std::wstring got = settled_text(notepad, expected.size());
+    end_notepad(notepad);
+    EXPECT_EQ(got, expected);
+}
+
+// Type It on: the snippet goes to the window that was in front before the click, typed
+// exactly as written, whatever the keyboard layout would make of the keys.
+TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
+    const std::wstring text =
+        L"Dear Ms. O'Brien,\r\n\tthe \u00e4\u00f6\u00fc, \u00c9t\u00e9 & \u20ac 42 (50% "
+        L"off!)\r\n-- Max";
+    seed({{L"Letter", text}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    running editor = start(L"C:\\windows\\notepad.exe");
+    HWND notepad = wait_notepad(10000);
+    ASSERT_NE(notepad, nullptr);
+    SetForegroundWindow(notepad);
+    for (int i = 0; i < 100 && GetForegroundWindow() != notepad; ++i)
+        Sleep(10);
+    Sleep(200);
+    choose(head_entries + 1);
+    std::wstring got = settled_text(notepad, text.size());
+    end_notepad(notepad);
+    close(editor);
+    EXPECT_EQ(got, text);
 }
 
 TEST(e2e_version, the_exe_carries_its_version_record) {

@@ -79,6 +79,9 @@ LRESULT CALLBACK win32_platform::tray_proc(HWND hwnd, UINT msg, WPARAM wp, LPARA
 
 LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == tray_callback_message) {
+        // Wine sends no foreground events to the hook: the window in front is looked at once
+        // more before a click on the icon is handled, so Type-It still knows its target.
+        report_foreground(GetForegroundWindow());
         // The mouse message of the icon: 513 left button down, 516 right button down, ...
         if (on_tray_message)
             on_tray_message(static_cast<int>(LOWORD(lp)));
@@ -111,17 +114,24 @@ void CALLBACK win32_platform::on_win_event(HWINEVENTHOOK hook,
                                            DWORD thread,
                                            DWORD time) {
     (void)hook;
-    (void)hwnd;
     (void)thread;
     (void)time;
     if (event != EVENT_SYSTEM_FOREGROUND || object != OBJID_WINDOW || child != CHILDID_SELF)
         return;
-    if (!the_platform || !the_platform->on_foreground_changed)
+    if (the_platform)
+        the_platform->report_foreground(hwnd);
+}
+
+void win32_platform::report_foreground(HWND front) {
+    if (front == reported_foreground_)
+        return;
+    reported_foreground_ = front;
+    if (!on_foreground_changed)
         return;
     try {
-        the_platform->on_foreground_changed();
+        on_foreground_changed();
     } catch (...) {
-        the_platform->keep_error(std::current_exception());
+        keep_error(std::current_exception());
     }
 }
 

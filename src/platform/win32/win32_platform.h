@@ -107,6 +107,9 @@ class win32_platform : public platform {
     UINT taskbar_created_ = 0;
     UINT own_format_ = 0;
     HWINEVENTHOOK foreground_hook_ = nullptr;
+    // The foreground window last reported through on_foreground_changed.
+    HWND reported_foreground_ = nullptr;
+    void report_foreground(HWND front);
     bool tray_shown_ = false;
     std::map<std::pair<int, int>, HICON> icons_;
     std::vector<std::unique_ptr<form_window>> forms_;
