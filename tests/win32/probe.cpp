@@ -13,6 +13,9 @@
 //   probe settings       shows the settings window (a right-button notification) and
 //                        prints its rectangle on the screen as WxH+X+Y
 //   probe tab N          brings tab N of the settings window to the front
+//   probe select-row     clicks the first row of the settings window's list
+//   probe popup          opens the popup menu and prints its rectangle
+//   probe close-popup    closes the popup menu with Escape
 //   probe about          opens the About box from the popup and prints its rectangle
 //   probe close-about    presses Enter in the About box
 //   probe exit           chooses Exit in the popup and waits for the program to end
@@ -117,6 +120,28 @@ int main(int argc, char** argv) {
         GetWindowRect(h, &r);
         std::printf("%ls '%ls' %ld,%ld-%ld,%ld\n", cls, text, r.left, r.top, r.right, r.bottom);
         return 0;
+    }
+    if (!std::strcmp(cmd, "select-row")) {
+        HWND settings = find_window(pid, settings_caption, 2000);
+        HWND list = settings ? find_child(settings, L"ListBox") : nullptr;
+        if (!list)
+            return fail("no list");
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Sleep(300);
+        return 0;
+    }
+    if (!std::strcmp(cmd, "popup")) {
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        return popup ? print_rect(popup) : fail("no popup");
+    }
+    if (!std::strcmp(cmd, "close-popup")) {
+        HWND popup = wait_popup(1000);
+        if (!popup)
+            return fail("no popup");
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+        return wait_hidden(popup, 5000) ? 0 : fail("the popup stayed open");
     }
     if (!std::strcmp(cmd, "about")) {
         post_tray(tray, WM_LBUTTONDOWN);
