@@ -132,6 +132,14 @@ bool wait_icon(HWND tray, DWORD ms) {
     return true;
 }
 
+void remove_icon(HWND tray) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = tray;
+    nid.uID = tray_id;
+    Shell_NotifyIconW(NIM_DELETE, &nid);
+}
+
 void post_tray(HWND tray, UINT mouse_message) {
     PostMessageW(tray, tray_message, tray_id, mouse_message);
 }
@@ -247,7 +255,9 @@ std::wstring clipboard_text() {
     return text;
 }
 
-void set_clipboard_text(const std::wstring& text, const wchar_t* marker) {
+void set_clipboard_text(const std::wstring& text,
+                        const wchar_t* marker,
+                        const std::vector<BYTE>& marker_data) {
     if (!open_clipboard())
         return;
     EmptyClipboard();
@@ -257,8 +267,10 @@ void set_clipboard_text(const std::wstring& text, const wchar_t* marker) {
     GlobalUnlock(mem);
     SetClipboardData(CF_UNICODETEXT, mem);
     if (marker) {
-        HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE, 1);
-        SetClipboardData(RegisterClipboardFormatW(marker), empty);
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, marker_data.size());
+        memcpy(GlobalLock(data), marker_data.data(), marker_data.size());
+        GlobalUnlock(data);
+        SetClipboardData(RegisterClipboardFormatW(marker), data);
     }
     CloseClipboard();
 }
@@ -273,6 +285,41 @@ HWND focus_of(HWND hwnd) {
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info))
         return nullptr;
     return info.hwndFocus;
+}
+
+std::wstring window_text(HWND hwnd) {
+    std::wstring text(4096, L'\0');
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
+                             SMTO_NORMAL, 5000, &n))
+        return std::wstring();
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+namespace {
+
+struct descendant_search {
+    const wchar_t* cls;
+    HWND found;
+};
+
+BOOL CALLBACK match_descendant(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<descendant_search*>(lp);
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (wcscmp(cls, s->cls) != 0)
+        return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND find_descendant(HWND parent, const wchar_t* cls) {
+    descendant_search s{cls, nullptr};
+    EnumChildWindows(parent, match_descendant, reinterpret_cast<LPARAM>(&s));
+    return s.found;
 }
 
 void send_and_wait(HWND hwnd, UINT msg) {

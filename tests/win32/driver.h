@@ -53,11 +53,20 @@ void reg_delete_tree(const std::wstring& key);
 std::wstring clipboard_text();
 // Puts text on the clipboard, optionally with an empty marker format (a password
 // manager's "ExcludeClipboardContentFromMonitorProcessing", for one).
-void set_clipboard_text(const std::wstring& text, const wchar_t* marker = nullptr);
+void set_clipboard_text(const std::wstring& text,
+                        const wchar_t* marker = nullptr,
+                        const std::vector<BYTE>& marker_data = {0});
+// Takes the program's icon out of the tray, as a restarting shell loses it.
+void remove_icon(HWND tray);
 // True when the clipboard holds the registered format `name`.
 bool clipboard_has_format(const wchar_t* name);
 // The window that has the keyboard focus in the thread of `hwnd`.
 HWND focus_of(HWND hwnd);
+// A control's text through WM_GETTEXT: GetWindowText does not ask another process's
+// controls, it only reads their caption.
+std::wstring window_text(HWND hwnd);
+// The first descendant of `parent` with this class.
+HWND find_descendant(HWND parent, const wchar_t* cls);
 // Sends a message and waits until the window's thread has handled it.
 void send_and_wait(HWND hwnd, UINT msg);
 

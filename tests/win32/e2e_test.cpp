@@ -187,36 +187,116 @@ TEST_F(e2e_test, the_about_box_opens_centred_and_only_ok_closes_it) {
 }
 
 // Monitoring on: text another program copies becomes a stored item; a copy that a password
-// manager marks as secret does not.
-TEST_F(e2e_test, copied_text_is_captured_and_a_secret_is_not) {
+// manager marks as secret does not. Each copy gets time to be seen on its own, so a
+// captured secret would take the next index before the plain text that follows it.
+TEST_F(e2e_test, copied_text_is_captured_and_secrets_are_not) {
+    struct copy {
+        const wchar_t* text;
+        const wchar_t* marker;
+        std::vector<BYTE> data;
+        bool captured;
+    };
+    const std::vector<copy> copies = {
+        {L"secret one", L"ExcludeClipboardContentFromMonitorProcessing", {0}, false},
+        {L"secret two", L"Clipboard Viewer Ignore", {0}, false},
+        {L"secret three", L"CanIncludeInClipboardHistory", {0, 0, 0, 0}, false},
+        {L"history allowed", L"CanIncludeInClipboardHistory", {1, 0, 0, 0}, true},
+        {L"captured text \u20ac", nullptr, {0}, true},
+    };
     seed({{L"Existing", L"existing text"}});
     reg_write(program_key, L"mon", L"1");
     set_clipboard_text(L"already there");
     start_program();
-    const std::wstring first_new = program_key + L"\\1";
 
-    set_clipboard_text(L"top secret", L"ExcludeClipboardContentFromMonitorProcessing");
-    // Give the program time to see the secret on its own; a captured secret would then
-    // take index 1 before the text below.
-    Sleep(300);
-    set_clipboard_text(L"captured text \u20ac");
-    std::wstring caption;
-    for (int i = 0; i < 500 && caption.empty(); ++i) {
-        Sleep(10);
-        caption = reg_read(first_new, L"Caption");
-    }
-    EXPECT_EQ(caption, L"captured text \u20ac");
-    EXPECT_EQ(reg_read(first_new, L"Text"), L"captured text \u20ac");
-    EXPECT_EQ(reg_read(program_key, L"Number"), L"1");
-    for (int i = 0; i < 5; ++i) {
-        bool found = false;
-        reg_read(program_key + L"\\" + std::to_wstring(i), L"Caption", &found);
-        if (found) {
-            std::wstring c = reg_read(program_key + L"\\" + std::to_wstring(i), L"Caption");
-            EXPECT_NE(c, L"top secret");
-            EXPECT_NE(c, L"already there");
+    int next = 1;
+    for (const copy& c : copies) {
+        SCOPED_TRACE(std::string(c.text, c.text + wcslen(c.text)));
+        set_clipboard_text(c.text, c.marker, c.data);
+        std::wstring key = program_key + L"\\" + std::to_wstring(next);
+        std::wstring caption;
+        for (int i = 0; i < (c.captured ? 500 : 30) && caption.empty(); ++i) {
+            Sleep(10);
+            caption = reg_read(key, L"Caption");
+        }
+        if (c.captured) {
+            EXPECT_EQ(caption, c.text);
+            EXPECT_EQ(reg_read(key, L"Text"), c.text);
+            ++next;
+        } else {
+            EXPECT_EQ(caption, L"");
         }
     }
+    EXPECT_EQ(reg_read(program_key, L"Number"), std::to_wstring(next - 1));
+}
+
+// A restarted shell has lost the icon and says "TaskbarCreated": the program adds it again.
+TEST_F(e2e_test, the_icon_comes_back_when_the_shell_restarts) {
+    start_program();
+    remove_icon(tray);
+    ASSERT_FALSE(icon_present(tray));
+    PostMessageW(tray, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(wait_icon(tray, 5000));
+    choose(exit_position);
+    EXPECT_EQ(wait_exit(prog, 5000), 0) << "the icon came back without its notifications";
+}
+
+TEST_F(e2e_test, the_settings_window_has_a_fixed_frame_its_size_and_no_taskbar_button) {
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    LONG style = GetWindowLongW(settings, GWL_STYLE);
+    LONG ex = GetWindowLongW(settings, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_FALSE(ex & WS_EX_APPWINDOW);
+    EXPECT_NE(GetWindow(settings, GW_OWNER), nullptr) << "an unowned window gets a taskbar button";
+    RECT client;
+    GetClientRect(settings, &client);
+    EXPECT_EQ(client.right, 6555 / 15);
+    EXPECT_EQ(client.bottom, 5745 / 15);
+    RECT outer;
+    GetWindowRect(settings, &outer);
+    EXPECT_EQ(outer.left, 2130 / 15);
+    EXPECT_EQ(outer.top, 2295 / 15);
+}
+
+// Browse opens the Open dialog with the filter's description and pattern trimmed; the
+// file chosen there becomes the sound path.
+TEST_F(e2e_test, browse_picks_a_wav_file_through_the_open_dialog) {
+    const std::wstring wav = L"C:\\users\\Public\\pastrel test.wav";
+    HANDLE f = CreateFileW(wav.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+    seed({{L"Alpha", L"alpha"}});
+    reg_write(program_key, L"chk_wav", L"1");
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    select_tab(settings, 2);
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Browse"), BM_CLICK, 0, 0);
+    HWND dialog = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    ASSERT_NE(dialog, nullptr) << "no Open dialog";
+    EXPECT_EQ(window_text(GetDlgItem(dialog, 0x470)), L"Wav Files (*.wav)");
+    SendMessageW(find_descendant(dialog, L"Edit"), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(wav.c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(wait_hidden(dialog, 5000));
+    // txt_wavfile is the first edit box of the Settings tab.
+    HWND path_box = find_descendant(settings, L"Edit");
+    std::wstring path;
+    for (int i = 0; i < 200 && _wcsicmp(path.c_str(), wav.c_str()) != 0; ++i) {
+        Sleep(10);
+        for (HWND e = FindWindowExW(settings, nullptr, L"Edit", nullptr); e;
+             e = FindWindowExW(settings, e, L"Edit", nullptr)) {
+            if (IsWindowVisible(e))
+                path_box = e;
+        }
+        path = window_text(path_box);
+    }
+    EXPECT_EQ(_wcsicmp(path.c_str(), wav.c_str()), 0) << std::string(path.begin(), path.end());
+    DeleteFileW(wav.c_str());
 }
 
 // The Tab key follows the window's own order and skips what is hidden (the other tabs'
