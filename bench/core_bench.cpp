@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 #include "platform/headless/headless_platform.h"
+#include "settings/settings.h"
 #include "store/store.h"
 #include "tray/menu.h"
 
@@ -122,8 +123,44 @@ void fill_menu_bench(benchmark::State& state, bool naive) {
     remove_db(path);
 }
 
+// Apply after a change: every listed item and option written again.
+void save_all_bench(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    std::string path = make_store_file(n);
+    headless_platform plat(make_sqlite_store(path));
+    program prog(plat);
+    frmmain_load(prog);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(save_all(prog));
+    state.counters["items"] = n;
+    remove_db(path);
+}
+
+// Deleting the first item, which renumbers every other one.
+void delete_bench(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string path = make_store_file(n);
+        auto plat = std::make_unique<headless_platform>(make_sqlite_store(path));
+        auto prog = std::make_unique<program>(*plat);
+        frmmain_load(*prog);
+        prog->frmmain.lst_items.set_list_index(0);
+        state.ResumeTiming();
+        prog->frmmain.cmd_delete.click();
+        state.PauseTiming();
+        prog.reset();
+        plat.reset();
+        remove_db(path);
+        state.ResumeTiming();
+    }
+    state.counters["items"] = n;
+}
+
 }  // namespace
 
+BENCHMARK(save_all_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(delete_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(store_read, cached, false);
 BENCHMARK_CAPTURE(store_read, naive, true);
 BENCHMARK_CAPTURE(fill_menu_bench, cached, false)
