@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config googletest libbenchmark-dev libsqlite3-dev sqlite3
-    qt6-base-dev libxtst-dev libx11-dev
+    qt6-base-dev qt6-multimedia-dev libxtst-dev libx11-dev pulseaudio fonts-liberation
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     clang libclang-rt-14-dev
     wine wine32:i386 wine64

@@ -1,8 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is needed and builds Pastrel.
+# Installs what the Linux program needs, builds it and starts it in the tray of the
+# current display. Without a display it starts a private Xvfb with a tray host, runs the
+# program there and writes screenshots of the tray menu and the settings window instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
 scripts/install-deps.sh
-cmake --preset headless >/dev/null
-cmake --build build/headless -j"$(nproc)"
-echo "Built the core; the desktop program is not there yet."
+cmake --preset linux >/dev/null
+cmake --build build/linux -j"$(nproc)"
+program=build/linux/src/platform/qt/pastrel
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    # The program ends through its tray menu (Exit) or by closing its settings window;
+    # a second start while it runs ends at once.
+    nohup "$program" >/dev/null 2>&1 &
+    echo "Pastrel runs in the tray of display $DISPLAY (pid $!)."
+    echo "Left click on its icon for the menu, right click for the settings window."
+    exit 0
+fi
+
+shots=build/linux/start-screenshots
+echo "No display: running Pastrel on a private X server to take screenshots."
+scripts/screenshots-qt.sh "$shots" >/dev/null
+echo "Screenshots of the tray menu and the settings window are in $(cd "$shots" && pwd):"
+echo "  popup.png (the tray menu), settings-*.png (the four tabs), about.png (the About box)"

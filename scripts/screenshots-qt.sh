@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Screenshots of the Linux program under X: the tray popup, each of the four tabs of the
+# settings window and the About box, into a folder under build/ (or the one given).
+# Uses a private Xvfb with openbox and trayer unless FORCE_DISPLAY=1 and $DISPLAY is set.
+# Usage: scripts/screenshots-qt.sh [FOLDER]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(mkdir -p "${1:-build/linux/screenshots}" && cd "${1:-build/linux/screenshots}" && pwd)
+. tests/qt/x-session.sh
+[ "${FORCE_DISPLAY:-0}" = 1 ] || unset DISPLAY
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    stop_display
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+[ -x build/linux/src/platform/qt/pastrel ] || {
+    cmake --preset linux >/dev/null
+    cmake --build build/linux -j"$(nproc)"
+}
+
+wait_for() {
+    for _ in $(seq 200); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+visible() { xdotool search --onlyvisible --name "$1" | head -1; }
+shoot_window() {  # shoot_window WINDOW FILE: the window with its frame
+    import -window "$1" -frame "$out/$2.png" 2>/dev/null || import -window "$1" "$out/$2.png"
+}
+
+with_display
+openbox >/dev/null 2>&1 &
+pids+=($!)
+wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+    >/dev/null 2>&1 &
+pids+=($!)
+wait_for xdotool search --onlyvisible --class trayer
+
+# A first start writes the store; two snippets make the list and the menu worth a look.
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+key='Software\Varnock Inc\Pastrel'
+build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+app=$!
+wait_for test -s "$db"
+wait_for sh -c "sqlite3 '$db' \"select value from vals where name='sdate'\" | grep -q 0"
+kill "$app"
+wait "$app" 2>/dev/null || true
+sqlite3 "$db" "
+  insert into keys values('$key\\0'),('$key\\1');
+  insert into vals values('$key\\0','Caption','Signature'),
+    ('$key\\0','Text','Kind regards,' || char(13,10) || 'Alex'),
+    ('$key\\1','Caption','Address'),('$key\\1','Text','1 Main Street');
+  update vals set value='1' where path='$key' and name='Number';"
+build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+app=$!
+pids+=("$app")
+
+icon=""
+find_icon() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$w")" = pastrel ]; then
+            icon=$w
+            return 0
+        fi
+    done
+    return 1
+}
+wait_for find_icon
+sleep 0.3
+
+# The popup, from a left click on the icon.
+xdotool mousemove --window "$icon" 10 10 click 1
+sleep 0.5
+import -window root "$out/popup.png"
+xdotool key Escape
+sleep 0.3
+
+# The settings window, from a right click, one tab after the other.
+xdotool mousemove --window "$icon" 10 10 click 3
+wait_for visible '^Pastrel Setting Screen$'
+settings=$(visible '^Pastrel Setting Screen$')
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+sleep 0.3
+for tab in items-caption items-text settings date; do
+    shoot_window "$settings" "settings-$tab"
+    xdotool key ctrl+Tab
+    sleep 0.3
+done
+
+# The About box, from the popup's first entry.
+xdotool mousemove --window "$icon" 10 10 click 1
+sleep 0.5
+xdotool key Down Return
+if wait_for visible '^About$'; then
+    sleep 0.3
+    shoot_window "$(visible '^About$')" about
+    import -window root "$out/about-on-screen.png"
+fi
+
+echo "Screenshots of the Linux program are in $out:"
+ls -1 "$out"

@@ -1,0 +1,236 @@
+// The widgets of each kind of control, and how a user's action on each reaches its control.
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "platform/qt/form_widgets.h"
+#include "platform/qt/form_window.h"
+
+namespace pastrel {
+
+QString qstr(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The settings window shows line breaks as the platform's; CR LF from Windows-made texts
+// shows as one break.
+QString display_text(const std::string& s) {
+    QString t = qstr(s);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+// The windows were laid out for an 8 point sans serif of Windows' metrics: use it, or the
+// closest font this desktop has, so no caption outgrows its control.
+QString layout_family(const QString& wanted) {
+    QStringList families = QFontDatabase::families();
+    for (const QString& f :
+         {wanted, QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+          QStringLiteral("Arimo"), QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+          QStringLiteral("DejaVu Sans Condensed")}) {
+        if (!f.isEmpty() && families.contains(f, Qt::CaseInsensitive))
+            return f;
+    }
+    return QString();
+}
+
+// A field that is only read shows its whole text: when this desktop's font makes the text
+// wider than the field, the field grows to both sides around its centre.
+void fit_centred(QLineEdit& e, QRect designed) {
+    int needed = e.fontMetrics().horizontalAdvance(e.text()) + 8;
+    if (needed > designed.width()) {
+        int grow = needed - designed.width();
+        designed.adjust(-grow / 2, 0, grow - grow / 2, 0);
+    }
+    if (e.geometry() != designed)
+        e.setGeometry(designed);
+}
+
+namespace {
+
+// Runs the key-press handler of a text box before the key reaches the widget.
+class key_filter : public QObject {
+  public:
+    key_filter(text_box& box, QObject* parent) : QObject(parent), box_(box) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !box_.on_key_press)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return false;
+        char32_t ch = text.toUcs4().value(0);
+        box_.on_key_press(ch);
+        return ch == 0;
+    }
+
+  private:
+    text_box& box_;
+};
+
+}  // namespace
+
+QWidget* form_window::make_widget(control& c, QWidget* parent) {
+    switch (c.kind()) {
+        case control_kind::tab_control: {
+            auto& t = static_cast<tab_control&>(c);
+            tabs_ = new QTabWidget(parent);
+            QFont f = tabs_->tabBar()->font();
+            QString family = layout_family(qstr(t.tab_font));
+            if (!family.isEmpty())
+                f.setFamily(family);
+            f.setPointSizeF(t.tab_font_points);
+            tabs_->tabBar()->setFont(f);
+            for (const std::string& caption : t.tabs)
+                tabs_->addTab(new QWidget(tabs_), qstr(caption));
+            return tabs_;
+        }
+        case control_kind::button: {
+            auto* b = new QPushButton(parent);
+            b->setAutoDefault(false);
+            if (static_cast<button&>(c).is_default) {
+                b->setAutoDefault(true);
+                b->setDefault(true);
+            }
+            return b;
+        }
+        case control_kind::check_box:
+            return new QCheckBox(parent);
+        case control_kind::option_button: {
+            // The form keeps each frame's group exclusive; the widget only shows it.
+            auto* r = new QRadioButton(parent);
+            r->setAutoExclusive(false);
+            return r;
+        }
+        case control_kind::text_box: {
+            auto& t = static_cast<text_box&>(c);
+            QWidget* w = nullptr;
+            if (t.multi_line) {
+                auto* e = new QPlainTextEdit(parent);
+                e->setLineWrapMode(QPlainTextEdit::NoWrap);
+                e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                w = e;
+            } else {
+                auto* e = new QLineEdit(parent);
+                if (t.max_length)
+                    e->setMaxLength(static_cast<int>(t.max_length));
+                if (t.read_only_look) {
+                    e->setFrame(false);
+                    e->setAlignment(Qt::AlignCenter);
+                    e->setReadOnly(true);
+                    QPalette pal = e->palette();
+                    pal.setColor(QPalette::Base, QColor(192, 192, 192));
+                    e->setPalette(pal);
+                    e->setAutoFillBackground(true);
+                    e->setCursor(Qt::ArrowCursor);
+                }
+                w = e;
+            }
+            if (t.on_key_press)
+                w->installEventFilter(new key_filter(t, w));
+            return w;
+        }
+        case control_kind::list_box: {
+            auto* l = new QListWidget(parent);
+            l->setSelectionMode(QAbstractItemView::SingleSelection);
+            return l;
+        }
+        case control_kind::frame:
+            return new QGroupBox(parent);
+        case control_kind::label: {
+            auto* l = new QLabel(parent);
+            l->setWordWrap(true);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            if (static_cast<label&>(c).bold) {
+                QFont f = l->font();
+                f.setBold(true);
+                l->setFont(f);
+            }
+            return l;
+        }
+        case control_kind::image: {
+            auto* l = new QLabel(parent);
+            QRect r = to_pixels(c.geometry());
+            l->setPixmap(icon_.pixmap(std::max(1, std::min(r.width(), r.height()))));
+            l->setAlignment(Qt::AlignCenter);
+            return l;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+void form_window::connect_widget(control& c, QWidget* w) {
+    switch (c.kind()) {
+        case control_kind::tab_control: {
+            auto& t = static_cast<tab_control&>(c);
+            connect(tabs_, &QTabWidget::currentChanged, this, [this, &t](int i) {
+                t.set_current_tab(i);
+                sync(t, prop::tab);
+            });
+            break;
+        }
+        case control_kind::button: {
+            connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this, [&c] { c.click(); });
+            break;
+        }
+        case control_kind::check_box: {
+            auto& chk = static_cast<check_box&>(c);
+            connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, this, [this, &chk](bool on) {
+                chk.set_value(on ? 1 : 0);
+                sync(chk, prop::value);
+            });
+            break;
+        }
+        case control_kind::option_button: {
+            // A click on an option turns it on, never off.
+            auto& opt = static_cast<option_button&>(c);
+            connect(static_cast<QRadioButton*>(w), &QRadioButton::clicked, this, [this, &opt] {
+                opt.set_value(true);
+                sync(opt, prop::value);
+            });
+            break;
+        }
+        case control_kind::text_box: {
+            auto& t = static_cast<text_box&>(c);
+            if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                connect(e, &QLineEdit::textEdited, this, [this, &t](const QString& text) {
+                    t.set_text(text.toStdString());
+                    sync(t, prop::text);
+                });
+            } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+                connect(e, &QPlainTextEdit::textChanged, this, [this, &t, e] {
+                    t.set_text(e->toPlainText().toStdString());
+                    sync(t, prop::text);
+                });
+            }
+            break;
+        }
+        case control_kind::list_box: {
+            auto& lst = static_cast<list_box&>(c);
+            auto* l = static_cast<QListWidget*>(w);
+            connect(l, &QListWidget::itemSelectionChanged, this, [this, &lst, l] {
+                QList<QListWidgetItem*> sel = l->selectedItems();
+                int row = sel.isEmpty() ? -1 : l->row(sel.front());
+                lst.set_list_index(row);
+                sync(lst, prop::selection);
+            });
+            break;
+        }
+        default:
+            break;
+    }
+}
+}  // namespace pastrel

@@ -1,0 +1,266 @@
+#include "platform/qt/qt_platform.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QLocale>
+#include <QMimeData>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/qt/form_window.h"
+#include "platform/qt/x11_keys.h"
+
+namespace pastrel {
+
+namespace {
+
+// Marks the clipboard content that this program put there itself.
+const char* const own_mime = "application/x-pastrel-delivery";
+// Password managers (KeePassXC, KDE's own) set this with the value "secret".
+const char* const secret_mime = "x-kde-passwordManagerHint";
+
+QIcon load_icon(const char* which) {
+    QIcon icon;
+    for (int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/pastrel-%1-%2.png").arg(which).arg(size),
+                     QSize(size, size));
+    return icon;
+}
+
+}  // namespace
+
+qt_platform::qt_platform(int& argc, char** argv) : argc_(argc) {
+    app_ = std::make_unique<QApplication>(argc_, argv);
+    app_->setQuitOnLastWindowClosed(false);
+    app_->setApplicationName(QStringLiteral("pastrel"));
+    normal_icon_ = load_icon("normal");
+    alternate_icon_ = load_icon("alternate");
+    app_->setWindowIcon(normal_icon_);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (on_clipboard_changed)
+            on_clipboard_changed();
+    });
+    watch_desktop();
+}
+
+qt_platform::~qt_platform() {
+    if (desktop_.available())
+        restore_spare_keys_x11(desktop_.display());
+    // Everything of Qt's goes before the application object, which is a member and so
+    // ends before this object's own QObject part would take its children along.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::disconnect(dispatcher, nullptr, this, nullptr);
+    views_.clear();
+    delete tray_;
+    delete x11_notifier_;
+    delete focus_poll_;
+    delete spare_keys_timer_;
+}
+
+void qt_platform::watch_desktop() {
+    if (!desktop_.available())
+        return;
+    desktop_.on_active_changed = [this] {
+        window_handle now = desktop_.active_window();
+        if (now == last_active_)
+            return;
+        last_active_ = now;
+        if (on_foreground_changed)
+            on_foreground_changed();
+    };
+    desktop_.on_tray_host_changed = [this] {
+        if (on_tray_recreated)
+            on_tray_recreated();
+    };
+    x11_notifier_ = new QSocketNotifier(desktop_.fd(), QSocketNotifier::Read, this);
+    connect(x11_notifier_, &QSocketNotifier::activated, this,
+            [this] { desktop_.process_events(); });
+    // Xlib may read events into its queue during any request; handle them before sleeping.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { desktop_.process_events(); });
+    last_active_ = desktop_.active_window();
+    if (!desktop_.tracks_active_window()) {
+        // Without a window manager nothing announces a new active window.
+        focus_poll_ = new QTimer(this);
+        connect(focus_poll_, &QTimer::timeout, this, [this] {
+            if (desktop_.on_active_changed)
+                desktop_.on_active_changed();
+        });
+        focus_poll_->start(200);
+    }
+}
+
+store_backend& qt_platform::store() {
+    if (!store_)
+        store_ = make_sqlite_store(store_path());
+    return *store_;
+}
+
+bool qt_platform::acquire_single_instance() {
+    return lock_.acquire();
+}
+
+bool qt_platform::clipboard_has_text() {
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    return m && m->hasText();
+}
+
+std::string qt_platform::clipboard_text() {
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void qt_platform::set_clipboard_text(const std::string& text) {
+    auto* m = new QMimeData;
+    m->setText(QString::fromStdString(text));
+    m->setData(QString::fromLatin1(own_mime), QByteArray("1"));
+    QGuiApplication::clipboard()->setMimeData(m);
+}
+
+bool qt_platform::clipboard_is_secret() {
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    return m && m->hasFormat(QString::fromLatin1(secret_mime)) &&
+           m->data(QString::fromLatin1(secret_mime)).trimmed() == "secret";
+}
+
+bool qt_platform::clipboard_is_own() {
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    return m && m->hasFormat(QString::fromLatin1(own_mime));
+}
+
+std::set<std::uintptr_t> qt_platform::own_windows() {
+    std::set<std::uintptr_t> own;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->testAttribute(Qt::WA_WState_Created))
+            own.insert(static_cast<std::uintptr_t>(w->winId()));
+    }
+    return own;
+}
+
+window_handle qt_platform::foreground_window() {
+    return desktop_.active_window();
+}
+
+bool qt_platform::is_desktop(window_handle w) {
+    return desktop_.is_desktop(w);
+}
+
+bool qt_platform::is_shell_or_own(window_handle w) {
+    return desktop_.is_shell_or_own(w, own_windows());
+}
+
+bool qt_platform::bring_to_front(window_handle w) {
+    return desktop_.bring_to_front(w);
+}
+
+bool qt_platform::send_keys(const std::vector<key_action>& keys) {
+    if (!desktop_.available())
+        return false;
+    bool ok = type_keys_x11(desktop_.display(), keys);
+    // The target may still be reading its keys; the spare keycodes keep their characters
+    // a while before they are given back.
+    if (!spare_keys_timer_) {
+        spare_keys_timer_ = new QTimer(this);
+        spare_keys_timer_->setSingleShot(true);
+        connect(spare_keys_timer_, &QTimer::timeout, this,
+                [this] { restore_spare_keys_x11(desktop_.display()); });
+    }
+    spare_keys_timer_->start(5000);
+    return ok;
+}
+
+void qt_platform::play_sound(const std::string& path) {
+    // A missing or unreadable file plays nothing, and no default sound either.
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (!sound_tried_) {
+        sound_tried_ = true;
+        std::string dir = executable_dir();
+        for (const std::string& module :
+             {dir + "/pastrel-sound.so", dir + "/../lib/pastrel/pastrel-sound.so"}) {
+            if (void* lib = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                play_ = reinterpret_cast<void (*)(const char*)>(::dlsym(lib, "pastrel_play_sound"));
+                break;
+            }
+        }
+    }
+    if (play_)
+        play_(path.c_str());
+}
+
+void qt_platform::beep() {
+    QApplication::beep();
+}
+
+int qt_platform::run() {
+    return app_->exec();
+}
+
+void qt_platform::quit() {
+    // Also leaves a modal loop or popup that is open at the moment.
+    QCoreApplication::exit(0);
+}
+
+std::string qt_platform::program_dir() {
+    return executable_dir();
+}
+
+std::string qt_platform::private_dir() {
+    return private_folder();
+}
+
+std::string qt_platform::windows_dir() {
+    return "/usr/bin";
+}
+
+std::string qt_platform::text_editor() {
+    return find_text_editor();
+}
+
+screen_metrics qt_platform::screen() {
+    screen_metrics m;
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return m;
+    double dpi_x = std::max(1.0, s->logicalDotsPerInchX());
+    double dpi_y = std::max(1.0, s->logicalDotsPerInchY());
+    m.twips_per_pixel_x = std::max(1, static_cast<int>(std::lround(1440.0 / dpi_x)));
+    m.twips_per_pixel_y = std::max(1, static_cast<int>(std::lround(1440.0 / dpi_y)));
+    m.width_twips = s->geometry().width() * m.twips_per_pixel_x;
+    m.height_twips = s->geometry().height() * m.twips_per_pixel_y;
+    return m;
+}
+
+civil_date qt_platform::today() {
+    QDate d = QDate::currentDate();
+    return {d.year(), d.month(), d.day(), d.dayOfWeek() % 7};
+}
+
+date_names qt_platform::names() {
+    QLocale loc = QLocale::system();
+    date_names n;
+    // Qt counts the days from Monday (1) to Sunday (7).
+    n.weekdays.push_back(loc.dayName(7).toStdString());
+    for (int d = 1; d <= 6; ++d)
+        n.weekdays.push_back(loc.dayName(d).toStdString());
+    for (int m = 1; m <= 12; ++m) {
+        n.months.push_back(loc.monthName(m).toStdString());
+        n.short_months.push_back(loc.monthName(m, QLocale::ShortFormat).toStdString());
+    }
+    return n;
+}
+
+std::unique_ptr<platform> make_platform(int argc, char** argv) {
+    // QApplication keeps a reference to argc for its whole life.
+    static int saved_argc = argc;
+    return std::make_unique<qt_platform>(saved_argc, argv);
+}
+
+}  // namespace pastrel

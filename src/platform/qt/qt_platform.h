@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/qt/paths.h"
+#include "platform/qt/x11_desktop.h"
+
+class QApplication;
+class QSystemTrayIcon;
+class QSocketNotifier;
+class QTimer;
+
+namespace pastrel {
+
+class form_window;
+
+// A filter of the Open dialog ("Wav Files (*.wav) | *.wav") in Qt's form ("Wav Files
+// (*.wav)"): description and patterns split at the bars, the spaces by the bars trimmed.
+QString qt_file_filter(const std::string& filter);
+
+// The Linux desktop: Qt Widgets for the windows, the tray, the clipboard and the dialogs;
+// X11 for the other programs' windows and for typing.
+class qt_platform : public QObject, public platform {
+  public:
+    qt_platform(int& argc, char** argv);
+    ~qt_platform() override;
+
+    store_backend& store() override;
+    bool acquire_single_instance() override;
+
+    bool clipboard_has_text() override;
+    std::string clipboard_text() override;
+    void set_clipboard_text(const std::string& text) override;
+    bool clipboard_is_secret() override;
+    bool clipboard_is_own() override;
+
+    window_handle foreground_window() override;
+    bool is_desktop(window_handle w) override;
+    bool is_shell_or_own(window_handle w) override;
+    bool bring_to_front(window_handle w) override;
+    bool send_keys(const std::vector<key_action>& keys) override;
+
+    void play_sound(const std::string& path) override;
+    void beep() override;
+
+    int message_box(const std::string& prompt, int buttons, const std::string& title) override;
+    std::string open_file_dialog(const std::string& filter, const std::string& title) override;
+
+    void attach_form(form& f) override;
+    void run_modal(form& f) override;
+    menu_entry* popup_menu(const std::vector<menu_entry*>& entries) override;
+    void tray(const tray_request& request) override;
+
+    int run() override;
+    void quit() override;
+
+    std::string program_dir() override;
+    std::string private_dir() override;
+    std::string windows_dir() override;
+    std::string text_editor() override;
+    window_handle start_program(const std::string& path, int style) override;
+    screen_metrics screen() override;
+    civil_date today() override;
+    date_names names() override;
+
+    // The view of an attached form, for tests.
+    form_window* view_of(const form& f);
+    QSystemTrayIcon* tray_icon() const { return tray_; }
+
+  private:
+    void watch_desktop();
+    std::set<std::uintptr_t> own_windows();
+
+    int& argc_;
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<store_backend> store_;
+    instance_lock lock_;
+    x11_desktop desktop_;
+    QSocketNotifier* x11_notifier_ = nullptr;
+    QTimer* focus_poll_ = nullptr;
+    window_handle last_active_;
+    QIcon normal_icon_;
+    QIcon alternate_icon_;
+    QSystemTrayIcon* tray_ = nullptr;
+    tray_picture tray_picture_ = tray_picture::normal;
+    // The sound module, loaded on the first sound.
+    bool sound_tried_ = false;
+    void (*play_)(const char* path) = nullptr;
+    QTimer* spare_keys_timer_ = nullptr;
+    std::map<const form*, std::unique_ptr<form_window>> views_;
+};
+
+}  // namespace pastrel

@@ -1,0 +1,249 @@
+// The windows, the tray icon, the popup menu and the dialogs of the Linux program.
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <set>
+
+#include "forms/control.h"
+#include "platform/qt/form_window.h"
+#include "platform/qt/qt_platform.h"
+
+namespace pastrel {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+QString qt_file_filter(const std::string& filter) {
+    QStringList parts = q(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // A description that already names its patterns gets them once.
+        if (desc.endsWith(QLatin1Char(')')) && desc.contains(QLatin1Char('(')))
+            desc = desc.left(desc.lastIndexOf(QLatin1Char('('))).trimmed();
+        out << desc + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+void qt_platform::attach_form(form& f) {
+    if (views_.count(&f))
+        return;
+    auto view = std::make_unique<form_window>(f, normal_icon_);
+    if (desktop_.available() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        view->on_native_window = [this](std::uintptr_t w) { desktop_.skip_taskbar(w); };
+    views_[&f] = std::move(view);
+}
+
+form_window* qt_platform::view_of(const form& f) {
+    auto it = views_.find(&f);
+    return it == views_.end() ? nullptr : it->second.get();
+}
+
+void qt_platform::run_modal(form& f) {
+    attach_form(f);
+    form_window& view = *views_[&f];
+    QEventLoop loop;
+    view.set_modal(true);
+    view.on_hidden = [&loop] { loop.exit(0); };
+    f.set_visible(true);
+    if (f.visible())
+        loop.exec();
+    view.on_hidden = nullptr;
+    view.set_modal(false);
+}
+
+menu_entry* qt_platform::popup_menu(const std::vector<menu_entry*>& entries) {
+    QMenu menu;
+    std::map<QAction*, menu_entry*> chosen_by;
+    for (menu_entry* e : entries) {
+        if (!e->visible())
+            continue;
+        if (e->is_separator()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(q(e->caption()));
+        a->setEnabled(e->enabled());
+        if (e->is_default) {
+            QFont bold = a->font();
+            bold.setBold(true);
+            a->setFont(bold);
+            menu.setDefaultAction(a);
+        }
+        chosen_by[a] = e;
+    }
+    QAction* a = menu.exec(QCursor::pos());
+    auto it = chosen_by.find(a);
+    return it == chosen_by.end() ? nullptr : it->second;
+}
+
+void qt_platform::tray(const tray_request& request) {
+    if (!tray_) {
+        tray_ = new QSystemTrayIcon(this);
+        // No context menu on the icon: the program opens its own popup on either button.
+        connect(tray_, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    int code = 0;
+                    switch (reason) {
+                        case QSystemTrayIcon::Trigger:
+                            code = 513;
+                            break;
+                        case QSystemTrayIcon::Context:
+                            code = 516;
+                            break;
+                        case QSystemTrayIcon::DoubleClick:
+                            code = 515;
+                            break;
+                        case QSystemTrayIcon::MiddleClick:
+                            code = 519;
+                            break;
+                        default:
+                            return;
+                    }
+                    // Handled after the click's own event, so the popup's loop does not
+                    // run inside the tray icon's mouse handler.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, code] {
+                            if (on_tray_message)
+                                on_tray_message(code);
+                        },
+                        Qt::QueuedConnection);
+                });
+    }
+    switch (request.op) {
+        case tray_op::add:
+        case tray_op::modify: {
+            if (request.op == tray_op::add || request.picture != tray_picture_ ||
+                tray_->icon().isNull()) {
+                tray_->setIcon(request.picture == tray_picture::alternate ? alternate_icon_
+                                                                          : normal_icon_);
+                tray_picture_ = request.picture;
+            }
+            QString tip = q(request.tip);
+            if (tray_->toolTip() != tip)
+                tray_->setToolTip(tip);
+            if (request.op == tray_op::add && tray_->isVisible())
+                tray_->hide();  // added again after the tray host restarted
+            tray_->show();
+            break;
+        }
+        case tray_op::remove:
+            tray_->hide();
+            break;
+    }
+}
+
+int qt_platform::message_box(const std::string& prompt, int buttons, const std::string& title) {
+    QMessageBox box;
+    box.setWindowTitle(title.empty() ? QStringLiteral("Varnock Pastrel 2.0") : q(title));
+    box.setText(q(prompt));
+    switch (buttons & 0x70) {
+        case 16:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case 32:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case 48:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case 64:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    // The buttons of each code, left to right, with the number each answers.
+    static const std::vector<std::pair<QMessageBox::StandardButton, int>> sets[] = {
+        {{QMessageBox::Ok, 1}},
+        {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}},
+        {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}},
+        {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}},
+        {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}},
+        {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}},
+    };
+    int set = buttons & 7;
+    if (set > 5)
+        set = 0;
+    std::vector<std::pair<QAbstractButton*, int>> made;
+    for (const auto& [std_button, answer] : sets[set])
+        made.push_back({box.addButton(std_button), answer});
+    std::size_t def = (buttons & 512) ? 2 : (buttons & 256) ? 1 : 0;
+    if (def >= made.size())
+        def = 0;
+    box.setDefaultButton(static_cast<QPushButton*>(made[def].first));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const auto& [b, answer] : made) {
+        if (b == clicked)
+            return answer;
+    }
+    // Closed without a button: the answer of Cancel or No, as Escape gives.
+    return set == 0 ? 1 : made.back().second;
+}
+
+std::string qt_platform::open_file_dialog(const std::string& filter, const std::string& title) {
+    QString path =
+        QFileDialog::getOpenFileName(nullptr, q(title), QString(), qt_file_filter(filter));
+    return path.toStdString();
+}
+
+window_handle qt_platform::start_program(const std::string& path, int style) {
+    (void)style;  // the editor opens as its desktop places it
+    QString program = q(path);
+    QStringList args;
+    if (!QFileInfo(program).isExecutable()) {
+        args = QProcess::splitCommand(program);
+        if (args.isEmpty())
+            return {};
+        program = args.takeFirst();
+    }
+    std::set<std::uintptr_t> before;
+    for (std::uintptr_t w : desktop_.top_level_windows())
+        before.insert(w);
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, args, QString(), &pid))
+        return {};
+    if (!desktop_.available())
+        return {};
+    // Wait for the program's window: one that carries its process id, or failing that
+    // (an editor that hands the file to an instance already running) a new window.
+    QElapsedTimer clock;
+    clock.start();
+    std::uintptr_t newcomer = 0;
+    while (clock.elapsed() < 5000) {
+        for (std::uintptr_t w : desktop_.top_level_windows()) {
+            if (desktop_.window_pid(w) == static_cast<pid_t>(pid))
+                return window_handle{w};
+            if (!before.count(w) && !newcomer && clock.elapsed() > 1500)
+                newcomer = w;
+        }
+        if (newcomer)
+            return window_handle{newcomer};
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(20);
+    }
+    return {};
+}
+
+}  // namespace pastrel

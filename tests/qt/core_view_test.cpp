@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/startup.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/qt/form_window.h"
+
+namespace pastrel {
+
+namespace {
+
+// The real program, loaded on the headless platform with an SQLite store, its settings
+// window drawn by the Qt view: what a user does on the widgets runs the program's own
+// handlers, and what they change shows on the widgets.
+struct loaded_program : ::testing::Test {
+    std::filesystem::path dir;
+    std::unique_ptr<headless_platform> plat;
+    std::unique_ptr<program> prog;
+    std::unique_ptr<form_window> view;
+
+    loaded_program() {
+        char tmpl[] = "/tmp/pastrel-qt-test-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        plat = std::make_unique<headless_platform>(make_sqlite_store((dir / "s.sqlite").string()));
+        prog = std::make_unique<program>(*plat);
+        frmmain_load(*prog);
+        view = std::make_unique<form_window>(prog->frmmain, QIcon());
+        prog->frmmain.set_visible(true);
+    }
+    ~loaded_program() override {
+        view.reset();
+        prog->frmmain.set_view(nullptr);
+        prog.reset();
+        plat.reset();
+        std::filesystem::remove_all(dir);
+    }
+    template <typename W>
+    W* w(const control& c) {
+        return qobject_cast<W*>(view->widget(c));
+    }
+    std::string stored(const std::string& name) {
+        return plat->store().read("Software\\Varnock Inc\\Pastrel", name).value_or("");
+    }
+};
+
+TEST_F(loaded_program, checking_type_it_enables_apply_and_apply_stores_it) {
+    frmmain_form& f = prog->frmmain;
+    w<QTabWidget>(f.SSTab1)->setCurrentIndex(2);
+    QCheckBox* typeit = w<QCheckBox>(f.chk_typeit);
+    QPushButton* apply = w<QPushButton>(f.cmd_apply);
+    ASSERT_TRUE(typeit && apply);
+    EXPECT_FALSE(apply->isEnabled());
+
+    QTest::mouseClick(typeit, Qt::LeftButton, {}, QPoint(8, typeit->height() / 2));
+    EXPECT_TRUE(f.chk_typeit.checked());
+    EXPECT_TRUE(apply->isEnabled());
+
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(stored("chk_typeit"), "1");
+    EXPECT_FALSE(apply->isEnabled());
+    EXPECT_FALSE(f.cmd_apply.enabled());
+}
+
+TEST_F(loaded_program, adding_an_item_shows_it_in_the_list_and_the_editing_frame) {
+    frmmain_form& f = prog->frmmain;
+    QPushButton* add = w<QPushButton>(f.cmd_add);
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QListWidget* list = w<QListWidget>(f.lst_items);
+    ASSERT_EQ(list->count(), f.lst_items.list_count());
+    for (int row = 0; row < list->count(); ++row)
+        EXPECT_EQ(list->item(row)->text().toStdString(), f.lst_items.list(row));
+    EXPECT_EQ(list->currentRow(), f.lst_items.list_index());
+    EXPECT_EQ(!view->widget(f.Frame1)->isHidden(), f.Frame1.visible());
+    EXPECT_EQ(w<QLineEdit>(f.txt_caption)->text().toStdString(), f.txt_caption.text());
+    EXPECT_EQ(w<QPushButton>(f.cmd_apply)->isEnabled(), f.cmd_apply.enabled());
+    EXPECT_GT(list->count(), 0);
+}
+
+}  // namespace
+
+}  // namespace pastrel

@@ -1,0 +1,372 @@
+#!/usr/bin/env bash
+# The real Linux program on an X display with trayer as the tray host and openbox as the
+# window manager: first run, single instance, the popup and the settings window from the
+# docked icon, both ways out, and the icon's return when the tray host restarts.
+# Usage: e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
+set -euo pipefail
+
+pastrel=$(readlink -f "$1")
+helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
+shots=${2:-$(mktemp -d)}
+mkdir -p "$shots"
+: "${DISPLAY:?e2e.sh needs an X display}"
+
+work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS  # the X11 tray, not a StatusNotifier host elsewhere
+db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+key='Software\Varnock Inc\Pastrel'
+
+pids=()
+app=""
+# make_wav FILE SECONDS: a 16-bit mono 8 kHz square wave.
+make_wav() {
+    local file=$1 secs=$2 rate=8000 period
+    local bytes=$((rate * secs * 2))
+    le32() {
+        local v=$1
+        printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
+        printf "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
+    }
+    {
+        printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16
+        printf '\x01\x00\x01\x00'; le32 $rate; le32 $((rate * 2)); printf '\x02\x00\x10\x00'
+        printf 'data'; le32 $bytes
+        for ((period = 0; period < rate * secs / 8; period++)); do
+            printf '\x00\x40\x00\x40\x00\x40\x00\x40\x00\xc0\x00\xc0\x00\xc0\x00\xc0'
+        done
+    } >"$file"
+}
+trayer_pid=""
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # Let them go before their folders do: the sound server writes there until it ends.
+    for p in "${pids[@]}" $app $trayer_pid; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap "exit 1" TERM INT
+trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; import -window root "$shots/stopped.png" 2>/dev/null' ERR
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok   - $what"
+    else
+        echo "FAIL - $what"
+        failures=$((failures + 1))
+    fi
+}
+
+# Polls COMMAND every 50 ms for up to 10 s.
+wait_for() {
+    for _ in $(seq 200); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+
+start_trayer() {
+    trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+        >/dev/null 2>&1 &
+    trayer_pid=$!
+    wait_for xdotool search --onlyvisible --class trayer
+}
+
+# The only text editor on the program's PATH: the helper's text window, which keeps the
+# process id it was started with.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nexec "%s" type "%s"\n' "$helper" "$work/test-it.txt" >"$work/bin/gedit"
+chmod +x "$work/bin/gedit"
+start_app() {
+    PATH="$work/bin:$PATH" "$pastrel" >"$work/pastrel.log" 2>&1 &
+    app=$!
+}
+
+running() { kill -0 "$1" 2>/dev/null; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+root_id() { printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')"; }
+parent_of() { printf '%d' "$(xwininfo -children -id "$1" | awk '/Parent window id:/ {print $4}')"; }
+# The program's small windows, which Qt names after the program: the tray icon, docked
+# inside the tray host, and the popup menu, a child of the root.
+small_windows() {  # small_windows docked|loose
+    local w root
+    root=$(root_id)
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w")" = pastrel ] || continue
+        if [ "$(parent_of "$w")" = "$root" ]; then
+            [ "$1" = loose ] && echo "$w"
+        else
+            [ "$1" = docked ] && echo "$w"
+        fi
+    done
+    return 0
+}
+icon_window() { small_windows docked | head -1; }
+icon_docked() { [ -n "$(icon_window)" ]; }
+menu_open() { [ -n "$(small_windows loose)" ]; }
+menu_closed() { [ -z "$(small_windows loose)" ]; }
+menu_height() {  # 0 without a popup (xwininfo without a window would wait for a click)
+    local w
+    w=$(small_windows loose | head -1)
+    if [ -n "$w" ]; then xwininfo -id "$w" | awk '/Height:/ {print $2}'; else echo 0; fi
+}
+click_icon() {  # click_icon BUTTON
+    local w
+    w=$(icon_window)
+    xdotool mousemove --window "$w" 10 10 click "$1"
+}
+stored() { sqlite3 "$db" "select value from vals where path='$1' and name='$2'"; }
+shoot() { import -window root "$shots/$1.png"; }
+
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+fi
+start_trayer
+# A sound server with a sink that plays into nothing, so the program's sounds really play.
+pulse=0
+if command -v pulseaudio >/dev/null; then
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-null-sink \
+        --load=module-native-protocol-unix >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for pactl info && pulse=1
+fi
+
+# First run on an empty config.
+start_app
+check "the icon docks in the tray" wait_for icon_docked
+check "the first-run values are stored" test \
+    "$(stored "$key" Number),$(stored "$key" chk_wav),$(stored "$key" wavfile),$(stored "$key" mon),$(stored "$key" ldate),$(stored "$key" sdate)" \
+    = '0,0,c:\windows\ding.wav,0,0,0'
+
+# A second start ends at once and leaves the first one running.
+status=0
+timeout 10 "$pastrel" >/dev/null 2>&1 || status=$?
+check "a second start ends at once" test "$status" -eq 0
+check "the first instance keeps running" running "$app"
+
+# Left click: the popup with the fixed head.
+click_icon 1
+check "a left click opens the popup" wait_for menu_open
+shoot popup-empty
+empty_height=$(menu_height)
+xdotool key Escape
+check "Escape closes the popup" wait_for menu_closed
+
+# Right click: the settings window.
+click_icon 3
+check "a right click shows the settings window" \
+    wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
+sleep 0.3
+shoot settings
+check "the settings window stays out of the taskbar" sh -c \
+    "xprop -id $(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1) _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
+
+# About from the popup: a centred box that only its OK button (or Enter) closes.
+click_icon 1
+wait_for menu_open
+xdotool key Down Return
+check "About opens the About box" wait_for xdotool search --onlyvisible --name '^About$'
+about=$(xdotool search --onlyvisible --name '^About$' | head -1)
+sleep 0.3
+shoot about
+centred() {  # the box's middle within a frame's width of the screen's middle
+    local x y w h sw sh
+    [ -n "$about" ] || return 1
+    x=$(xwininfo -id "$about" | awk '/Absolute upper-left X:/ {print $4}')
+    y=$(xwininfo -id "$about" | awk '/Absolute upper-left Y:/ {print $4}')
+    w=$(xwininfo -id "$about" | awk '/Width:/ {print $2}')
+    h=$(xwininfo -id "$about" | awk '/Height:/ {print $2}')
+    sw=$(xwininfo -root | awk '/Width:/ {print $2}')
+    sh=$(xwininfo -root | awk '/Height:/ {print $2}')
+    x=$((x + w / 2 - sw / 2)) y=$((y + h / 2 - sh / 2))
+    echo "     About box off the middle by ${x}, ${y} px"
+    [ "${x#-}" -le 12 ] && [ "${y#-}" -le 20 ]
+}
+check "the About box is centred on the screen" centred
+xdotool windowactivate --sync "$about" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
+sleep 0.3
+check "Alt+F4 leaves the About box open" xdotool search --onlyvisible --name '^About$'
+xdotool key Return
+check "Enter closes the About box" wait_for sh -c "! xdotool search --onlyvisible --name '^About\$'"
+
+# Exit through the popup: About, Settings, Exit.
+xdotool key --window "$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$')" Escape
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Return
+check "Exit ends the program" wait_for ended "$app"
+check "Exit takes the icon away" test -z "$(icon_window)"
+
+# Stored captions show in the popup: three items, one of them a separator bar.
+sqlite3 "$db" "
+  insert into keys values('$key\\0'),('$key\\1'),('$key\\2');
+  insert into vals values('$key\\0','Caption','Signature'),('$key\\0','Text','Kind regards'),
+    ('$key\\1','Caption','-'),('$key\\1','Text','-'),
+    ('$key\\2','Caption','Address'),('$key\\2','Text','1 Main Street');
+  update vals set value='2' where path='$key' and name='Number';"
+make_wav "$work/tone.wav" 3
+sqlite3 "$db" "update vals set value='1' where path='$key' and name='chk_wav';
+  update vals set value='$work/tone.wav' where path='$key' and name='wavfile';"
+start_app
+check "the icon docks again after a restart" wait_for icon_docked
+click_icon 1
+wait_for menu_open
+sleep 0.2
+shoot popup-items
+items_height=$(menu_height)
+check "the stored captions add entries to the popup ($empty_height px -> $items_height px)" \
+    test "${items_height:-0}" -gt "$((${empty_height:-0} + 30))"
+xdotool key Escape
+wait_for menu_closed
+
+# A chosen snippet goes to the clipboard while Type It is off, marked as the program's own.
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Down Down Down Return  # past the head and the dates
+check "a chosen snippet is put on the clipboard" \
+    wait_for sh -c '[ "$(xclip -o -selection clipboard)" = "Kind regards" ]'
+check "the clipboard marks it as the program's own delivery" \
+    sh -c 'xclip -o -selection clipboard -t TARGETS | grep -qx application/x-pastrel-delivery'
+if [ "$pulse" = 1 ]; then
+    check "the chosen sound plays after the delivery" \
+        wait_for sh -c '[ -n "$(pactl list short sink-inputs)" ]'
+fi
+
+# The tray host goes away and comes back: the icon docks in the new one.
+kill "$trayer_pid"
+wait "$trayer_pid" 2>/dev/null || true
+trayer_pid=""
+check "the program outlives its tray host" running "$app"
+start_trayer
+check "the icon comes back when the tray host restarts" wait_for icon_docked
+shoot tray-restarted
+
+# With Type It on, the snippet is typed into the window that was in front, as written.
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Return
+wait_for ended "$app"
+sqlite3 "$db" "
+  update vals set value='Hello, World! äöü € ß ✓' || char(13,10) || 'Line 2' || char(9) || 'end'
+    where path='$key\0' and name='Text';
+  insert or replace into vals values('$key','chk_typeit','1');
+  update vals set value='0' where path='$key' and name='chk_wav';"
+start_app
+wait_for icon_docked
+"$helper" type "$work/typed.txt" >/dev/null 2>&1 &
+pids+=($!)
+wait_for xdotool search --onlyvisible --name '^Typing Target$'
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Typing Target$' | head -1)"
+sleep 0.3
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Down Down Down Return
+expected=$(printf 'Hello, World! äöü € ß ✓\nLine 2\tend')
+check "a typed snippet arrives exactly in the window that was in front" \
+    wait_for sh -c "[ \"\$(cat '$work/typed.txt' 2>/dev/null)\" = '$expected' ]"
+[ -f "$work/typed.txt" ] && echo "     typed: $(cat "$work/typed.txt" | tr '\n\t' '|>')"
+shoot typed
+
+# The same on a German layout: z and y change places, € needs AltGr, ß has its own key,
+# and ✓ needs a spare keycode again after the switch.
+if setxkbmap de 2>/dev/null; then
+    "$helper" type "$work/typed-de.txt" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for sh -c "[ \$(xdotool search --onlyvisible --name '^Typing Target\$' | wc -l) -ge 2 ]"
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Typing Target$' | tail -1)"
+    sleep 0.3
+    click_icon 1
+    wait_for menu_open
+    xdotool key Down Down Down Down Down Down Return
+    check "a typed snippet arrives exactly on a German keyboard layout" \
+        wait_for sh -c "[ \"\$(cat '$work/typed-de.txt' 2>/dev/null)\" = '$expected' ]"
+    [ -f "$work/typed-de.txt" ] && echo "     typed: $(tr '\n\t' '|>' <"$work/typed-de.txt")"
+    setxkbmap us
+fi
+
+# With Monitor on, text that another program copies becomes a stored item; a secret that
+# a password manager marks does not.
+click_icon 1
+wait_for menu_open
+xdotool key Down Down Down Return
+wait_for ended "$app"
+sqlite3 "$db" "update vals set value='1' where path='$key' and name='mon';"
+start_app
+wait_for icon_docked
+caption_stored() { [ "$(sqlite3 "$db" "select count(*) from vals where name='Caption' and value='$1'")" -ge 1 ]; }
+"$helper" copy "hunter2 secret" secret >/dev/null 2>&1 &
+secret_owner=$!
+pids+=("$secret_owner")
+wait_for sh -c 'xclip -o -selection clipboard -t TARGETS | grep -q x-kde-passwordManagerHint'
+"$helper" copy "Copied by another program" >/dev/null 2>&1 &
+pids+=($!)
+check "text copied by another program becomes a stored item" \
+    wait_for caption_stored "Copied by another program"
+check "a copy marked secret by a password manager is not stored" \
+    sh -c "! [ \"\$(sqlite3 '$db' \"select count(*) from vals where value like 'hunter2%'\")\" -ge 1 ]"
+shoot captured
+
+# Test It on the Settings tab: Yes at the question starts the editor and types the
+# demonstration into it once it is in front.
+click_icon 3
+wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
+settings=$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1)
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool key ctrl+Tab ctrl+Tab
+sleep 0.3
+# cmd_text's middle: the tab control's corner (8, 8) plus the button's place on the tab.
+xdotool mousemove --window "$settings" 260 268 click 1
+check "Test It asks its question" wait_for xdotool search --onlyvisible --name '^Pastrel \[Testing Type-It\]$'
+shoot test-it-question
+xdotool key Return
+check "Test It types the demonstration into the editor it started" \
+    wait_for grep -q 'This is a example message on how it looks' "$work/test-it.txt"
+shoot test-it-typed
+
+# Browse opens the Open dialog; the file chosen there is stored by Apply.
+make_wav "$work/chosen.wav" 1
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool mousemove --window "$settings" 260 92 click 1  # cmd_wav's middle
+check "Browse opens the Open dialog" wait_for xdotool search --onlyvisible --name '^Varnock Pastrel$'
+sleep 0.5
+shoot open-dialog
+xdotool type --delay 5 "$work/chosen.wav"
+xdotool key Return
+wait_for sh -c "! xdotool search --onlyvisible --name '^Varnock Pastrel\$'"
+xdotool mousemove --window "$settings" 316 356 click 1  # cmd_apply's middle
+check "the file chosen in the dialog is stored by Apply" \
+    wait_for sh -c "[ \"\$(sqlite3 '$db' \"select value from vals where path='$key' and name='wavfile'\")\" = '$work/chosen.wav' ]"
+
+# Cancel hides the settings window; shown again it is still kept out of the taskbar.
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool mousemove --window "$settings" 236 355 click 1  # cmd_cancel's middle
+check "Cancel hides the settings window" \
+    wait_for sh -c "! xdotool search --onlyvisible --name '^Pastrel Setting Screen\$'"
+click_icon 3
+wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
+settings=$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1)
+check "the settings window stays out of the taskbar when shown again" sh -c \
+    "xprop -id $settings _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
+
+# Closing the settings window ends the program.
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool key --clearmodifiers alt+F4
+check "closing the settings window ends the program" wait_for ended "$app"
+
+echo "screenshots in $shots"
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program's output:"
+    cat "$work/pastrel.log"
+    exit 1
+fi
