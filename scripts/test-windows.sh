@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows program (32- and 64-bit) with MinGW-w64 and runs every test of both
 # builds under Wine: the core tests against the real registry, and the end-to-end tests of
-# pastrel.exe inside a private Xvfb display with a tray host.
+# pastrel.exe inside a private Xvfb display with a window manager (openbox) and a tray host.
+# Without a window manager Wine's X11 driver waits two seconds for one whenever a shown
+# window goes away.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +18,7 @@ done
 
 . tests/win32/wine_env.sh
 trap wine_env_stop EXIT
-wine_env_start
+wine_env_start openbox
 
 status=0
 for preset in win32 win64; do

@@ -319,13 +319,17 @@ TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
     HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
     ASSERT_NE(settings, nullptr);
     HWND tabs = find_child(settings, L"SysTabControl32");
-    SetForegroundWindow(settings);
     // Start on the tab control (a click on its first tab), the stop before the date
-    // options, then bring the Date tab to the front.
-    PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageW(tabs, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    for (int i = 0; i < 200 && focus_of(settings) != tabs; ++i)
+    // options, then bring the Date tab to the front. A window manager activates the window
+    // in its own time: click again until the focus is there.
+    for (int i = 0; i < 300 && focus_of(settings) != tabs; ++i) {
+        if (i % 20 == 0) {
+            SetForegroundWindow(settings);
+            PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            PostMessageW(tabs, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
         Sleep(10);
+    }
     ASSERT_EQ(focus_of(settings), tabs);
     select_tab(settings, 3);
     HWND at = tabs;

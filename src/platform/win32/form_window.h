@@ -37,6 +37,10 @@ class form_window : public form_view {
     static void register_class(HINSTANCE instance);
 
   private:
+    // Widget ids start above IDOK and IDCANCEL, which the dialog keys send on their own.
+    static constexpr int first_widget_id = 100;
+    static constexpr UINT_PTR subclass_id = 1;
+
     struct widget {
         control* model = nullptr;
         HWND hwnd = nullptr;

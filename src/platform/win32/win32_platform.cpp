@@ -298,13 +298,19 @@ void win32_platform::raise_kept_error() {
 int win32_platform::run() {
     MSG msg;
     int code = 1;
-    for (;;) {
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0)
-            code = static_cast<int>(msg.wParam);
-        if (got <= 0)
-            break;
-        dispatch(msg);
+    try {
+        for (;;) {
+            BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+            if (got == 0)
+                code = static_cast<int>(msg.wParam);
+            if (got <= 0)
+                break;
+            dispatch(msg);
+        }
+    } catch (...) {
+        // An error no handler took ends the program; its windows go before its forms.
+        close_down();
+        throw;
     }
     close_down();
     return code;
