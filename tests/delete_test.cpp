@@ -194,7 +194,7 @@ TEST_F(delete_test, a_dump_cut_short_or_damaged_is_refused) {
 }
 
 TEST_F(delete_test, a_dump_that_cannot_be_written_leaves_the_store_as_it_was) {
-    const std::string report = "And error Happend please report this to support@varnock.example : ";
+    const std::string report = "And error Happend please report this to support@varnock.com : ";
     struct {
         const char* name;
         // Prepares the folder handed out as the private one and returns it.

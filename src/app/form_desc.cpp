@@ -479,7 +479,7 @@ const form_desc& about_desc() {
             {"Text1",
              -1,
              k::text_box,
-             "www.varnock.example",
+             "www.varnock.com",
              {1200, 1320, 1575, 285},
              nullptr,
              -1,

@@ -16,7 +16,7 @@
 namespace pastrel {
 
 const char* const dump_file_name = "dump.ddp";
-const char* const maker_contact = "support@varnock.example";
+const char* const maker_contact = "support@varnock.com";
 
 namespace {
 
