@@ -342,14 +342,19 @@ check "Browse opens the Open dialog" wait_for xdotool search --onlyvisible --nam
 sleep 0.5
 shoot open-dialog
 xdotool type --delay 5 "$work/chosen.wav"
+sleep 0.3
 xdotool key Return
 wait_for sh -c "! xdotool search --onlyvisible --name '^Varnock Pastrel\$'"
+# The other windows of the run may cover the button: bring the settings window up first.
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+sleep 0.2
 xdotool mousemove --window "$settings" 316 356 click 1  # cmd_apply's middle
 check "the file chosen in the dialog is stored by Apply" \
     wait_for sh -c "[ \"\$(sqlite3 '$db' \"select value from vals where path='$key' and name='wavfile'\")\" = '$work/chosen.wav' ]"
 
 # Cancel hides the settings window; shown again it is still kept out of the taskbar.
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
+sleep 0.2
 xdotool mousemove --window "$settings" 236 355 click 1  # cmd_cancel's middle
 check "Cancel hides the settings window" \
     wait_for sh -c "! xdotool search --onlyvisible --name '^Pastrel Setting Screen\$'"
