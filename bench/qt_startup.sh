@@ -34,15 +34,29 @@ sleep 0.3
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-: >"$work/results"
+: >"$work/fresh"
+: >"$work/kept"
+# Each run of the first set starts on an empty config (the first-run path writes the
+# store); the second set starts again and again on one config that a first start wrote.
 for i in $(seq "$runs"); do
     mkdir -p "$work/run$i/config" && mkdir -m 700 "$work/run$i/runtime"
     XDG_CONFIG_HOME=$work/run$i/config XDG_RUNTIME_DIR=$work/run$i/runtime \
         DBUS_SESSION_BUS_ADDRESS= "$work/qt_tray_wait" build/linux/src/platform/qt/pastrel \
-        >>"$work/results"
+        >>"$work/fresh"
 done
-echo "runs: $runs (display $DISPLAY)"
-echo "docked after (ms), each run: $(cut -d' ' -f1 "$work/results" | tr '\n' ' ')"
-echo "median docked after: $(cut -d' ' -f1 "$work/results" | median) ms"
-rss_kb=$(cut -d' ' -f2 "$work/results" | median)
-echo "median resident memory after start: $(awk -v k="$rss_kb" 'BEGIN {printf "%.1f", k/1024}') MB"
+for i in $(seq "$runs"); do
+    XDG_CONFIG_HOME=$work/run1/config XDG_RUNTIME_DIR=$work/run1/runtime \
+        DBUS_SESSION_BUS_ADDRESS= "$work/qt_tray_wait" build/linux/src/platform/qt/pastrel \
+        >>"$work/kept"
+done
+
+report() {  # report FILE WHAT
+    echo "$2: docked after (ms), each run: $(cut -d' ' -f1 "$1" | tr '\n' ' ')"
+    echo "$2: median docked after: $(cut -d' ' -f1 "$1" | median) ms"
+    local kb
+    kb=$(cut -d' ' -f2 "$1" | median)
+    echo "$2: median resident memory after start: $(awk -v k="$kb" 'BEGIN {printf "%.1f", k/1024}') MB"
+}
+echo "runs: $runs of each (display $DISPLAY)"
+report "$work/fresh" "empty config"
+report "$work/kept" "stored config"

@@ -124,6 +124,8 @@ QWidget* form_window::widget(const control& c) {
 }
 
 void form_window::build() {
+    if (icon_source)
+        icon_ = icon_source();
     window_ = new form_dialog(*this, form_);
     form_dialog* w = window_;
     // A tool window with a title bar and a close box: fixed size, no minimise or

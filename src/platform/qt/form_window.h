@@ -57,6 +57,8 @@ class form_window : public QObject, public form_view {
     void set_modal(bool modal) { modal_ = modal; }
     // Called whenever the window hides.
     std::function<void()> on_hidden;
+    // Gives the window icon when the window is made; the icon passed in otherwise.
+    std::function<QIcon()> icon_source;
     // Called with the native window before each time it is shown.
     std::function<void(std::uintptr_t)> on_native_window;
 
