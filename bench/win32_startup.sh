@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Start-up time of the Windows program under Wine: from the start of pastrel.exe to its icon
+# in the tray (trayer in a private Xvfb), measured by the test probe, which starts the
+# program, polls the shell for the icon, and ends the program through its Exit entry.
+#   bench/win32_startup.sh [RUNS] [PRESET]     defaults: 11 runs, win32
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-11}"
+preset="${2:-win32}"
+
+cmake --preset "$preset" >/dev/null
+cmake --build "build/$preset" -j"$(nproc)" >/dev/null
+
+. tests/win32/wine_env.sh
+trap wine_env_stop EXIT
+wine_env_start
+
+# A store with options and twenty snippets, as a user has it; then one warm-up start.
+key='HKCU\Software\Varnock Inc\Pastrel'
+reg() { wine reg "$@" </dev/null >/dev/null 2>&1; }
+reg delete 'HKCU\Software\Varnock Inc' /f || true
+for v in Number=19 chk_wav=0 mon=1 ldate=0 sdate=0 chk_typeit=1; do
+    reg add "$key" /v "${v%%=*}" /t REG_SZ /d "${v#*=}" /f
+done
+for i in $(seq 0 19); do
+    reg add "$key\\$i" /v Caption /t REG_SZ /d "Snippet $i" /f
+    reg add "$key\\$i" /v Text /t REG_SZ /d "Text of snippet $i" /f
+done
+probe="build/$preset/pastrel_probe.exe"
+wine "$probe" startup 1 </dev/null >/dev/null
+
+times="$(wine "$probe" startup "$runs" </dev/null | tr -d '\r')"
+echo "$times" | tr '\n' ' '
+echo
+echo "$times" | sort -n | awk -v p="$preset" '{ a[NR] = $1 }
+    END { printf "%s: start to tray icon, median of %d runs: %.1f ms (min %.1f, max %.1f)\n",
+          p, NR, (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2), a[1], a[NR] }'

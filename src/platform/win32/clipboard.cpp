@@ -1,0 +1,106 @@
+#include <windows.h>
+
+#include <cwchar>
+
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_platform.h"
+
+namespace pastrel {
+
+// Another program may hold the clipboard open for a moment; try for a short while.
+bool win32_platform::open_clipboard() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (OpenClipboard(tray_hwnd_))
+            return true;
+        Sleep(5);
+    }
+    return false;
+}
+
+bool win32_platform::clipboard_has_text() {
+    return IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
+}
+
+// The Unicode text up to its first NUL; a damaged surrogate reads as U+FFFD.
+std::string win32_platform::clipboard_text() {
+    if (!clipboard_has_text() || !open_clipboard())
+        return std::string();
+    std::string text;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (data) {
+        const auto* chars = static_cast<const wchar_t*>(GlobalLock(data));
+        if (chars) {
+            std::size_t limit = GlobalSize(data) / sizeof(wchar_t);
+            text = from_wide(chars, wcsnlen(chars, limit));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+namespace {
+
+HGLOBAL global_copy(const void* bytes, std::size_t size) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!mem)
+        return nullptr;
+    void* p = GlobalLock(mem);
+    if (!p) {
+        GlobalFree(mem);
+        return nullptr;
+    }
+    memcpy(p, bytes, size);
+    GlobalUnlock(mem);
+    return mem;
+}
+
+}  // namespace
+
+// The text goes on the clipboard together with a private format that marks it as the
+// program's own delivery, so the clipboard monitor does not take it for a new copy.
+void win32_platform::set_clipboard_text(const std::string& text) {
+    std::wstring w = to_wide(text);
+    if (!open_clipboard())
+        return;
+    EmptyClipboard();
+    HGLOBAL mem = global_copy(w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    if (mem && !SetClipboardData(CF_UNICODETEXT, mem))
+        GlobalFree(mem);
+    DWORD pid = GetCurrentProcessId();
+    HGLOBAL mark = global_copy(&pid, sizeof pid);
+    if (mark && !SetClipboardData(own_format_, mark))
+        GlobalFree(mark);
+    CloseClipboard();
+}
+
+bool win32_platform::clipboard_is_own() {
+    return own_format_ != 0 && IsClipboardFormatAvailable(own_format_) != FALSE;
+}
+
+// Password managers mark what they copy: the two "ignore" formats, or a history format
+// holding the DWORD 0.
+bool win32_platform::clipboard_is_secret() {
+    for (const wchar_t* name :
+         {L"ExcludeClipboardContentFromMonitorProcessing", L"Clipboard Viewer Ignore"}) {
+        UINT format = RegisterClipboardFormatW(name);
+        if (format && IsClipboardFormatAvailable(format))
+            return true;
+    }
+    UINT history = RegisterClipboardFormatW(L"CanIncludeInClipboardHistory");
+    if (!history || !IsClipboardFormatAvailable(history) || !open_clipboard())
+        return false;
+    bool secret = false;
+    HANDLE data = GetClipboardData(history);
+    if (data && GlobalSize(data) >= sizeof(DWORD)) {
+        const auto* value = static_cast<const DWORD*>(GlobalLock(data));
+        if (value) {
+            secret = *value == 0;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return secret;
+}
+
+}  // namespace pastrel

@@ -1,0 +1,133 @@
+#include <windows.h>
+
+#include <string>
+
+#include "platform/win32/win32_platform.h"
+
+namespace pastrel {
+
+namespace {
+
+HWND as_hwnd(window_handle w) {
+    return reinterpret_cast<HWND>(w.id);
+}
+
+std::wstring class_of(HWND hwnd) {
+    wchar_t name[256] = {};
+    int n = GetClassNameW(hwnd, name, 256);
+    return std::wstring(name, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+// One SendInput call takes only so many events; the text goes in batches of this size.
+constexpr std::size_t batch_events = 2000;
+
+INPUT key_event(WORD vk, WORD scan, DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = scan;
+    in.ki.dwFlags = flags;
+    return in;
+}
+
+void add_virtual_key(std::vector<INPUT>& out, WORD vk) {
+    WORD scan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    out.push_back(key_event(vk, scan, 0));
+    out.push_back(key_event(vk, scan, KEYEVENTF_KEYUP));
+}
+
+void add_unit(std::vector<INPUT>& out, wchar_t unit) {
+    out.push_back(key_event(0, static_cast<WORD>(unit), KEYEVENTF_UNICODE));
+    out.push_back(key_event(0, static_cast<WORD>(unit), KEYEVENTF_UNICODE | KEYEVENTF_KEYUP));
+}
+
+}  // namespace
+
+window_handle win32_platform::foreground_window() {
+    return window_handle{reinterpret_cast<std::uintptr_t>(GetForegroundWindow())};
+}
+
+// The shell's desktop: its window, and the "Progman" and "WorkerW" windows that draw it.
+bool win32_platform::is_desktop(window_handle w) {
+    HWND h = as_hwnd(w);
+    if (!h)
+        return false;
+    HWND root = GetAncestor(h, GA_ROOT);
+    if (!root)
+        root = h;
+    if (root == GetShellWindow() || root == GetDesktopWindow())
+        return true;
+    std::wstring cls = class_of(root);
+    return cls == L"Progman" || cls == L"WorkerW";
+}
+
+// Never a place to type into: the desktop, the taskbar and its tray, the menus, and every
+// window of this program.
+bool win32_platform::is_shell_or_own(window_handle w) {
+    HWND h = as_hwnd(w);
+    if (!h)
+        return false;
+    if (is_desktop(w))
+        return true;
+    HWND root = GetAncestor(h, GA_ROOT);
+    if (!root)
+        root = h;
+    std::wstring cls = class_of(root);
+    if (cls == L"Shell_TrayWnd" || cls == L"Shell_SecondaryTrayWnd" ||
+        cls == L"NotifyIconOverflowWindow" || cls == L"#32768")
+        return true;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(root, &pid);
+    return pid == GetCurrentProcessId();
+}
+
+// SetForegroundWindow only asks; the window is in front once the system says so.
+bool win32_platform::bring_to_front(window_handle w) {
+    HWND h = as_hwnd(w);
+    if (!h || !IsWindow(h))
+        return false;
+    if (IsIconic(h))
+        ShowWindow(h, SW_RESTORE);
+    SetForegroundWindow(h);
+    for (int waited = 0; waited <= 500; waited += 10) {
+        HWND front = GetForegroundWindow();
+        if (front == h || GetAncestor(front, GA_ROOTOWNER) == h)
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+// Each character is typed as itself (Unicode injection, a press and a release), so the
+// keyboard layout and the Shift state do not matter; line breaks and tabs are real keys.
+bool win32_platform::send_keys(const std::vector<key_action>& keys) {
+    std::vector<INPUT> events;
+    events.reserve(keys.size() * 2);
+    for (const key_action& k : keys) {
+        switch (k.what) {
+            case key_action::type::enter:
+                add_virtual_key(events, VK_RETURN);
+                break;
+            case key_action::type::tab:
+                add_virtual_key(events, VK_TAB);
+                break;
+            case key_action::type::character:
+                if (k.ch >= 0x10000) {
+                    char32_t v = k.ch - 0x10000;
+                    add_unit(events, static_cast<wchar_t>(0xD800 + (v >> 10)));
+                    add_unit(events, static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
+                } else {
+                    add_unit(events, static_cast<wchar_t>(k.ch));
+                }
+                break;
+        }
+    }
+    for (std::size_t at = 0; at < events.size(); at += batch_events) {
+        UINT n = static_cast<UINT>(std::min(batch_events, events.size() - at));
+        if (SendInput(n, &events[at], sizeof(INPUT)) != n)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace pastrel

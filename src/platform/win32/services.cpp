@@ -1,0 +1,180 @@
+#include <windows.h>
+
+#include <commdlg.h>
+#include <mmsystem.h>
+#include <shlobj.h>
+
+#include "forms/text.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/wide.h"
+#include "platform/win32/win32_platform.h"
+
+namespace pastrel {
+
+void win32_platform::play_sound(const std::string& path) {
+    // Asynchronous, and silent (no default sound) when the file cannot be played.
+    sndPlaySoundW(to_wide(path).c_str(), SND_ASYNC | SND_NODEFAULT);
+}
+
+void win32_platform::beep() {
+    MessageBeep(MB_OK);
+}
+
+// The filter text pairs a description with a pattern, "Wav Files (*.wav) | *.wav"; the
+// spaces beside each bar belong to neither.
+std::string win32_platform::open_file_dialog(const std::string& filter, const std::string& title) {
+    std::wstring pairs;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t bar = filter.find('|', start);
+        std::string part = trim(filter.substr(start, bar == std::string::npos ? bar : bar - start));
+        pairs += to_wide(part);
+        pairs.push_back(L'\0');
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    pairs.push_back(L'\0');
+
+    std::wstring file(32768, L'\0');
+    std::wstring wtitle = to_wide(title);
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = active_owner();
+    ofn.lpstrFilter = filter.empty() ? nullptr : pairs.c_str();
+    ofn.lpstrFile = &file[0];
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrTitle = wtitle.empty() ? nullptr : wtitle.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameW(&ofn))
+        return std::string();
+    return from_wide(file.c_str(), wcslen(file.c_str()));
+}
+
+std::string win32_platform::program_dir() {
+    std::wstring path(32768, L'\0');
+    DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    path.resize(n);
+    std::size_t slash = path.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        path.resize(slash);
+    return from_wide(path);
+}
+
+// %LOCALAPPDATA%\Varnock Inc\Pastrel: the user's own folder, which other users cannot read.
+std::string win32_platform::private_dir() {
+    wchar_t base[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
+                                SHGFP_TYPE_CURRENT, base)))
+        return std::string();
+    std::wstring dir = std::wstring(base) + L"\\Varnock Inc";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    dir += L"\\Pastrel";
+    CreateDirectoryW(dir.c_str(), nullptr);
+    return from_wide(dir);
+}
+
+std::string win32_platform::windows_dir() {
+    wchar_t dir[MAX_PATH] = {};
+    UINT n = GetWindowsDirectoryW(dir, MAX_PATH);
+    return from_wide(dir, n < MAX_PATH ? n : 0);
+}
+
+std::string win32_platform::text_editor() {
+    return windows_dir() + "\\notepad.exe";
+}
+
+namespace {
+
+struct window_search {
+    DWORD process = 0;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK find_main_window(HWND hwnd, LPARAM lp) {
+    auto* search = reinterpret_cast<window_search*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == search->process && IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER)) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+// The window style is the SW_ value itself (3 maximised with the focus). The started
+// program's main window is the first visible unowned top-level window of its process.
+window_handle win32_platform::start_program(const std::string& path, int style) {
+    std::wstring cmd = L"\"" + to_wide(path) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(style);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return window_handle{};
+    WaitForInputIdle(pi.hProcess, 5000);
+    window_search search;
+    search.process = pi.dwProcessId;
+    for (int waited = 0; waited < 5000 && !search.found; waited += 20) {
+        EnumWindows(find_main_window, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) {
+            if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0)
+                break;
+        }
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return window_handle{reinterpret_cast<std::uintptr_t>(search.found)};
+}
+
+screen_metrics win32_platform::screen() {
+    UINT dpi = dpi_for_system();
+    screen_metrics m;
+    m.width_twips = px_to_twips(GetSystemMetrics(SM_CXSCREEN), dpi);
+    m.height_twips = px_to_twips(GetSystemMetrics(SM_CYSCREEN), dpi);
+    m.twips_per_pixel_x = MulDiv(1, 1440, static_cast<int>(dpi));
+    m.twips_per_pixel_y = m.twips_per_pixel_x;
+    return m;
+}
+
+civil_date win32_platform::today() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return civil_date{t.wYear, t.wMonth, t.wDay, t.wDayOfWeek};
+}
+
+namespace {
+
+std::string locale_text(LCTYPE what) {
+    wchar_t buf[128] = {};
+    int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, what, buf, 128);
+    return n > 1 ? from_wide(buf, static_cast<std::size_t>(n - 1)) : std::string();
+}
+
+}  // namespace
+
+// The user's locale numbers the days from Monday; the program's list starts on Sunday.
+date_names win32_platform::names() {
+    date_names n = english_date_names();
+    const LCTYPE days[7] = {LOCALE_SDAYNAME7, LOCALE_SDAYNAME1, LOCALE_SDAYNAME2, LOCALE_SDAYNAME3,
+                            LOCALE_SDAYNAME4, LOCALE_SDAYNAME5, LOCALE_SDAYNAME6};
+    for (int i = 0; i < 7; ++i) {
+        std::string s = locale_text(days[i]);
+        if (!s.empty())
+            n.weekdays[static_cast<std::size_t>(i)] = s;
+    }
+    for (int i = 0; i < 12; ++i) {
+        std::string month = locale_text(static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + i));
+        if (!month.empty())
+            n.months[static_cast<std::size_t>(i)] = month;
+        std::string abbrev = locale_text(static_cast<LCTYPE>(LOCALE_SABBREVMONTHNAME1 + i));
+        if (!abbrev.empty())
+            n.short_months[static_cast<std::size_t>(i)] = abbrev;
+    }
+    return n;
+}
+
+}  // namespace pastrel

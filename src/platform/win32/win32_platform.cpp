@@ -1,0 +1,350 @@
+#include "platform/win32/win32_platform.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "forms/control.h"
+#include "platform/win32/dpi.h"
+#include "platform/win32/form_window.h"
+#include "platform/win32/wide.h"
+
+namespace pastrel {
+
+namespace {
+
+// The one platform of the process, for the callbacks that carry no context.
+win32_platform* the_platform = nullptr;
+
+}  // namespace
+
+win32_platform::win32_platform(HINSTANCE instance)
+    : instance_(instance), store_(make_registry_store("")) {
+    the_platform = this;
+    INITCOMMONCONTROLSEX icc{};
+    icc.dwSize = sizeof icc;
+    icc.dwICC = ICC_TAB_CLASSES | ICC_STANDARD_CLASSES;
+    InitCommonControlsEx(&icc);
+    form_window::register_class(instance_);
+    taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+    own_format_ = RegisterClipboardFormatW(own_clipboard_format);
+    create_tray_window();
+}
+
+win32_platform::~win32_platform() {
+    if (tray_shown_)
+        tray({tray_op::remove, tray_picture::normal, std::string()});
+    close_down();
+    if (tray_hwnd_)
+        DestroyWindow(tray_hwnd_);
+    for (auto& [key, icon] : icons_)
+        DestroyIcon(icon);
+    if (instance_mutex_)
+        CloseHandle(instance_mutex_);
+    the_platform = nullptr;
+}
+
+// A hidden top-level window rather than a message-only one: only top-level windows hear
+// the shell's "TaskbarCreated" broadcast.
+void win32_platform::create_tray_window() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = tray_proc;
+    wc.hInstance = instance_;
+    wc.lpszClassName = tray_window_class;
+    RegisterClassExW(&wc);
+    tray_hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, tray_window_class, L"Varnock Pastrel", WS_POPUP,
+                                 0, 0, 0, 0, nullptr, nullptr, instance_, this);
+    AddClipboardFormatListener(tray_hwnd_);
+    foreground_hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                       on_win_event, 0, 0, WINEVENT_OUTOFCONTEXT);
+}
+
+LRESULT CALLBACK win32_platform::tray_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* self =
+            static_cast<win32_platform*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->tray_hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<win32_platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    try {
+        return self->handle_tray_window(msg, wp, lp);
+    } catch (...) {
+        self->keep_error(std::current_exception());
+        return 0;
+    }
+}
+
+LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == tray_callback_message) {
+        // Wine sends no foreground events to the hook: the window in front is looked at once
+        // more before a click on the icon is handled, so Type-It still knows its target.
+        report_foreground(GetForegroundWindow());
+        // The mouse message of the icon: 513 left button down, 516 right button down, ...
+        if (on_tray_message)
+            on_tray_message(static_cast<int>(LOWORD(lp)));
+        return 0;
+    }
+    if (msg == taskbar_created_ && taskbar_created_ != 0) {
+        tray_shown_ = false;
+        if (on_tray_recreated)
+            on_tray_recreated();
+        return 0;
+    }
+    switch (msg) {
+        case WM_CLIPBOARDUPDATE:
+            if (on_clipboard_changed)
+                on_clipboard_changed();
+            return 0;
+        case WM_CLOSE:
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(tray_hwnd_, msg, wp, lp);
+}
+
+void CALLBACK win32_platform::on_win_event(HWINEVENTHOOK hook,
+                                           DWORD event,
+                                           HWND hwnd,
+                                           LONG object,
+                                           LONG child,
+                                           DWORD thread,
+                                           DWORD time) {
+    (void)hook;
+    (void)thread;
+    (void)time;
+    if (event != EVENT_SYSTEM_FOREGROUND || object != OBJID_WINDOW || child != CHILDID_SELF)
+        return;
+    if (the_platform)
+        the_platform->report_foreground(hwnd);
+}
+
+void win32_platform::report_foreground(HWND front) {
+    if (front == reported_foreground_)
+        return;
+    reported_foreground_ = front;
+    if (!on_foreground_changed)
+        return;
+    try {
+        on_foreground_changed();
+    } catch (...) {
+        keep_error(std::current_exception());
+    }
+}
+
+bool win32_platform::acquire_single_instance() {
+    // One instance per user session: the mutex lives in the session's Local namespace.
+    instance_mutex_ = CreateMutexW(nullptr, FALSE, single_instance_name);
+    if (!instance_mutex_)
+        return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(instance_mutex_);
+        instance_mutex_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+HICON win32_platform::icon(int resource, int size) {
+    auto key = std::make_pair(resource, size);
+    auto it = icons_.find(key);
+    if (it != icons_.end())
+        return it->second;
+    HICON h = static_cast<HICON>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(resource), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    icons_[key] = h;
+    return h;
+}
+
+void win32_platform::tray(const tray_request& request) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = tray_hwnd_;
+    nid.uID = tray_icon_id;
+    DWORD op = NIM_ADD;
+    if (request.op == tray_op::remove) {
+        op = NIM_DELETE;
+    } else {
+        op = request.op == tray_op::add ? NIM_ADD : NIM_MODIFY;
+        nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+        nid.uCallbackMessage = tray_callback_message;
+        int size = system_metric_for_dpi(SM_CXSMICON, dpi_for_system());
+        nid.hIcon = icon(request.picture == tray_picture::alternate ? alternate_icon_resource
+                                                                    : normal_icon_resource,
+                         size);
+        std::wstring tip = to_wide(request.tip);
+        lstrcpynW(nid.szTip, tip.c_str(), static_cast<int>(sizeof nid.szTip / sizeof(wchar_t)));
+    }
+    BOOL ok = Shell_NotifyIconW(op, &nid);
+    if (request.op == tray_op::remove)
+        tray_shown_ = false;
+    else if (ok)
+        tray_shown_ = true;
+}
+
+menu_entry* win32_platform::popup_menu(const std::vector<menu_entry*>& entries) {
+    HMENU menu = CreatePopupMenu();
+    std::vector<menu_entry*> by_id;
+    for (menu_entry* e : entries) {
+        if (!e->visible())
+            continue;
+        if (e->is_separator()) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        by_id.push_back(e);
+        UINT id = static_cast<UINT>(by_id.size());
+        UINT flags = MF_STRING | (e->enabled() ? MF_ENABLED : MF_GRAYED);
+        AppendMenuW(menu, flags, id, to_wide(e->caption()).c_str());
+        if (e->is_default)
+            SetMenuDefaultItem(menu, id, FALSE);
+    }
+    POINT at{};
+    GetCursorPos(&at);
+    // The menu only closes on a click elsewhere when its window is in front, and the
+    // message posted after it ends the shell's menu mode.
+    SetForegroundWindow(tray_hwnd_);
+    UINT chosen = static_cast<UINT>(TrackPopupMenu(
+        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
+        at.y, 0, tray_hwnd_, nullptr));
+    PostMessageW(tray_hwnd_, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    raise_kept_error();
+    if (chosen == 0 || chosen > by_id.size())
+        return nullptr;
+    return by_id[chosen - 1];
+}
+
+void win32_platform::attach_form(form& f) {
+    for (const auto& fw : forms_) {
+        if (&fw->model() == &f)
+            return;
+    }
+    forms_.push_back(std::make_unique<form_window>(*this, f));
+}
+
+HWND win32_platform::active_owner() const {
+    HWND owner = nullptr;
+    for (const auto& fw : forms_) {
+        if (IsWindowVisible(fw->hwnd()) && IsWindowEnabled(fw->hwnd()))
+            owner = fw->hwnd();
+    }
+    return owner;
+}
+
+// The form shows with every other window of the program disabled, and a message loop of
+// its own runs until the form is hidden (or the program ends).
+void win32_platform::run_modal(form& f) {
+    attach_form(f);
+    form_window* fw = nullptr;
+    for (const auto& w : forms_) {
+        if (&w->model() == &f)
+            fw = w.get();
+    }
+    std::vector<HWND> disabled;
+    for (const auto& w : forms_) {
+        if (w.get() != fw && IsWindowEnabled(w->hwnd())) {
+            EnableWindow(w->hwnd(), FALSE);
+            disabled.push_back(w->hwnd());
+        }
+    }
+    ++modal_depth_;
+    // The form's load handler has placed it (the About box centres itself); the focus goes
+    // where the handler put it, or to the first control of the Tab order.
+    if (!f.visible())
+        f.set_visible(true);
+    MSG msg;
+    while (f.visible()) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got < 0)
+            break;
+        dispatch(msg);
+    }
+    --modal_depth_;
+    for (HWND h : disabled)
+        EnableWindow(h, TRUE);
+    if (f.visible())
+        f.set_visible(false);
+}
+
+void win32_platform::dispatch(MSG& msg) {
+    if (msg.hwnd && (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST)) {
+        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        for (const auto& fw : forms_) {
+            if (fw->hwnd() == root && fw->handle_key(msg))
+                return;
+        }
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    raise_kept_error();
+}
+
+void win32_platform::raise_kept_error() {
+    if (!pending_error_)
+        return;
+    std::exception_ptr e = pending_error_;
+    pending_error_ = nullptr;
+    std::rethrow_exception(e);
+}
+
+int win32_platform::run() {
+    MSG msg;
+    int code = 1;
+    for (;;) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0)
+            code = static_cast<int>(msg.wParam);
+        if (got <= 0)
+            break;
+        dispatch(msg);
+    }
+    close_down();
+    return code;
+}
+
+// The forms and the handlers belong to the program, which ends right after the loop: the
+// windows go first, and nothing calls into the program any more.
+void win32_platform::close_down() {
+    forms_.clear();
+    if (foreground_hook_)
+        UnhookWinEvent(foreground_hook_);
+    foreground_hook_ = nullptr;
+    if (tray_hwnd_)
+        RemoveClipboardFormatListener(tray_hwnd_);
+    on_tray_message = nullptr;
+    on_clipboard_changed = nullptr;
+    on_foreground_changed = nullptr;
+    on_tray_recreated = nullptr;
+}
+
+void win32_platform::quit() {
+    PostQuitMessage(0);
+}
+
+// The button codes of the forms run time are the MB_ flags themselves (4 MB_YESNO, 16
+// MB_ICONHAND, 64 MB_ICONINFORMATION, 256 MB_DEFBUTTON2), and so are the answers.
+int win32_platform::message_box(const std::string& prompt, int buttons, const std::string& title) {
+    UINT flags = static_cast<UINT>(buttons) | MB_SETFOREGROUND;
+    HWND owner = active_owner();
+    if (!owner)
+        flags |= MB_TOPMOST;
+    int answer = MessageBoxW(owner, to_wide(prompt).c_str(), to_wide(title).c_str(), flags);
+    raise_kept_error();
+    return answer;
+}
+
+std::unique_ptr<platform> make_platform(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    return std::make_unique<win32_platform>(GetModuleHandleW(nullptr));
+}
+
+}  // namespace pastrel

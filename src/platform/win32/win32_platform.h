@@ -1,0 +1,120 @@
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace pastrel {
+
+class form_window;
+
+// Names other programs (and the end-to-end tests) can find the program by.
+constexpr const wchar_t* tray_window_class = L"Pastrel.Tray";
+constexpr const wchar_t* form_window_class = L"Pastrel.Form";
+constexpr const wchar_t* single_instance_name = L"Local\\Varnock.Pastrel.SingleInstance";
+constexpr const wchar_t* own_clipboard_format = L"Varnock.Pastrel.Delivery";
+// The tray icon's notifications arrive on this message of the program's own.
+constexpr UINT tray_callback_message = WM_APP + 1;
+constexpr UINT tray_icon_id = 1;
+// Resource numbers of the two icon pictures.
+constexpr int normal_icon_resource = 1;
+constexpr int alternate_icon_resource = 2;
+
+// The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
+// the clipboard listener; each form gets a window of its own (form_window.cpp).
+class win32_platform : public platform {
+  public:
+    explicit win32_platform(HINSTANCE instance);
+    ~win32_platform() override;
+
+    store_backend& store() override { return *store_; }
+    bool acquire_single_instance() override;
+
+    bool clipboard_has_text() override;
+    std::string clipboard_text() override;
+    void set_clipboard_text(const std::string& text) override;
+    bool clipboard_is_secret() override;
+    bool clipboard_is_own() override;
+
+    window_handle foreground_window() override;
+    bool is_desktop(window_handle w) override;
+    bool is_shell_or_own(window_handle w) override;
+    bool bring_to_front(window_handle w) override;
+    bool send_keys(const std::vector<key_action>& keys) override;
+
+    void play_sound(const std::string& path) override;
+    void beep() override;
+    int message_box(const std::string& prompt, int buttons, const std::string& title) override;
+    std::string open_file_dialog(const std::string& filter, const std::string& title) override;
+
+    void attach_form(form& f) override;
+    void run_modal(form& f) override;
+    menu_entry* popup_menu(const std::vector<menu_entry*>& entries) override;
+    void tray(const tray_request& request) override;
+
+    int run() override;
+    void quit() override;
+
+    std::string program_dir() override;
+    std::string private_dir() override;
+    std::string windows_dir() override;
+    std::string text_editor() override;
+    window_handle start_program(const std::string& path, int style) override;
+    screen_metrics screen() override;
+    civil_date today() override;
+    date_names names() override;
+
+    HINSTANCE instance() const { return instance_; }
+    HWND tray_window() const { return tray_hwnd_; }
+    // The program's icon at a size, from its resources.
+    HICON icon(int resource, int size);
+    // Runs one message through the forms' keyboard handling and the window procedures.
+    void dispatch(MSG& msg);
+    // An error raised inside a window procedure cannot unwind through the system's frames:
+    // it is kept there and raised again once the message has been dispatched.
+    void keep_error(std::exception_ptr e) {
+        if (!pending_error_)
+            pending_error_ = e;
+    }
+    void raise_kept_error();
+    // The form window that is shown and owns nothing modal above it, for message boxes.
+    HWND active_owner() const;
+
+  private:
+    static LRESULT CALLBACK tray_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static void CALLBACK on_win_event(HWINEVENTHOOK hook,
+                                      DWORD event,
+                                      HWND hwnd,
+                                      LONG object,
+                                      LONG child,
+                                      DWORD thread,
+                                      DWORD time);
+    LRESULT handle_tray_window(UINT msg, WPARAM wp, LPARAM lp);
+    void create_tray_window();
+    void close_down();
+    bool open_clipboard();
+
+    HINSTANCE instance_;
+    std::unique_ptr<store_backend> store_;
+    HANDLE instance_mutex_ = nullptr;
+    HWND tray_hwnd_ = nullptr;
+    UINT taskbar_created_ = 0;
+    UINT own_format_ = 0;
+    HWINEVENTHOOK foreground_hook_ = nullptr;
+    // The foreground window last reported through on_foreground_changed.
+    HWND reported_foreground_ = nullptr;
+    void report_foreground(HWND front);
+    bool tray_shown_ = false;
+    std::map<std::pair<int, int>, HICON> icons_;
+    std::vector<std::unique_ptr<form_window>> forms_;
+    int modal_depth_ = 0;
+    std::exception_ptr pending_error_;
+};
+
+}  // namespace pastrel

@@ -1,0 +1,349 @@
+#include "driver.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cwchar>
+
+namespace pastrel_driver {
+
+namespace {
+
+// Must match the program's own names (src/platform/win32/win32_platform.h).
+constexpr const wchar_t* tray_class = L"Pastrel.Tray";
+constexpr UINT tray_message = WM_APP + 1;
+constexpr UINT tray_id = 1;
+
+DWORD now() {
+    return GetTickCount();
+}
+
+struct search {
+    DWORD pid = 0;
+    const wchar_t* cls = nullptr;
+    const wchar_t* caption = nullptr;
+    bool visible_only = false;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK match_window(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<search*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (s->pid && pid != s->pid)
+        return TRUE;
+    if (s->visible_only && !IsWindowVisible(hwnd))
+        return TRUE;
+    wchar_t text[256] = {};
+    if (s->cls) {
+        GetClassNameW(hwnd, text, 256);
+        if (wcscmp(text, s->cls) != 0)
+            return TRUE;
+    }
+    if (s->caption) {
+        GetWindowTextW(hwnd, text, 256);
+        if (wcscmp(text, s->caption) != 0)
+            return TRUE;
+    }
+    s->found = hwnd;
+    return FALSE;
+}
+
+HWND poll_window(search s, DWORD ms) {
+    DWORD start = now();
+    for (;;) {
+        s.found = nullptr;
+        EnumWindows(match_window, reinterpret_cast<LPARAM>(&s));
+        if (s.found || now() - start >= ms)
+            return s.found;
+        Sleep(10);
+    }
+}
+
+}  // namespace
+
+std::wstring program_path() {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dir(self);
+    dir.resize(dir.find_last_of(L"\\/") + 1);
+    return dir + L"pastrel.exe";
+}
+
+running start(const std::wstring& exe) {
+    running r;
+    std::wstring cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &r.pi))
+        r.pi = PROCESS_INFORMATION{};
+    return r;
+}
+
+int wait_exit(running& r, DWORD ms) {
+    if (!r || WaitForSingleObject(r.pi.hProcess, ms) != WAIT_OBJECT_0)
+        return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(r.pi.hProcess, &code);
+    return static_cast<int>(code);
+}
+
+void stop(running& r) {
+    if (r && WaitForSingleObject(r.pi.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(r.pi.hProcess, 99);
+        WaitForSingleObject(r.pi.hProcess, 5000);
+    }
+    close(r);
+}
+
+void close(running& r) {
+    if (!r)
+        return;
+    CloseHandle(r.pi.hThread);
+    CloseHandle(r.pi.hProcess);
+    r.pi = PROCESS_INFORMATION{};
+}
+
+HWND tray_window(DWORD pid, DWORD ms) {
+    search s;
+    s.pid = pid;
+    s.cls = tray_class;
+    return poll_window(s, ms);
+}
+
+// Asking the shell to change nothing about an icon succeeds only while it holds the icon.
+bool icon_present(HWND tray) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = tray;
+    nid.uID = tray_id;
+    nid.uFlags = 0;
+    return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
+bool wait_icon(HWND tray, DWORD ms) {
+    DWORD start = now();
+    while (!icon_present(tray)) {
+        if (now() - start >= ms)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+void remove_icon(HWND tray) {
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = tray;
+    nid.uID = tray_id;
+    Shell_NotifyIconW(NIM_DELETE, &nid);
+}
+
+void post_tray(HWND tray, UINT mouse_message) {
+    PostMessageW(tray, tray_message, tray_id, mouse_message);
+}
+
+HWND find_window(DWORD pid, const wchar_t* caption, DWORD ms) {
+    search s;
+    s.pid = pid;
+    s.caption = caption;
+    s.visible_only = true;
+    return poll_window(s, ms);
+}
+
+HWND wait_popup(DWORD ms) {
+    search s;
+    s.cls = L"#32768";
+    s.visible_only = true;
+    return poll_window(s, ms);
+}
+
+// The menu loop reads the keys from its thread's queue, whichever of its windows they
+// were posted to.
+void choose_in_popup(HWND popup, int downs) {
+    for (int i = 0; i < downs; ++i) {
+        PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 1);
+        PostMessageW(popup, WM_KEYUP, VK_DOWN, 0xC0000001);
+    }
+    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(popup, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
+bool wait_hidden(HWND hwnd, DWORD ms) {
+    DWORD start = now();
+    while (IsWindow(hwnd) && IsWindowVisible(hwnd)) {
+        if (now() - start >= ms)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+HWND find_child(HWND parent, const wchar_t* cls) {
+    return FindWindowExW(parent, nullptr, cls, nullptr);
+}
+
+// TCM_SETCURFOCUS carries no pointer, so it crosses the process boundary, and the tab
+// control then tells its own window of the change as a click would.
+void select_tab(HWND settings, int tab) {
+    HWND tabs = find_child(settings, L"SysTabControl32");
+    SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(tab), 0);
+}
+
+std::wstring reg_read(const std::wstring& key, const std::wstring& name, bool* found) {
+    if (found)
+        *found = false;
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &k) != ERROR_SUCCESS)
+        return std::wstring();
+    DWORD type = 0;
+    DWORD bytes = 0;
+    std::wstring value;
+    if (RegQueryValueExW(k, name.c_str(), nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        value.resize(bytes / sizeof(wchar_t) + 1);
+        RegQueryValueExW(k, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value[0]),
+                         &bytes);
+        value.resize(wcsnlen(value.c_str(), value.size()));
+        if (found)
+            *found = true;
+    }
+    RegCloseKey(k);
+    return value;
+}
+
+void reg_write(const std::wstring& key, const std::wstring& name, const std::wstring& value) {
+    HKEY k = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+}
+
+void reg_delete_tree(const std::wstring& key) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+}
+
+namespace {
+
+bool open_clipboard() {
+    for (int i = 0; i < 100; ++i) {
+        if (OpenClipboard(nullptr))
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::wstring clipboard_text() {
+    if (!open_clipboard())
+        return std::wstring();
+    std::wstring text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = std::wstring(p, wcsnlen(p, GlobalSize(data) / sizeof(wchar_t)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void set_clipboard_text(const std::wstring& text,
+                        const wchar_t* marker,
+                        const std::vector<BYTE>& marker_data) {
+    if (!open_clipboard())
+        return;
+    EmptyClipboard();
+    std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(GlobalLock(mem), text.c_str(), bytes);
+    GlobalUnlock(mem);
+    SetClipboardData(CF_UNICODETEXT, mem);
+    if (marker) {
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, marker_data.size());
+        memcpy(GlobalLock(data), marker_data.data(), marker_data.size());
+        GlobalUnlock(data);
+        SetClipboardData(RegisterClipboardFormatW(marker), data);
+    }
+    CloseClipboard();
+}
+
+bool clipboard_has_format(const wchar_t* name) {
+    return IsClipboardFormatAvailable(RegisterClipboardFormatW(name)) != FALSE;
+}
+
+HWND focus_of(HWND hwnd) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+std::wstring window_text(HWND hwnd) {
+    std::wstring text(4096, L'\0');
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
+                             SMTO_NORMAL, 5000, &n))
+        return std::wstring();
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+namespace {
+
+struct descendant_search {
+    const wchar_t* cls;
+    HWND found;
+};
+
+BOOL CALLBACK match_descendant(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<descendant_search*>(lp);
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (wcscmp(cls, s->cls) != 0)
+        return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND find_descendant(HWND parent, const wchar_t* cls) {
+    descendant_search s{cls, nullptr};
+    EnumChildWindows(parent, match_descendant, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+void send_and_wait(HWND hwnd, UINT msg) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(hwnd, msg, 0, 0, SMTO_NORMAL, 5000, &result);
+}
+
+std::wstring version_string(const std::wstring& exe,
+                            const std::wstring& block,
+                            const std::wstring& name) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    if (size == 0)
+        return std::wstring();
+    std::vector<BYTE> data(size);
+    if (!GetFileVersionInfoW(exe.c_str(), 0, size, data.data()))
+        return std::wstring();
+    std::wstring query = L"\\StringFileInfo\\" + block + L"\\" + name;
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) ||
+        !value)
+        return std::wstring();
+    return std::wstring(value, wcsnlen(value, length));
+}
+
+}  // namespace pastrel_driver

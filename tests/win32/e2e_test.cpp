@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver.h"
+#include "typing/typing.h"
+
+namespace pastrel_driver {
+
+namespace {
+
+const std::wstring parent_key = L"Software\\Varnock Inc";
+const std::wstring program_key = L"Software\\Varnock Inc\\Pastrel";
+const wchar_t* const settings_caption = L"Pastrel Setting Screen";
+// About, Settings, Exit, Long Date, Short Date: the entries before the snippets.
+constexpr int head_entries = 5;
+constexpr int exit_position = 3;
+
+// Each test starts the real program on a store of its own making and ends it again.
+class e2e_test : public ::testing::Test {
+  protected:
+    void SetUp() override { reg_delete_tree(parent_key); }
+    void TearDown() override {
+        stop(second);
+        stop(prog);
+        reg_delete_tree(parent_key);
+    }
+
+    // Starts pastrel.exe and waits until its icon is in the tray.
+    void start_program() {
+        prog = start(program_path());
+        ASSERT_TRUE(prog) << "cannot start "
+                          << std::string(program_path().begin(), program_path().end());
+        tray = tray_window(prog.pi.dwProcessId, 10000);
+        ASSERT_NE(tray, nullptr) << "no tray window";
+        ASSERT_TRUE(wait_icon(tray, 10000)) << "no tray icon";
+    }
+
+    void seed(const std::vector<std::pair<std::wstring, std::wstring>>& items) {
+        reg_write(program_key, L"Number", std::to_wstring(items.size() - 1));
+        for (const auto& [name, value] : std::vector<std::pair<std::wstring, std::wstring>>{
+                 {L"chk_wav", L"0"},
+                 {L"wavfile", L"c:\\windows\\ding.wav"},
+                 {L"mon", L"0"},
+                 {L"ldate", L"0"},
+                 {L"sdate", L"0"}})
+            reg_write(program_key, name, value);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            std::wstring key = program_key + L"\\" + std::to_wstring(i);
+            reg_write(key, L"Caption", items[i].first);
+            reg_write(key, L"Text", items[i].second);
+        }
+    }
+
+    // Opens the popup with a left-button notification and presses Down `downs` times and
+    // Enter; the menu wraps around at its end.
+    void choose(int downs) {
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        ASSERT_NE(popup, nullptr) << "no popup menu";
+        choose_in_popup(popup, downs);
+        ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
+    }
+
+    running prog;
+    running second;
+    HWND tray = nullptr;
+};
+
+TEST_F(e2e_test, first_run_writes_the_defaults_to_the_registry) {
+    start_program();
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> defaults = {
+        {L"Number", L"0"}, {L"chk_wav", L"0"}, {L"wavfile", L"c:\\windows\\ding.wav"},
+        {L"mon", L"0"},    {L"ldate", L"0"},   {L"sdate", L"0"},
+    };
+    for (const auto& [name, value] : defaults) {
+        bool found = false;
+        std::wstring got = reg_read(program_key, name, &found);
+        EXPECT_TRUE(found) << std::string(name, name + wcslen(name));
+        EXPECT_EQ(got, value) << std::string(name, name + wcslen(name));
+    }
+    bool typeit_written = true;
+    reg_read(program_key, L"chk_typeit", &typeit_written);
+    EXPECT_FALSE(typeit_written);
+}
+
+TEST_F(e2e_test, a_second_start_ends_at_once_and_leaves_the_first_alone) {
+    start_program();
+    second = start(program_path());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(wait_exit(second, 5000), 0);
+    EXPECT_EQ(tray_window(second.pi.dwProcessId, 0), nullptr);
+    EXPECT_EQ(wait_exit(prog, 0), -1) << "the first instance ended";
+    EXPECT_TRUE(icon_present(tray));
+}
+
+// Down past the last entry wraps around to About; landing on Exit after one full round
+// proves the menu has exactly the head plus one entry for each stored caption.
+TEST_F(e2e_test, the_popup_holds_the_fixed_head_and_the_stored_captions) {
+    const std::vector<std::vector<std::pair<std::wstring, std::wstring>>> stores = {
+        {},
+        {{L"Alpha", L"alpha text"}},
+        {{L"Alpha", L"alpha text"}, {L"Beta", L"beta text"}, {L"Gamma \u20ac", L"gamma"}},
+    };
+    for (const auto& items : stores) {
+        SCOPED_TRACE(items.size());
+        reg_delete_tree(parent_key);
+        if (!items.empty())
+            seed(items);
+        start_program();
+        int entries = head_entries + static_cast<int>(items.size());
+        choose(entries + exit_position);
+        EXPECT_EQ(wait_exit(prog, 5000), 0) << "the entry chosen was not Exit";
+        close(prog);
+    }
+}
+
+TEST_F(e2e_test, exit_removes_the_icon_and_ends_the_process) {
+    start_program();
+    ASSERT_TRUE(icon_present(tray));
+    choose(exit_position);
+    EXPECT_EQ(wait_exit(prog, 5000), 0);
+    EXPECT_FALSE(icon_present(tray));
+}
+
+TEST_F(e2e_test, closing_the_settings_window_ends_the_program) {
+    start_program();
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, settings_caption, 0), nullptr)
+        << "the settings window shows at start";
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr) << "a right click did not show the settings window";
+    PostMessageW(settings, WM_CLOSE, 0, 0);
+    EXPECT_EQ(wait_exit(prog, 5000), 0);
+    EXPECT_FALSE(icon_present(tray));
+}
+
+// With Type It off a chosen snippet goes to the clipboard as written, marked as the
+// program's own delivery so the clipboard monitor leaves it alone.
+TEST_F(e2e_test, a_chosen_snippet_reaches_the_clipboard_exactly) {
+    const std::vector<std::pair<std::wstring, std::wstring>> items = {
+        {L"Greeting", L"Hello, World!"},
+        {L"Accents", L"\u00e4\u00f6\u00fc \u20ac \u00df \u00c9t\u00e9"},
+        {L"Lines", L"first line\r\n\tsecond line\r\nthird"},
+    };
+    seed(items);
+    start_program();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        SCOPED_TRACE(k);
+        set_clipboard_text(L"something else");
+        choose(head_entries + static_cast<int>(k) + 1);
+        std::wstring got;
+        for (int i = 0; i < 200 && (got = clipboard_text()) == L"something else"; ++i)
+            Sleep(10);
+        EXPECT_EQ(got, items[k].second);
+        EXPECT_TRUE(clipboard_has_format(L"Varnock.Pastrel.Delivery"));
+    }
+}
+
+TEST_F(e2e_test, the_about_box_opens_centred_and_only_ok_closes_it) {
+    start_program();
+    choose(1);
+    HWND about = find_window(prog.pi.dwProcessId, L"About", 5000);
+    ASSERT_NE(about, nullptr);
+    RECT r;
+    GetWindowRect(about, &r);
+    EXPECT_LE(std::abs((r.left + r.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 1);
+    EXPECT_LE(std::abs((r.top + r.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2), 1);
+    // The box shows first and takes the focus a moment later.
+    wchar_t text[32] = {};
+    for (int i = 0; i < 200 && wcscmp(text, L"OK") != 0; ++i) {
+        Sleep(10);
+        GetWindowTextW(focus_of(about), text, 32);
+    }
+    EXPECT_STREQ(text, L"OK");
+
+    send_and_wait(about, WM_CLOSE);
+    EXPECT_TRUE(IsWindowVisible(about)) << "the close box closed the About box";
+    PostMessageW(about, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(about, WM_KEYUP, VK_RETURN, 0xC0000001);
+    EXPECT_TRUE(wait_hidden(about, 5000)) << "Enter did not close the About box";
+    EXPECT_EQ(wait_exit(prog, 0), -1);
+}
+
+// Monitoring on: text another program copies becomes a stored item; a copy that a password
+// manager marks as secret does not. Each copy gets time to be seen on its own, so a
+// captured secret would take the next index before the plain text that follows it.
+TEST_F(e2e_test, copied_text_is_captured_and_secrets_are_not) {
+    struct copy {
+        const wchar_t* text;
+        const wchar_t* marker;
+        std::vector<BYTE> data;
+        bool captured;
+    };
+    const std::vector<copy> copies = {
+        {L"secret one", L"ExcludeClipboardContentFromMonitorProcessing", {0}, false},
+        {L"secret two", L"Clipboard Viewer Ignore", {0}, false},
+        {L"secret three", L"CanIncludeInClipboardHistory", {0, 0, 0, 0}, false},
+        {L"history allowed", L"CanIncludeInClipboardHistory", {1, 0, 0, 0}, true},
+        {L"captured text \u20ac", nullptr, {0}, true},
+    };
+    seed({{L"Existing", L"existing text"}});
+    reg_write(program_key, L"mon", L"1");
+    set_clipboard_text(L"already there");
+    start_program();
+
+    int next = 1;
+    for (const copy& c : copies) {
+        SCOPED_TRACE(std::string(c.text, c.text + wcslen(c.text)));
+        set_clipboard_text(c.text, c.marker, c.data);
+        std::wstring key = program_key + L"\\" + std::to_wstring(next);
+        std::wstring caption;
+        for (int i = 0; i < (c.captured ? 500 : 30) && caption.empty(); ++i) {
+            Sleep(10);
+            caption = reg_read(key, L"Caption");
+        }
+        if (c.captured) {
+            EXPECT_EQ(caption, c.text);
+            EXPECT_EQ(reg_read(key, L"Text"), c.text);
+            ++next;
+        } else {
+            EXPECT_EQ(caption, L"");
+        }
+    }
+    EXPECT_EQ(reg_read(program_key, L"Number"), std::to_wstring(next - 1));
+}
+
+// A restarted shell has lost the icon and says "TaskbarCreated": the program adds it again.
+TEST_F(e2e_test, the_icon_comes_back_when_the_shell_restarts) {
+    start_program();
+    remove_icon(tray);
+    ASSERT_FALSE(icon_present(tray));
+    PostMessageW(tray, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(wait_icon(tray, 5000));
+    choose(exit_position);
+    EXPECT_EQ(wait_exit(prog, 5000), 0) << "the icon came back without its notifications";
+}
+
+TEST_F(e2e_test, the_settings_window_has_a_fixed_frame_its_size_and_no_taskbar_button) {
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    LONG style = GetWindowLongW(settings, GWL_STYLE);
+    LONG ex = GetWindowLongW(settings, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    EXPECT_FALSE(ex & WS_EX_APPWINDOW);
+    EXPECT_NE(GetWindow(settings, GW_OWNER), nullptr) << "an unowned window gets a taskbar button";
+    RECT client;
+    GetClientRect(settings, &client);
+    EXPECT_EQ(client.right, 6555 / 15);
+    EXPECT_EQ(client.bottom, 5745 / 15);
+    RECT outer;
+    GetWindowRect(settings, &outer);
+    EXPECT_EQ(outer.left, 2130 / 15);
+    EXPECT_EQ(outer.top, 2295 / 15);
+}
+
+// Browse opens the Open dialog with the filter's description and pattern trimmed; the
+// file chosen there becomes the sound path.
+TEST_F(e2e_test, browse_picks_a_wav_file_through_the_open_dialog) {
+    const std::wstring wav = L"C:\\users\\Public\\pastrel test.wav";
+    HANDLE f = CreateFileW(wav.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+    seed({{L"Alpha", L"alpha"}});
+    reg_write(program_key, L"chk_wav", L"1");
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    select_tab(settings, 2);
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Browse"), BM_CLICK, 0, 0);
+    HWND dialog = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    ASSERT_NE(dialog, nullptr) << "no Open dialog";
+    EXPECT_EQ(window_text(GetDlgItem(dialog, 0x470)), L"Wav Files (*.wav)");
+    SendMessageW(find_descendant(dialog, L"Edit"), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(wav.c_str()));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(wait_hidden(dialog, 5000));
+    // txt_wavfile is the first edit box of the Settings tab.
+    HWND path_box = find_descendant(settings, L"Edit");
+    std::wstring path;
+    for (int i = 0; i < 200 && _wcsicmp(path.c_str(), wav.c_str()) != 0; ++i) {
+        Sleep(10);
+        for (HWND e = FindWindowExW(settings, nullptr, L"Edit", nullptr); e;
+             e = FindWindowExW(settings, e, L"Edit", nullptr)) {
+            if (IsWindowVisible(e))
+                path_box = e;
+        }
+        path = window_text(path_box);
+    }
+    EXPECT_EQ(_wcsicmp(path.c_str(), wav.c_str()), 0) << std::string(path.begin(), path.end());
+    DeleteFileW(wav.c_str());
+}
+
+// The Tab key follows the window's own order and skips what is hidden (the other tabs'
+// controls) or disabled (Apply); each control sits at its twips place, 15 twips a pixel at
+// Wine's 96 DPI.
+TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
+    struct stop {
+        const wchar_t* what;
+        int left_twips;  // in the window's client area
+        int top_twips;
+    };
+    const std::vector<stop> order = {
+        {L"opt_sdate(5)", 360, 3360},  {L"opt_sdate(4)", 360, 3000},  {L"opt_sdate(3)", 2880, 2640},
+        {L"opt_sdate(2)", 2880, 3360}, {L"opt_sdate(1)", 2880, 3000}, {L"opt_sdate(0)", 360, 2640},
+        {L"opt_ldate(1)", 360, 1440},  {L"opt_ldate(0)", 360, 960},   {L"cmd_ok", 1800, 5160},
+        {L"cmd_cancel", 3000, 5160},   {L"SSTab1", 120, 120},
+    };
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    HWND tabs = find_child(settings, L"SysTabControl32");
+    SetForegroundWindow(settings);
+    // Start on the tab control (a click on its first tab), the stop before the date
+    // options, then bring the Date tab to the front.
+    PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(tabs, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    for (int i = 0; i < 200 && focus_of(settings) != tabs; ++i)
+        Sleep(10);
+    ASSERT_EQ(focus_of(settings), tabs);
+    select_tab(settings, 3);
+    HWND at = tabs;
+    for (const stop& s : order) {
+        PostMessageW(at, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageW(at, WM_KEYUP, VK_TAB, 0xC0000001);
+        HWND next = at;
+        for (int i = 0; i < 200 && (next = focus_of(settings)) == at; ++i)
+            Sleep(10);
+        ASSERT_NE(next, at) << "no focus move to " << std::string(s.what, s.what + wcslen(s.what));
+        RECT r;
+        GetWindowRect(next, &r);
+        MapWindowPoints(nullptr, settings, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_LE(std::abs(r.left - s.left_twips / 15), 1)
+            << std::string(s.what, s.what + wcslen(s.what));
+        EXPECT_LE(std::abs(r.top - s.top_twips / 15), 1)
+            << std::string(s.what, s.what + wcslen(s.what));
+        at = next;
+    }
+}
+
+// Notepad's text as it stands once typing has stopped for a while.
+std::wstring settled_text(HWND notepad, std::size_t expected_length) {
+    HWND edit = find_child(notepad, L"Edit");
+    std::wstring text;
+    int still = 0;
+    for (int i = 0; i < 3000 && still < 50; ++i) {
+        Sleep(10);
+        wchar_t buf[8192] = {};
+        SendMessageTimeoutW(edit, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL,
+                            1000, nullptr);
+        std::wstring now(buf);
+        still = (now == text && now.size() >= expected_length) ? still + 1 : 0;
+        text = now;
+    }
+    return text;
+}
+
+void end_notepad(HWND notepad) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(notepad, &pid);
+    if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+        TerminateProcess(h, 0);
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
+    }
+}
+
+HWND wait_notepad(DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 10) {
+        HWND h = FindWindowW(L"Notepad", nullptr);
+        if (h && IsWindowVisible(h))
+            return h;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+std::wstring with_crlf(const std::string& text) {
+    std::wstring out;
+    for (char c : text) {
+        if (c == '\r')
+            out += L"\r\n";
+        else
+            out += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
+// Test It on the Settings tab: Yes at the question starts notepad and types the
+// demonstration into it once it is in front, every line break an Enter.
+TEST_F(e2e_test, test_it_types_the_demonstration_into_notepad) {
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    select_tab(settings, 2);
+    HWND test_it = FindWindowExW(settings, nullptr, L"Button", L"Test It");
+    ASSERT_NE(test_it, nullptr);
+    PostMessageW(test_it, BM_CLICK, 0, 0);
+    HWND question = find_window(prog.pi.dwProcessId, L"Pastrel [Testing Type-It]", 5000);
+    ASSERT_NE(question, nullptr) << "no question before the test run";
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
+    HWND notepad = wait_notepad(10000);
+    ASSERT_NE(notepad, nullptr) << "notepad did not start";
+    std::wstring expected = with_crlf(pastrel::demo_text());
+    std::wstring got = settled_text(notepad, expected.size());
+    end_notepad(notepad);
+    EXPECT_EQ(got, expected);
+}
+
+// Type It on: the snippet goes to the window that was in front before the click, typed
+// exactly as written, whatever the keyboard layout would make of the keys.
+TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
+    const std::wstring text =
+        L"Dear Ms. O'Brien,\r\n\tthe \u00e4\u00f6\u00fc, \u00c9t\u00e9 & \u20ac 42 (50% "
+        L"off!)\r\n-- Max";
+    seed({{L"Letter", text}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    running editor = start(L"C:\\windows\\notepad.exe");
+    HWND notepad = wait_notepad(10000);
+    ASSERT_NE(notepad, nullptr);
+    SetForegroundWindow(notepad);
+    for (int i = 0; i < 100 && GetForegroundWindow() != notepad; ++i)
+        Sleep(10);
+    Sleep(200);
+    choose(head_entries + 1);
+    std::wstring got = settled_text(notepad, text.size());
+    end_notepad(notepad);
+    close(editor);
+    EXPECT_EQ(got, text);
+}
+
+TEST(e2e_version, the_exe_carries_its_version_record) {
+    const std::vector<std::pair<const wchar_t*, const wchar_t*>> record = {
+        {L"CompanyName", L"Varnock Inc"},
+        {L"ProductName", L"Varnock Pastrel 2.0"},
+        {L"FileVersion", L"2.00"},
+        {L"ProductVersion", L"2.00"},
+    };
+    for (const auto& [name, value] : record)
+        EXPECT_EQ(version_string(program_path(), L"040904B0", name), value)
+            << std::string(name, name + wcslen(name));
+}
+
+}  // namespace
+
+}  // namespace pastrel_driver

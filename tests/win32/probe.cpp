@@ -1,0 +1,176 @@
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver.h"
+
+// Remote control of a running pastrel.exe for the scripts (screenshots, timing):
+//   probe startup N      starts and exits the program N times, printing the ms from the
+//                        start of the process to its icon in the tray, one line per run
+//   probe start          starts the program and waits for its icon
+//   probe settings       shows the settings window (a right-button notification) and
+//                        prints its rectangle on the screen as WxH+X+Y
+//   probe tab N          brings tab N of the settings window to the front
+//   probe select-row     clicks the first row of the settings window's list
+//   probe popup          opens the popup menu and prints its rectangle
+//   probe close-popup    closes the popup menu with Escape
+//   probe about          opens the About box from the popup and prints its rectangle
+//   probe close-about    presses Enter in the About box
+//   probe exit           chooses Exit in the popup and waits for the program to end
+// Exit code 0 on success, 1 when the program did not do what was asked.
+
+using namespace pastrel_driver;
+
+namespace {
+
+const wchar_t* const settings_caption = L"Pastrel Setting Screen";
+
+HWND program_tray() {
+    return tray_window(0, 5000);
+}
+
+DWORD pid_of(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid;
+}
+
+int print_rect(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    std::printf("%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+    return 0;
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "probe: %s\n", what);
+    return 1;
+}
+
+int run_startup(int runs) {
+    for (int i = 0; i < runs; ++i) {
+        LARGE_INTEGER freq, t0, t1;
+        QueryPerformanceFrequency(&freq);
+        QueryPerformanceCounter(&t0);
+        running r = start(program_path());
+        if (!r)
+            return fail("cannot start pastrel.exe");
+        HWND tray = tray_window(r.pi.dwProcessId, 20000);
+        if (!tray || !wait_icon(tray, 20000))
+            return fail("no tray icon");
+        QueryPerformanceCounter(&t1);
+        std::printf("%.1f\n", 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+                                  static_cast<double>(freq.QuadPart));
+        std::fflush(stdout);
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        if (!popup)
+            return fail("no popup");
+        choose_in_popup(popup, 3);
+        if (wait_exit(r, 10000) != 0)
+            return fail("Exit did not end the program");
+        close(r);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return fail(
+            "usage: probe startup N | start | settings | tab N | about | close-about | exit");
+    const char* cmd = argv[1];
+    if (!std::strcmp(cmd, "startup"))
+        return run_startup(argc > 2 ? std::atoi(argv[2]) : 5);
+    if (!std::strcmp(cmd, "start")) {
+        running r = start(program_path());
+        if (!r)
+            return fail("cannot start pastrel.exe");
+        HWND tray = tray_window(r.pi.dwProcessId, 20000);
+        bool ok = tray && wait_icon(tray, 20000);
+        close(r);
+        return ok ? 0 : fail("no tray icon");
+    }
+    HWND tray = program_tray();
+    if (!tray)
+        return fail("pastrel is not running");
+    DWORD pid = pid_of(tray);
+    if (!std::strcmp(cmd, "settings")) {
+        post_tray(tray, WM_RBUTTONDOWN);
+        HWND settings = find_window(pid, settings_caption, 5000);
+        return settings ? print_rect(settings) : fail("no settings window");
+    }
+    if (!std::strcmp(cmd, "tab") && argc > 2) {
+        HWND settings = find_window(pid, settings_caption, 2000);
+        if (!settings)
+            return fail("no settings window");
+        select_tab(settings, std::atoi(argv[2]));
+        return 0;
+    }
+    if (!std::strcmp(cmd, "at") && argc > 3) {
+        POINT pt{std::atoi(argv[2]), std::atoi(argv[3])};
+        HWND h = WindowFromPoint(pt);
+        wchar_t cls[128] = {}, text[128] = {};
+        GetClassNameW(h, cls, 128);
+        GetWindowTextW(h, text, 128);
+        RECT r;
+        GetWindowRect(h, &r);
+        std::printf("%ls '%ls' %ld,%ld-%ld,%ld\n", cls, text, r.left, r.top, r.right, r.bottom);
+        return 0;
+    }
+    if (!std::strcmp(cmd, "select-row")) {
+        HWND settings = find_window(pid, settings_caption, 2000);
+        HWND list = settings ? find_child(settings, L"ListBox") : nullptr;
+        if (!list)
+            return fail("no list");
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Sleep(300);
+        return 0;
+    }
+    if (!std::strcmp(cmd, "popup")) {
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        return popup ? print_rect(popup) : fail("no popup");
+    }
+    if (!std::strcmp(cmd, "close-popup")) {
+        HWND popup = wait_popup(1000);
+        if (!popup)
+            return fail("no popup");
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+        return wait_hidden(popup, 5000) ? 0 : fail("the popup stayed open");
+    }
+    if (!std::strcmp(cmd, "about")) {
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        if (!popup)
+            return fail("no popup");
+        choose_in_popup(popup, 1);
+        HWND about = find_window(pid, L"About", 5000);
+        return about ? print_rect(about) : fail("no About box");
+    }
+    if (!std::strcmp(cmd, "close-about")) {
+        HWND about = find_window(pid, L"About", 2000);
+        if (!about)
+            return fail("no About box");
+        PostMessageW(about, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(about, WM_KEYUP, VK_RETURN, 0xC0000001);
+        return wait_hidden(about, 5000) ? 0 : fail("the About box stayed open");
+    }
+    if (!std::strcmp(cmd, "exit")) {
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        if (!popup)
+            return fail("no popup");
+        choose_in_popup(popup, 3);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        bool ended = !process || WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+        if (process)
+            CloseHandle(process);
+        return ended ? 0 : fail("the program did not end");
+    }
+    return fail("unknown command");
+}
