@@ -19,6 +19,7 @@ run scripts/test-core.sh
 run scripts/fuzz.sh
 [ -x scripts/test-qt.sh ] && run scripts/test-qt.sh
 [ -x scripts/test-windows.sh ] && run scripts/test-windows.sh
+run scripts/test-packages.sh
 
 if [ $status -eq 0 ]; then
     echo "=== all test suites passed"

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Builds the packages and checks them as a user would meet them: the .deb installs and the
+# installed program docks in a tray under Xvfb; the Windows installer installs silently
+# under Wine, the installed exe starts and writes its first-run settings, and a silent
+# uninstall keeps the snippets unless /REMOVEDATA is given.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/package.sh
+out=$root/build/packages
+work=$root/build/package-test
+rm -rf "$work"
+mkdir -p "$work"
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+passes=0
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok   $what"
+        passes=$((passes + 1))
+    else
+        echo "FAIL $what"
+        failures=$((failures + 1))
+    fi
+}
+wait_for() {
+    local i
+    for i in $(seq 1 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+
+pids=()
+cleanup() {
+    local p
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+    "${sudo_cmd[@]}" dpkg -r pastrel >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+
+# A private display with a tray host.
+fdfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+pids+=($!)
+wait_for test -s "$fdfile"
+export DISPLAY=":$(head -n1 "$fdfile" | tr -dc 0-9)"
+rm -f "$fdfile"
+unset WAYLAND_DISPLAY
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+    >/dev/null 2>&1 &
+pids+=($!)
+wait_for xdotool search --onlyvisible --class trayer
+
+echo "=== the Debian package"
+deb=$(ls "$out"/pastrel_*.deb)
+"${sudo_cmd[@]}" apt-get install -y -q "$deb" >/dev/null 2>&1
+check "the package installs the program" test -x /usr/bin/pastrel
+check "with its menu entry" test -f /usr/share/applications/pastrel.desktop
+check "and its icon" test -f /usr/share/icons/hicolor/32x32/apps/pastrel.png
+if command -v desktop-file-validate >/dev/null; then
+    check "the menu entry is valid" desktop-file-validate /usr/share/applications/pastrel.desktop
+fi
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+/usr/bin/pastrel >/dev/null 2>&1 &
+app=$!
+pids+=($app)
+docked() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w")" = pastrel ] && return 0
+    done
+    return 1
+}
+check "the installed program docks its icon" wait_for docked
+check "and writes its first-run settings" wait_for test -f "$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+kill "$app" 2>/dev/null || true
+"${sudo_cmd[@]}" dpkg -r pastrel >/dev/null
+check "the package removes cleanly" test ! -e /usr/bin/pastrel
+unset XDG_CONFIG_HOME XDG_RUNTIME_DIR
+
+echo "=== the Windows installer"
+export WINEPREFIX=$work/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all LANG=C.UTF-8
+unset WINEARCH
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w
+wineserver -p
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+reg_has() {  # reg_has KEY VALUE
+    wine reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' | grep -q "$2"
+}
+programs=$(wine cmd /c echo %LOCALAPPDATA% </dev/null 2>/dev/null | tr -d '\r')\\Programs\\Pastrel
+installed=$(winepath -u "$programs\\pastrel.exe" 2>/dev/null)
+wine "$out/pastrel-2.00-setup.exe" /S </dev/null >/dev/null 2>&1
+check "the installer installs the exe for the user" test -f "$installed"
+check "with a Start menu entry" test -f "$(winepath -u "$(wine cmd /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\Pastrel\\Pastrel.lnk" 2>/dev/null)"
+check "and registers its uninstaller" reg_has \
+    'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pastrel' UninstallString
+check "without a start-with-Windows entry unless chosen" \
+    bash -c "! wine reg query 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' /v Pastrel </dev/null >/dev/null 2>&1"
+wine "$installed" </dev/null >/dev/null 2>&1 &
+pids+=($!)
+check "the installed exe starts and writes its first-run settings" \
+    wait_for reg_has 'HKCU\Software\Varnock Inc\Pastrel' Number
+wine reg add 'HKCU\Software\Varnock Inc\Pastrel\0' /v Caption /d kept /f </dev/null >/dev/null 2>&1
+wineserver -k || true
+wineserver -p
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+uninstaller=$(winepath -u "$programs\\uninstall.exe" 2>/dev/null)
+wine "$uninstaller" /S </dev/null >/dev/null 2>&1
+wait_for test ! -f "$installed" || true
+check "a silent uninstall removes the program" test ! -f "$installed"
+check "and keeps the snippets" reg_has 'HKCU\Software\Varnock Inc\Pastrel\0' Caption
+wine "$out/pastrel-2.00-setup.exe" /S </dev/null >/dev/null 2>&1
+wine "$uninstaller" /S /REMOVEDATA </dev/null >/dev/null 2>&1
+wait_for test ! -f "$installed" || true
+check "an uninstall asked to remove the data removes it" \
+    bash -c "! wine reg query 'HKCU\\Software\\Varnock Inc\\Pastrel' </dev/null >/dev/null 2>&1"
+ls -l "$out"
+
+echo "packages: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
