@@ -14,20 +14,17 @@ class QTabWidget;
 
 namespace pastrel {
 
-class form_window;
-
 // The native window of a form: a close through the title bar or Alt+F4 asks the form,
 // Escape does nothing.
 class form_dialog : public QDialog {
   public:
-    form_dialog(form_window& owner, form& f);
+    explicit form_dialog(form& f);
     void reject() override {}
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    form_window& owner_;
     form& form_;
 };
 
