@@ -15,5 +15,6 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir build/linux --output-on-failure -R '^
 
 with_display
 shots=build/linux/e2e-screenshots
+rm -rf "$shots"  # no picture of an earlier run left behind
 echo "End-to-end run on display $DISPLAY"
 timeout 600 tests/qt/e2e.sh build/linux/src/platform/qt/pastrel "$shots"

@@ -49,7 +49,15 @@ cleanup() {
 }
 trap cleanup EXIT
 trap "exit 1" TERM INT
-trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; import -window root "$shots/stopped.png" 2>/dev/null' ERR
+stopped() {  # what the program was doing when the run could not go on
+    echo "FAIL - the run stopped at line $1: $2"
+    import -window root "$shots/stopped.png" 2>/dev/null || true
+    if [ -n "$app" ] && kill -0 "$app" 2>/dev/null && command -v gdb >/dev/null; then
+        gdb -p "$app" -batch -ex bt 2>/dev/null | grep '^#' | head -25 || true
+    fi
+    cat "$work/pastrel.log" 2>/dev/null || true
+}
+trap 'stopped $LINENO "$BASH_COMMAND"' ERR
 
 failures=0
 check() {  # check DESCRIPTION COMMAND...
@@ -121,6 +129,9 @@ menu_height() {  # 0 without a popup (xwininfo without a window would wait for a
 click_icon() {  # click_icon BUTTON
     local w
     w=$(icon_window)
+    # Two clicks on the icon within the double-click time are a double click, which does
+    # nothing: leave more than that since the last one.
+    sleep 0.5
     xdotool mousemove --window "$w" 10 10 click "$1"
 }
 stored() { sqlite3 "$db" "select value from vals where path='$1' and name='$2'"; }
@@ -342,14 +353,19 @@ check "Browse opens the Open dialog" wait_for xdotool search --onlyvisible --nam
 sleep 0.5
 shoot open-dialog
 xdotool type --delay 5 "$work/chosen.wav"
+sleep 0.3
 xdotool key Return
 wait_for sh -c "! xdotool search --onlyvisible --name '^Varnock Pastrel\$'"
+# The other windows of the run may cover the button: bring the settings window up first.
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+sleep 0.2
 xdotool mousemove --window "$settings" 316 356 click 1  # cmd_apply's middle
 check "the file chosen in the dialog is stored by Apply" \
     wait_for sh -c "[ \"\$(sqlite3 '$db' \"select value from vals where path='$key' and name='wavfile'\")\" = '$work/chosen.wav' ]"
 
 # Cancel hides the settings window; shown again it is still kept out of the taskbar.
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
+sleep 0.2
 xdotool mousemove --window "$settings" 236 355 click 1  # cmd_cancel's middle
 check "Cancel hides the settings window" \
     wait_for sh -c "! xdotool search --onlyvisible --name '^Pastrel Setting Screen\$'"

@@ -41,7 +41,7 @@ class page_filter : public QObject {
 
 }  // namespace
 
-form_dialog::form_dialog(form_window& owner, form& f) : QDialog(nullptr), owner_(owner), form_(f) {}
+form_dialog::form_dialog(form& f) : QDialog(nullptr), form_(f) {}
 
 void form_dialog::closeEvent(QCloseEvent* event) {
     // The form decides: the settings window's unload ends the program, the About box
@@ -53,7 +53,6 @@ void form_dialog::closeEvent(QCloseEvent* event) {
         form_.on_unload();
     else
         form_.set_visible(false);
-    (void)owner_;
 }
 
 form_window::form_window(form& f, QIcon icon) : form_(f), icon_(std::move(icon)) {
@@ -124,7 +123,9 @@ QWidget* form_window::widget(const control& c) {
 }
 
 void form_window::build() {
-    window_ = new form_dialog(*this, form_);
+    if (icon_source)
+        icon_ = icon_source();
+    window_ = new form_dialog(form_);
     form_dialog* w = window_;
     // A tool window with a title bar and a close box: fixed size, no minimise or
     // maximise, and kept out of the taskbar.

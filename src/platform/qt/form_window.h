@@ -14,20 +14,17 @@ class QTabWidget;
 
 namespace pastrel {
 
-class form_window;
-
 // The native window of a form: a close through the title bar or Alt+F4 asks the form,
 // Escape does nothing.
 class form_dialog : public QDialog {
   public:
-    form_dialog(form_window& owner, form& f);
+    explicit form_dialog(form& f);
     void reject() override {}
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    form_window& owner_;
     form& form_;
 };
 
@@ -57,6 +54,8 @@ class form_window : public QObject, public form_view {
     void set_modal(bool modal) { modal_ = modal; }
     // Called whenever the window hides.
     std::function<void()> on_hidden;
+    // Gives the window icon when the window is made; the icon passed in otherwise.
+    std::function<QIcon()> icon_source;
     // Called with the native window before each time it is shown.
     std::function<void(std::uintptr_t)> on_native_window;
 

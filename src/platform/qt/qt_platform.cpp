@@ -26,9 +26,11 @@ const char* const own_mime = "application/x-pastrel-delivery";
 // Password managers (KeePassXC, KDE's own) set this with the value "secret".
 const char* const secret_mime = "x-kde-passwordManagerHint";
 
-QIcon load_icon(const char* which) {
+// Qt decodes every picture it is given at once, so each icon is made only when it is
+// first needed: the start of the program waits for nothing but the tray's small sizes.
+QIcon load_icon(const char* which, std::initializer_list<int> sizes) {
     QIcon icon;
-    for (int size : {16, 32, 48, 256})
+    for (int size : sizes)
         icon.addFile(QStringLiteral(":/icons/pastrel-%1-%2.png").arg(which).arg(size),
                      QSize(size, size));
     return icon;
@@ -40,9 +42,6 @@ qt_platform::qt_platform(int& argc, char** argv) : argc_(argc) {
     app_ = std::make_unique<QApplication>(argc_, argv);
     app_->setQuitOnLastWindowClosed(false);
     app_->setApplicationName(QStringLiteral("pastrel"));
-    normal_icon_ = load_icon("normal");
-    alternate_icon_ = load_icon("alternate");
-    app_->setWindowIcon(normal_icon_);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         if (on_clipboard_changed)
             on_clipboard_changed();
@@ -62,6 +61,21 @@ qt_platform::~qt_platform() {
     delete x11_notifier_;
     delete focus_poll_;
     delete spare_keys_timer_;
+}
+
+QIcon qt_platform::tray_picture_icon(tray_picture picture) {
+    QIcon& icon = picture == tray_picture::alternate ? alternate_icon_ : normal_icon_;
+    if (icon.isNull())
+        icon = load_icon(picture == tray_picture::alternate ? "alternate" : "normal", {16, 32, 48});
+    return icon;
+}
+
+QIcon qt_platform::window_icon() {
+    if (window_icon_.isNull()) {
+        window_icon_ = load_icon("normal", {16, 32, 48, 256});
+        app_->setWindowIcon(window_icon_);
+    }
+    return window_icon_;
 }
 
 void qt_platform::watch_desktop() {

@@ -84,8 +84,12 @@ class qt_platform : public QObject, public platform {
     QSocketNotifier* x11_notifier_ = nullptr;
     QTimer* focus_poll_ = nullptr;
     window_handle last_active_;
+    QIcon tray_picture_icon(tray_picture picture);
+    QIcon window_icon();
+
     QIcon normal_icon_;
     QIcon alternate_icon_;
+    QIcon window_icon_;
     QSystemTrayIcon* tray_ = nullptr;
     tray_picture tray_picture_ = tray_picture::normal;
     // The sound module, loaded on the first sound.

@@ -47,7 +47,8 @@ QString qt_file_filter(const std::string& filter) {
 void qt_platform::attach_form(form& f) {
     if (views_.count(&f))
         return;
-    auto view = std::make_unique<form_window>(f, normal_icon_);
+    auto view = std::make_unique<form_window>(f, QIcon());
+    view->icon_source = [this] { return window_icon(); };
     if (desktop_.available() && QGuiApplication::platformName() == QLatin1String("xcb"))
         view->on_native_window = [this](std::uintptr_t w) { desktop_.skip_taskbar(w); };
     views_[&f] = std::move(view);
@@ -135,8 +136,7 @@ void qt_platform::tray(const tray_request& request) {
         case tray_op::modify: {
             if (request.op == tray_op::add || request.picture != tray_picture_ ||
                 tray_->icon().isNull()) {
-                tray_->setIcon(request.picture == tray_picture::alternate ? alternate_icon_
-                                                                          : normal_icon_);
+                tray_->setIcon(tray_picture_icon(request.picture));
                 tray_picture_ = request.picture;
             }
             QString tip = q(request.tip);
@@ -154,6 +154,7 @@ void qt_platform::tray(const tray_request& request) {
 }
 
 int qt_platform::message_box(const std::string& prompt, int buttons, const std::string& title) {
+    window_icon();
     QMessageBox box;
     box.setWindowTitle(title.empty() ? QStringLiteral("Varnock Pastrel 2.0") : q(title));
     box.setText(q(prompt));
@@ -203,6 +204,7 @@ int qt_platform::message_box(const std::string& prompt, int buttons, const std::
 }
 
 std::string qt_platform::open_file_dialog(const std::string& filter, const std::string& title) {
+    window_icon();
     QString path =
         QFileDialog::getOpenFileName(nullptr, q(title), QString(), qt_file_filter(filter));
     return path.toStdString();
