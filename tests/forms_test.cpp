@@ -106,3 +106,30 @@ TEST_F(message_box_test, a_box_without_title_shows_the_application_title) {
 }  // namespace
 
 }  // namespace pastrel
+
+namespace pastrel {
+
+namespace {
+
+TEST(forms_close_test, a_close_by_the_user_asks_the_form_then_unloads_or_hides) {
+    for (bool refuse : {true, false}) {
+        for (bool has_unload : {true, false}) {
+            form f("test");
+            f.set_visible(true);
+            int unloads = 0;
+            f.on_query_unload = [&](bool& cancel, int mode) {
+                EXPECT_EQ(mode, form::unload_by_user);
+                cancel = refuse;
+            };
+            if (has_unload)
+                f.on_unload = [&] { ++unloads; };
+            f.close_by_user();
+            EXPECT_EQ(unloads, !refuse && has_unload ? 1 : 0);
+            EXPECT_EQ(f.visible(), refuse || has_unload);
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace pastrel

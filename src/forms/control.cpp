@@ -170,6 +170,15 @@ control* form::find(const std::string& name, int index) const {
     return nullptr;
 }
 
+void form::close_by_user() {
+    if (!query_unload(unload_by_user))
+        return;
+    if (on_unload)
+        on_unload();
+    else
+        set_visible(false);
+}
+
 bool form::query_unload(int mode) {
     bool cancel = false;
     if (on_query_unload)

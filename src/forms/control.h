@@ -316,6 +316,9 @@ class form : public control {
     // Asks the query handler; returns false when it refused the unload.
     bool query_unload(int mode);
     std::function<void(bool& cancel, int mode)> on_query_unload;
+    // The user closed the window (close box, Close in the system menu, Alt+F4): the query
+    // handler may refuse; otherwise the unload handler runs, or the window is only hidden.
+    void close_by_user();
     std::function<void()> on_load;
     std::function<void()> on_unload;
 

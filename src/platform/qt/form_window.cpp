@@ -47,12 +47,7 @@ void form_dialog::closeEvent(QCloseEvent* event) {
     // The form decides: the settings window's unload ends the program, the About box
     // refuses a close by the user.
     event->ignore();
-    if (!form_.query_unload(form::unload_by_user))
-        return;
-    if (form_.on_unload)
-        form_.on_unload();
-    else
-        form_.set_visible(false);
+    form_.close_by_user();
 }
 
 form_window::form_window(form& f, QIcon icon) : form_(f), icon_(std::move(icon)) {

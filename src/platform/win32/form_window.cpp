@@ -352,15 +352,9 @@ void form_window::on_timer(UINT_PTR id) {
     }
 }
 
-// The close box, Close in the system menu and Alt+F4: the form's query handler decides,
-// then its unload handler runs; a form without one is only hidden.
+// The close box, Close in the system menu and Alt+F4.
 void form_window::on_close() {
-    if (!form_.query_unload(form::unload_by_user))
-        return;
-    if (form_.on_unload)
-        form_.on_unload();
-    else
-        form_.set_visible(false);
+    form_.close_by_user();
 }
 
 void form_window::on_dpi_changed(UINT dpi, const RECT& suggested) {
