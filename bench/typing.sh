@@ -83,38 +83,7 @@ menu_closed() { [ -z "$(small_windows loose)" ]; }
 # The snippets: the text as the target should hold it (LF) and as the settings screen
 # stores it (CR LF).
 for n in "${sizes[@]}"; do
-    python3 - "$n" "$work/snippet-$n.txt" "$work/stored-$n.txt" <<'EOF'
-import random, sys
-n, lf, crlf = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-rnd = random.Random(n)
-words = ("the quick brown fox jumps over lazy dog Hello World Pastrel snippet Kind regards "
-         "Invoice Order Street Monday Friday OK NASA USB Qt "
-         "café naïve façade crème déjà Größe Zürich Straße señor Ærø São Bjørk Œuvre "
-         "élève Ça À Ü Öl Ñandú").split()
-puncts = list(".,;:!?") + ["'", '"', "(", ")", "-", "/", "@", "#", "&", "*", "+", "=", "%",
-                           "$", "_", "[", "]", "{", "}", "<", ">", "|", "\\", "~", "^", "`"]
-out, line = [], 0
-while sum(map(len, out)) < n + 10:
-    r = rnd.random()
-    if r < 0.62:
-        tok = rnd.choice(words)
-    elif r < 0.75:
-        tok = str(rnd.randint(0, 99999))
-    elif r < 0.82:
-        tok = "%d,%02d €" % (rnd.randint(1, 9999), rnd.randint(0, 99))
-    else:
-        tok = rnd.choice(puncts) * rnd.randint(1, 2)
-    line += len(tok) + 1
-    sep = " "
-    if line > rnd.randint(40, 90):
-        sep, line = "\n", 0
-    out += [tok, sep]
-text = "".join(out)[:n]
-while text[-1] in " \n":
-    text = text[:-1] + "x"
-open(lf, "w", encoding="utf-8", newline="").write(text)
-open(crlf, "w", encoding="utf-8", newline="").write(text.replace("\n", "\r\n"))
-EOF
+    python3 bench/snippet_tool.py make "$n" "$work/snippet-$n.txt" "$work/stored-$n.txt"
 done
 
 # A store from a first run, then the snippets as items 0, 1, ... with Type It on.
@@ -159,38 +128,14 @@ finish_target() {
     done
     kill "$target" 2>/dev/null || true
     wait "$target" 2>/dev/null || true
-    python3 - "$name" "$n" "$t0" "$work/snippet-$n.txt" "$work/$name.out" "$work" <<'EOF'
-import collections, os, subprocess, sys
-name, n, t0, exp_f, got_f, work = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), *sys.argv[4:]
-exp = open(exp_f, encoding="utf-8").read()
-got = open(got_f, encoding="utf-8").read() if os.path.exists(got_f) else ""
-first = last = complete = 0
-if os.path.exists(got_f + ".times"):
-    first, last, complete, _ = map(int, open(got_f + ".times").read().split())
-def lines(s, f):
-    with open(f, "w", encoding="utf-8") as o:
-        for c in s:
-            o.write(repr(c) + "\n")
-lines(exp, work + "/a"); lines(got, work + "/b")
-d = subprocess.run(["diff", work + "/a", work + "/b"], capture_output=True, text=True).stdout
-lost = [l[2:] for l in d.splitlines() if l.startswith("< ")]
-extra = [l[2:] for l in d.splitlines() if l.startswith("> ")]
-span = (last - first) / 1e9 if first else 0
-rate = (len(got) - 1) / span if span > 0 else 0
-wait = (first - t0) / 1e3 / 1e3 if first else 0
-total = (last - t0) / 1e9 if first else 0
-top = collections.Counter(lost).most_common(6)
-xtop = collections.Counter(extra).most_common(3)
-print("%-8s %6d %9d %9.0f %8.3f %8.0f %6d %6d  %s  %s" % (
-    name.split("-")[0], n, len(got), rate, total, wait, len(lost), len(extra),
-    "yes" if complete else "no ", " ".join("%s×%d" % (c, k) for c, k in top)
-    + ("; extra " + " ".join("%s×%d" % (c, k) for c, k in xtop) if xtop else "")))
-EOF
+    local first=0 last=0 complete=0
+    [ -f "$work/$name.out.times" ] && read -r first last complete _ <"$work/$name.out.times"
+    python3 bench/snippet_tool.py row "${name%%-*}" "$n" "$work/snippet-$n.txt" \
+        "$work/$name.out" "$(((first - t0) / 1000))e-3" "$(((last - t0) / 1000))e-3" "$complete"
 }
 
 echo "display $DISPLAY; sizes: ${sizes[*]} characters"
-printf '%-8s %6s %9s %9s %8s %8s %6s %6s  %s\n' who chars received "chars/s" "total s" \
-    "1st ms" lost extra "complete, most lost"
+python3 bench/snippet_tool.py header
 i=0
 for n in "${sizes[@]}"; do
     # Pastrel: popup from the docked icon, past the head (About, Settings, Exit and the
