@@ -82,44 +82,8 @@ sqlite3 "$db" "update vals set value='1' where path='$key' and name='mon';
 app=$!
 wait_for 200 icon_docked
 
-# sample PID: clock ticks (utime+stime), run time in ns, voluntary and involuntary context
-# switches of all its threads, voluntary ones of the main thread
-sample() {
-    local p=$1
-    echo "$(awk '{print $14 + $15}' "/proc/$p/stat")" \
-        "$(cat /proc/"$p"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {print s + 0}')" \
-        "$(cat /proc/"$p"/task/*/status 2>/dev/null |
-            awk '/^voluntary_ctxt/ {v += $2} /^nonvoluntary_ctxt/ {n += $2} END {print v + 0, n + 0}')" \
-        "$(awk '/^voluntary_ctxt/ {print $2}' "/proc/$p/status")"
-}
-tck=$(getconf CLK_TCK)
-# row NAME BEFORE AFTER SECONDS_NS
-row() {
-    awk -v name="$1" -v tck="$tck" -v ns="$4" -v b="$2" -v a="$3" 'BEGIN {
-        split(b, x, " "); split(a, y, " "); s = ns / 1e9
-        printf "%-26s %7.1f %9.0f %11.5f %11.5f %8.2f %8.2f %8.2f\n", name, s,
-            (y[1] - x[1]) * 1000 / tck, (y[1] - x[1]) * 100 / tck / s,
-            (y[2] - x[2]) / 1e9 * 100 / s, (y[3] - x[3]) / s, (y[4] - x[4]) / s,
-            (y[5] - x[5]) / s }'
-}
-header() {
-    printf '%-26s %7s %9s %11s %11s %8s %8s %8s\n' process "s" "stat ms" "stat %" \
-        "run %" "vol/s" "invol/s" "main v/s"
-}
+. bench/proc_cost.sh
 server=${xvfb_pid:-}
-# measure LABEL PID [LABEL PID...]: idle figures of each over $secs seconds
-measure() {
-    local -a names=() ps=() before=()
-    while [ $# -gt 0 ]; do names+=("$1"); ps+=("$2"); shift 2; done
-    local i t0 t1
-    for i in "${!ps[@]}"; do before[i]=$(sample "${ps[i]}"); done
-    t0=$(date +%s%N)
-    sleep "$secs"
-    t1=$(date +%s%N)
-    for i in "${!ps[@]}"; do
-        row "${names[i]}" "${before[i]}" "$(sample "${ps[i]}")" $((t1 - t0))
-    done
-}
 with_server() {  # the X server too, when it is this run's own Xvfb
     if [ -n "$server" ]; then measure "$@" "  X server (Xvfb)" "$server"; else measure "$@"; fi
 }
@@ -127,7 +91,7 @@ with_server() {  # the X server too, when it is this run's own Xvfb
 # One copy first, so that the clipboard holds a text (owned by xclip) while all idle.
 "$work/copy_probe" "$db" 1 100 >"$work/first-copy"
 sleep 2
-echo "display $DISPLAY; idle ${secs} s per phase; $copies copies; CLK_TCK $tck"
+echo "display $DISPLAY; idle ${secs} s per phase; $copies copies; CLK_TCK $proc_tck"
 echo "stat: utime+stime; run: schedstat ns of all threads; vol/invol: context switches of"
 echo "all threads per second; main v/s: the main thread's voluntary switches per second"
 header
