@@ -15,7 +15,7 @@ cmake --build build/win32 -j"$(nproc)" >/dev/null
 app=""
 editor=""
 cleanup() {
-    for p in $app $editor; do kill "$p" 2>/dev/null || true; done
+    for p in $app $editor ${launcher:-} ${editor_launcher:-}; do kill "$p" 2>/dev/null || true; done
     wine_env_stop
 }
 trap cleanup EXIT
@@ -32,27 +32,32 @@ for i in 0 1; do
     reg add "$key\\$i" /v Text /t REG_SZ /d "Text of snippet $i" /f
 done
 
-# The wine launcher becomes the Windows process itself, so $! is pastrel.exe's process.
 wine build/win32/pastrel.exe </dev/null >/dev/null 2>&1 &
-app=$!
-wine C:\\windows\\notepad.exe </dev/null >/dev/null 2>&1 &
-editor=$!
+launcher=$!
+wine notepad.exe </dev/null >/dev/null 2>&1 &
+editor_launcher=$!
 sleep 5
-for p in $app $editor; do
-    tr '\0' ' ' <"/proc/$p/cmdline" | grep -qi -e pastrel.exe -e notepad.exe || {
-        echo "process $p is not the Windows program: $(tr '\0' ' ' <"/proc/$p/cmdline")" >&2
-        exit 1
-    }
-done
+# win_process NAME: the Linux process that runs NAME in this prefix (the launcher may have
+# gone through start.exe)
+win_process() {
+    local p
+    for p in /proc/[0-9]*; do
+        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi "$1" || continue
+        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi start.exe && continue
+        tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+        echo "${p#/proc/}"
+        return 0
+    done
+    return 1
+}
+app=$(win_process 'pastrel\.exe')
+editor=$(win_process 'notepad\.exe')
 # This prefix's wineserver: its working folder is named after the prefix's device and inode.
-server_dir=$(printf '/tmp/.wine-%d/server-%x-%x' "$(id -u)" \
-    "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
 server=""
 for p in /proc/[0-9]*; do
-    if [ "$(cat "$p/comm" 2>/dev/null)" = wineserver ] &&
-        [ "$(readlink "$p/cwd" 2>/dev/null)" = "$server_dir" ]; then
-        server=${p#/proc/}
-    fi
+    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+    [ "$(basename "$(readlink "$p/cwd" 2>/dev/null)")" = "$server_dir" ] && server=${p#/proc/}
 done
 
 . bench/proc_cost.sh
