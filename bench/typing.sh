@@ -114,7 +114,8 @@ start_target() {
     "$work/typing_target" "$work/$1.out" "$work/snippet-$2.txt" 4000 "Bench Target $1" &
     target=$!
     pids+=("$target")
-    wait_for 200 xdotool search --onlyvisible --name "^Bench Target $1\$"
+    wait_for 400 xdotool search --onlyvisible --name "^Bench Target $1\$" ||
+        { echo "the target window $1 did not show" >&2; return 1; }
     xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Bench Target $1\$" | head -1)"
     sleep 0.4
 }
