@@ -8,3 +8,4 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPASTREL_BENCH=ON
 cmake --build build/bench -j"$(nproc)" >/dev/null
 build/bench/bench/pastrel_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     2>/dev/null | grep -E "^Benchmark|_median"
+if [ "${1:-}" = all ]; then bench/typing.sh && bench/idle.sh; fi  # run.sh all: the X11 ones too

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The Linux program's cost while nothing happens, with Monitor and Type It both on: its CPU
+# time over an idle period (utime+stime from /proc/PID/stat, and the nanoseconds of
+# /proc/PID/task/*/schedstat, since one clock tick of stat is 10 ms) and its context
+# switches (/proc/PID/task/*/status), together with the X server's CPU over the same
+# period; then the delay from a copy with xclip to the item in the SQLite store, and in the
+# same run the same idle figures of a reference Qt program that reads the clipboard every
+# 10 ms, and of one whose 10 ms timer does nothing.
+# Usage: bench/idle.sh [SECONDS] [COPIES]   (defaults 60 and 9; a private Xvfb when no
+# display)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-60}
+copies=${2:-9}
+. tests/qt/x-session.sh
+
+work=$(mktemp -d)
+pids=()
+app=""
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}" $app; do wait "$p" 2>/dev/null || true; done
+    stop_display
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+[ -x build/linux/src/platform/qt/pastrel ] || {
+    cmake --preset linux >/dev/null
+    cmake --build build/linux -j"$(nproc)"
+}
+pastrel=$PWD/build/linux/src/platform/qt/pastrel
+# shellcheck disable=SC2046
+c++ -std=c++17 -O2 -fPIC -o "$work/clip_poll_ref" bench/clip_poll_ref.cpp \
+    $(pkg-config --cflags --libs Qt6Gui)
+cc -O2 -o "$work/copy_probe" bench/copy_probe.c -lX11 -lXfixes -lsqlite3
+
+wait_for() {  # wait_for TRIES COMMAND...: polls every 50 ms
+    local n=$1
+    shift
+    for _ in $(seq "$n"); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+
+with_display
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 200 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+fi
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+    >/dev/null 2>&1 &
+pids+=($!)
+wait_for 200 xdotool search --onlyvisible --class trayer
+
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+key='Software\Varnock Inc\Pastrel'
+icon_docked() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w")" = pastrel ] && return 0
+    done
+    return 1
+}
+
+# A store from a first run, then Monitor and Type It on.
+"$pastrel" >"$work/pastrel.log" 2>&1 &
+app=$!
+wait_for 200 icon_docked
+kill "$app"
+wait "$app" 2>/dev/null || true
+sqlite3 "$db" "update vals set value='1' where path='$key' and name='mon';
+  insert or replace into vals values('$key','chk_typeit','1');"
+"$pastrel" >>"$work/pastrel.log" 2>&1 &
+app=$!
+wait_for 200 icon_docked
+
+. bench/proc_cost.sh
+server=${xvfb_pid:-}
+with_server() {  # the X server too, when it is this run's own Xvfb
+    if [ -n "$server" ]; then measure "$@" "  X server (Xvfb)" "$server"; else measure "$@"; fi
+}
+
+# One copy first, so that the clipboard holds a text (owned by xclip) while all idle.
+"$work/copy_probe" "$db" 1 100 >"$work/first-copy"
+sleep 2
+echo "display $DISPLAY; idle ${secs} s per phase; $copies copies; CLK_TCK $proc_tck"
+echo "stat: utime+stime; run: schedstat ns of all threads; vol/invol: context switches of"
+echo "all threads per second; main v/s: the main thread's voluntary switches per second"
+header
+with_server "pastrel (mon 1, typeit 1)" "$app"
+
+"$work/copy_probe" "$db" "$copies" 1000 >"$work/copies"
+sleep 2
+
+"$work/clip_poll_ref" read &
+ref=$!
+pids+=("$ref")
+sleep 2
+with_server "ref: read clipboard/10ms" "$ref" "  pastrel, meanwhile" "$app"
+kill "$ref"
+wait "$ref" 2>/dev/null || true
+
+"$work/clip_poll_ref" tick &
+ref=$!
+pids+=("$ref")
+sleep 2
+with_server "ref: empty 10 ms timer" "$ref"
+kill "$ref"
+wait "$ref" 2>/dev/null || true
+
+echo
+echo "copy (xclip -selection clipboard) to the item in the store, ms, each copy:"
+echo "  from the start of xclip:     $(cut -d' ' -f1 "$work/copies" | tr '\n' ' ')"
+echo "  from the owner change:       $(cut -d' ' -f2 "$work/copies" | tr '\n' ' ')"
+median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+echo "  median from the start of xclip: $(grep -v timeout "$work/copies" | cut -d' ' -f1 | median) ms"
+echo "  median from the owner change:   $(grep -v timeout "$work/copies" | cut -d' ' -f2 | median) ms"
+echo "  (first copy, before the idle phase: $(cat "$work/first-copy"))"
+echo "items stored: $(sqlite3 "$db" "select count(*) from vals where name='Text'")"

@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Type-It throughput on X11: mixed snippets (both cases, digits, punctuation, line breaks,
+# accented letters, €) chosen from the tray popup with Type It on and typed by the Linux
+# program into a Qt text window, next to `xdotool type --delay 0` of the same text into
+# the same kind of window. The window times the first and the last arrival; the received
+# text is compared character by character with the snippet.
+# Usage: bench/typing.sh [SIZE...]   (default: 2000 32000; a private Xvfb when no display)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(2000 32000)
+. tests/qt/x-session.sh
+
+work=$(mktemp -d)
+pids=()
+app=""
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}" $app; do wait "$p" 2>/dev/null || true; done
+    stop_display
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+[ -x build/linux/src/platform/qt/pastrel ] || {
+    cmake --preset linux >/dev/null
+    cmake --build build/linux -j"$(nproc)"
+}
+pastrel=$PWD/build/linux/src/platform/qt/pastrel
+# shellcheck disable=SC2046
+c++ -std=c++17 -O2 -fPIC -o "$work/typing_target" bench/typing_target.cpp \
+    $(pkg-config --cflags --libs Qt6Widgets)
+
+wait_for() {  # wait_for TRIES COMMAND...: polls every 50 ms
+    local n=$1
+    shift
+    for _ in $(seq "$n"); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+
+with_display
+export LC_ALL=C.UTF-8
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 200 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+fi
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+    >/dev/null 2>&1 &
+pids+=($!)
+wait_for 200 xdotool search --onlyvisible --class trayer
+
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+key='Software\Varnock Inc\Pastrel'
+
+root_id() { printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')"; }
+parent_of() { printf '%d' "$(xwininfo -children -id "$1" | awk '/Parent window id:/ {print $4}')"; }
+small_windows() {  # small_windows docked|loose: the tray icon or the popup menu
+    local w root
+    root=$(root_id)
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w")" = pastrel ] || continue
+        if [ "$(parent_of "$w")" = "$root" ]; then
+            [ "$1" = loose ] && echo "$w"
+        else
+            [ "$1" = docked ] && echo "$w"
+        fi
+    done
+    return 0
+}
+icon_window() { small_windows docked | head -1; }
+icon_docked() { [ -n "$(icon_window)" ]; }
+menu_open() { [ -n "$(small_windows loose)" ]; }
+menu_closed() { [ -z "$(small_windows loose)" ]; }
+
+# The snippets: the text as the target should hold it (LF) and as the settings screen
+# stores it (CR LF).
+for n in "${sizes[@]}"; do
+    python3 bench/snippet_tool.py make "$n" "$work/snippet-$n.txt" "$work/stored-$n.txt"
+done
+
+# A store from a first run, then the snippets as items 0, 1, ... with Type It on.
+"$pastrel" >"$work/pastrel.log" 2>&1 &
+app=$!
+wait_for 200 icon_docked
+kill "$app"
+wait "$app" 2>/dev/null || true
+app=""
+i=0
+for n in "${sizes[@]}"; do
+    p="$key\\$i"
+    sqlite3 "$db" "insert into keys values('$p');
+      insert into vals values('$p','Caption','Bench $n'),
+        ('$p','Text',cast(readfile('$work/stored-$n.txt') as text)),('$p','size','$n');"
+    i=$((i + 1))
+done
+sqlite3 "$db" "update vals set value='$((i - 1))' where path='$key' and name='Number';
+  update vals set value='0' where path='$key' and name in ('mon','chk_wav');
+  insert or replace into vals values('$key','chk_typeit','1');"
+"$pastrel" >>"$work/pastrel.log" 2>&1 &
+app=$!
+wait_for 200 icon_docked
+
+now_ns() { date +%s%N; }
+# start_target NAME SIZE: a target window in front; its process id in $target
+start_target() {
+    "$work/typing_target" "$work/$1.out" "$work/snippet-$2.txt" 4000 "Bench Target $1" &
+    target=$!
+    pids+=("$target")
+    wait_for 400 xdotool search --onlyvisible --name "^Bench Target $1\$" ||
+        { echo "the target window $1 did not show" >&2; return 1; }
+    xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Bench Target $1\$" | head -1)"
+    sleep 0.4
+}
+# finish_target NAME SIZE START_NS: waits for the window's result and prints a table row
+finish_target() {
+    local name=$1 n=$2 t0=$3 limit
+    limit=$((n / 20 + 60))
+    for _ in $(seq $((limit * 20))); do
+        kill -0 "$target" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill "$target" 2>/dev/null || true
+    wait "$target" 2>/dev/null || true
+    local first=0 last=0 complete=0
+    [ -f "$work/$name.out.times" ] && read -r first last complete _ <"$work/$name.out.times"
+    python3 bench/snippet_tool.py row "${name%%-*}" "$n" "$work/snippet-$n.txt" \
+        "$work/$name.out" "$(((first - t0) / 1000))e-3" "$(((last - t0) / 1000))e-3" "$complete"
+}
+
+echo "display $DISPLAY; sizes: ${sizes[*]} characters"
+python3 bench/snippet_tool.py header
+i=0
+for n in "${sizes[@]}"; do
+    # Pastrel: popup from the docked icon, past the head (About, Settings, Exit and the
+    # dates) to item i, Enter.
+    start_target "pastrel-$n" "$n"
+    xdotool mousemove --window "$(icon_window)" 10 10 click 1
+    wait_for 200 menu_open
+    downs=$(printf 'Down %.0s' $(seq $((6 + i))))
+    # shellcheck disable=SC2086
+    xdotool key $downs
+    t0=$(now_ns)
+    xdotool key Return
+    finish_target "pastrel-$n" "$n" "$t0"
+    wait_for 100 menu_closed || true
+
+    start_target "xdotool-$n" "$n"
+    t0=$(now_ns)
+    xdotool type --delay 0 --file "$work/snippet-$n.txt"
+    finish_target "xdotool-$n" "$n" "$t0"
+    i=$((i + 1))
+done
+echo "chars/s: characters received over the time from the first to the last arrival;"
+echo "total s: from the Return on the popup entry (or the start of xdotool) to the last"
+echo "arrival; 1st ms: to the first arrival; lost/extra: characters of the snippet missing"
+echo "from the window / characters in the window that the snippet lacks (diff)."

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The Windows program's cost while nothing happens, under Wine, with Monitor and Type It
+# both on: CPU time and context switches of the Linux process that runs pastrel.exe (and of
+# the wineserver) over an idle period, next to Wine's notepad idling in the same way, which
+# shows what Wine itself costs.
+# Usage: bench/win32_idle.sh [SECONDS]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-60}
+
+cmake --preset win32 >/dev/null
+cmake --build build/win32 -j"$(nproc)" >/dev/null
+
+. tests/win32/wine_env.sh
+app=""
+editor=""
+cleanup() {
+    for p in $app $editor ${launcher:-} ${editor_launcher:-}; do kill "$p" 2>/dev/null || true; done
+    wine_env_stop
+}
+trap cleanup EXIT
+wine_env_start openbox
+
+key='HKCU\Software\Varnock Inc\Pastrel'
+reg() { wine reg "$@" </dev/null >/dev/null 2>&1; }
+reg delete 'HKCU\Software\Varnock Inc' /f || true
+for v in Number=1 chk_wav=0 mon=1 ldate=0 sdate=0 chk_typeit=1; do
+    reg add "$key" /v "${v%%=*}" /t REG_SZ /d "${v#*=}" /f
+done
+for i in 0 1; do
+    reg add "$key\\$i" /v Caption /t REG_SZ /d "Snippet $i" /f
+    reg add "$key\\$i" /v Text /t REG_SZ /d "Text of snippet $i" /f
+done
+
+wine build/win32/pastrel.exe </dev/null >/dev/null 2>&1 &
+launcher=$!
+wine notepad.exe </dev/null >/dev/null 2>&1 &
+editor_launcher=$!
+sleep 5
+# win_process NAME: the Linux process that runs NAME in this prefix (the launcher may have
+# gone through start.exe)
+win_process() {
+    local p
+    for p in /proc/[0-9]*; do
+        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi "$1" || continue
+        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi start.exe && continue
+        tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+        echo "${p#/proc/}"
+        return 0
+    done
+    return 1
+}
+app=$(win_process 'pastrel\.exe')
+editor=$(win_process 'notepad\.exe')
+# This prefix's wineserver: its working folder is named after the prefix's device and inode.
+server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+server=""
+for p in /proc/[0-9]*; do
+    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+    [ "$(basename "$(readlink "$p/cwd" 2>/dev/null)")" = "$server_dir" ] && server=${p#/proc/}
+done
+
+. bench/proc_cost.sh
+echo "Wine $(wine --version | sed 's/^wine-//'), display $DISPLAY; idle ${secs} s"
+header
+if [ -n "$server" ]; then
+    measure "pastrel.exe (mon 1, typeit 1)" "$app" "notepad.exe (reference)" "$editor" \
+        "  wineserver" "$server"
+else
+    measure "pastrel.exe (mon 1, typeit 1)" "$app" "notepad.exe (reference)" "$editor"
+fi
+echo "threads: pastrel.exe $(ls /proc/"$app"/task | wc -l), notepad.exe $(ls /proc/"$editor"/task | wc -l)"
