@@ -269,7 +269,7 @@ wait_for menu_open
 xdotool key Down Down Down Return
 wait_for ended "$app"
 sqlite3 "$db" "
-  update vals set value='Hello, World! äöü € ß ✓' || char(13,10) || 'Line 2' || char(9) || 'end'
+  update vals set value='Hello, World! äöü ÄÇÀé € ß ✓' || char(13,10) || 'Line 2' || char(9) || 'end'
     where path='$key\0' and name='Text';
   insert or replace into vals values('$key','chk_typeit','1');
   update vals set value='0' where path='$key' and name='chk_wav';"
@@ -283,7 +283,7 @@ sleep 0.3
 click_icon 1
 wait_for menu_open
 xdotool key Down Down Down Down Down Down Return
-expected=$(printf 'Hello, World! äöü € ß ✓\nLine 2\tend')
+expected=$(printf 'Hello, World! äöü ÄÇÀé € ß ✓\nLine 2\tend')
 check "a typed snippet arrives exactly in the window that was in front" \
     wait_for sh -c "[ \"\$(cat '$work/typed.txt' 2>/dev/null)\" = '$expected' ]"
 [ -f "$work/typed.txt" ] && echo "     typed: $(cat "$work/typed.txt" | tr '\n\t' '|>')"

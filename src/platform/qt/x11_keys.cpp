@@ -2,6 +2,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -57,11 +58,13 @@ struct keymap {
         return syms[(code - min_code) * per_code + col];
     }
     // Mirrors a binding made on the server, so the rest of the text finds it.
-    void bind(int code, KeySym sym) {
+    void bind(int code, KeySym plain, KeySym shifted) {
         if (!syms)
             return;
         for (int col = 0; col < per_code; ++col)
-            syms[(code - min_code) * per_code + col] = col < 2 ? sym : NoSymbol;
+            syms[(code - min_code) * per_code + col] = col == 0   ? plain
+                                                       : col == 1 ? shifted
+                                                                  : NoSymbol;
     }
     bool is_spare(int code) const {
         for (int col = 0; col < per_code; ++col) {
@@ -127,6 +130,11 @@ bool is_letter(KeySym lower, KeySym upper) {
     return lower != upper && upper != NoSymbol;
 }
 
+// A spare keycode bound to `ch` still carries it (a layout switch may have taken it back).
+bool still_bound(const keymap& map, int code, char32_t ch) {
+    return same_char(map.at(code, 0), ch) || same_char(map.at(code, 1), ch);
+}
+
 // Spare keycodes currently bound to a character, by keycode, remembered until restored.
 std::map<int, char32_t>& bound_spares() {
     static std::map<int, char32_t> spares;
@@ -138,7 +146,7 @@ std::map<int, char32_t>& bound_spares() {
 KeyCode bind_spare(Display* d, keymap& map, char32_t ch) {
     auto& spares = bound_spares();
     for (auto it = spares.begin(); it != spares.end();) {
-        if (same_char(map.at(it->first, 0), it->second))
+        if (still_bound(map, it->first, it->second))
             ++it;
         else
             it = spares.erase(it);
@@ -156,11 +164,22 @@ KeyCode bind_spare(Display* d, keymap& map, char32_t ch) {
     }
     if (!chosen)
         return 0;
+    // A letter is bound as its small and its capital form, typed with Shift for the capital:
+    // the server reads a key that lists one letter twice as that letter's case pair, and
+    // would give the small one for a capital without Shift.
+    KeySym sym = keysym_of(ch);
+    KeySym lower = sym, upper = sym;
+    XConvertCase(sym, &lower, &upper);
     std::vector<KeySym> row(static_cast<std::size_t>(std::max(map.per_code, 2)), NoSymbol);
-    row[0] = row[1] = keysym_of(ch);
+    if (lower != upper) {
+        row[0] = lower;
+        row[1] = upper;
+    } else {
+        row[0] = row[1] = sym;
+    }
     XChangeKeyboardMapping(d, chosen, static_cast<int>(row.size()), row.data(), 1);
     XSync(d, False);
-    map.bind(chosen, keysym_of(ch));
+    map.bind(chosen, row[0], row[1]);
     spares[chosen] = ch;
     return static_cast<KeyCode>(chosen);
 }
@@ -178,19 +197,19 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
     int since_flush = 0;
     for (const key_action& k : keys) {
         key_place place;
-        bool spare = false;
         if (k.what == key_action::type::enter) {
             place.code = XKeysymToKeycode(d, XK_Return);
         } else if (k.what == key_action::type::tab) {
             place.code = XKeysymToKeycode(d, XK_Tab);
         } else if (!find_key(map, k.ch, place)) {
-            place.code = bind_spare(d, map, k.ch);
-            spare = true;
+            // Bound now, the character is found where the binding put it (Shift or not).
+            if (!bind_spare(d, map, k.ch) || !find_key(map, k.ch, place))
+                continue;
         }
         if (!place.code)
             continue;
         // Caps Lock turns the letters over: Shift then gives the small one.
-        if (caps && !spare && is_letter(map.at(place.code, 0), map.at(place.code, 1)))
+        if (caps && is_letter(map.at(place.code, 0), map.at(place.code, 1)))
             place.shift = !place.shift;
         if (place.shift)
             press(d, map.shift, true);
@@ -220,7 +239,7 @@ void restore_spare_keys_x11(void* display) {
     std::vector<KeySym> row(static_cast<std::size_t>(std::max(map.per_code, 2)), NoSymbol);
     for (const auto& [code, ch] : spares) {
         // A keycode that a layout switch has given another meaning is left alone.
-        if (same_char(map.at(code, 0), ch))
+        if (still_bound(map, code, ch))
             XChangeKeyboardMapping(d, code, static_cast<int>(row.size()), row.data(), 1);
     }
     spares.clear();
