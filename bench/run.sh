@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the core benchmarks: store reads and popup builds against a naive store
-# that reopens its file for every value. Prints medians of several runs.
+# Builds and runs the core benchmarks (store reads and popup builds against a naive store
+# that reopens its file for every value, save_all, delete), medians of several runs; with
+# "all", also the start-up, memory, typing and idle benchmarks of both desktop programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPASTREL_BENCH=ON \
@@ -8,4 +9,13 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPASTREL_BENCH=ON
 cmake --build build/bench -j"$(nproc)" >/dev/null
 build/bench/bench/pastrel_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     2>/dev/null | grep -E "^Benchmark|_median"
-if [ "${1:-}" = all ]; then bench/typing.sh && bench/idle.sh; fi  # run.sh all: the X11 ones too
+# bench/run.sh all: the desktop programs too, on the Linux desktop and under Wine.
+if [ "${1:-}" = all ]; then
+    bench/qt_startup.sh
+    bench/qt_memory.sh
+    bench/typing.sh
+    bench/idle.sh
+    bench/win32_startup.sh
+    bench/win32_typing.sh 2000
+    bench/win32_idle.sh
+fi

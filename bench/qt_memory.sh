@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Resident memory of the Linux program after start and after its settings window opened
+# (a right click on the docked icon), on a private Xvfb with trayer, over several runs.
+# Usage: bench/qt_memory.sh [RUNS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+. tests/qt/x-session.sh
+work=$(mktemp -d)
+trayer_pid=""
+cleanup() {
+    [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
+    stop_display
+    rm -rf "$work"
+}
+trap cleanup EXIT
+[ -x build/linux/src/platform/qt/pastrel ] || {
+    cmake --preset linux >/dev/null
+    cmake --build build/linux -j"$(nproc)" >/dev/null
+}
+unset DISPLAY
+with_display
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+    >/dev/null 2>&1 &
+trayer_pid=$!
+sleep 1
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+rss() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+icon() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w")" = pastrel ] && echo "$w" && return
+    done
+}
+start=() settings=()
+for _ in $(seq "$runs"); do
+    build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do [ -n "$(icon)" ] && break; sleep 0.05; done
+    sleep 1
+    start+=("$(rss "$pid")")
+    xdotool mousemove --window "$(icon)" 5 5 click 3
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^Pastrel Setting Screen$' >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    sleep 1
+    settings+=("$(rss "$pid")")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+echo "resident memory after start, MB, each run: ${start[*]}"
+echo "resident memory with the settings window, MB, each run: ${settings[*]}"
+echo "median after start: $(median "${start[@]}") MB; with the settings window: $(median "${settings[@]}") MB"
