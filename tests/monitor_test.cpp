@@ -192,7 +192,7 @@ TEST_F(monitor_test, a_long_text_is_kept_as_its_first_100_characters_and_taken_a
 
 TEST_F(monitor_test, a_huge_text_is_taken_safely) {
     load(true, false);
-    std::string huge(1 << 20, 'q');
+    std::string huge(10 << 20, 'q');  // 10 MB
     huge[5000] = '\0';
     huge[6000] = '\xff';
     copy(huge);
