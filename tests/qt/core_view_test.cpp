@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include "app/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/qt/form_window.h"
+#include "store/store.h"
+#include "tray/menu.h"
 
 namespace pastrel {
 
@@ -83,6 +86,47 @@ TEST_F(loaded_program, adding_an_item_shows_it_in_the_list_and_the_editing_frame
     EXPECT_EQ(w<QLineEdit>(f.txt_caption)->text().toStdString(), f.txt_caption.text());
     EXPECT_EQ(w<QPushButton>(f.cmd_apply)->isEnabled(), f.cmd_apply.enabled());
     EXPECT_GT(list->count(), 0);
+}
+
+// The editing round a user makes on the widgets: Add and Apply store a new item; a row
+// selected, its text edited and saved, is stored and delivered by the next popup.
+TEST_F(loaded_program, add_apply_then_edit_and_save_reach_the_store_and_the_menu) {
+    const std::string edited = "Greetings, \xE2\x82\xAC 5 \xC3\xBC";
+    frmmain_form& f = prog->frmmain;
+    QPushButton* add = w<QPushButton>(f.cmd_add);
+    QPushButton* apply = w<QPushButton>(f.cmd_apply);
+    QListWidget* list = w<QListWidget>(f.lst_items);
+    ASSERT_TRUE(add && apply && list);
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(stored("Number"), "0");
+    EXPECT_EQ(plat->store().read(item_key(0), "Caption").value_or(""), "NEW-ITEM");
+    EXPECT_EQ(plat->store().read(item_key(0), "Text").value_or(""), "Item number 0");
+    ASSERT_EQ(list->count(), 1);
+
+    QRect row = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(f.lst_items.list_index(), 0);
+    w<QTabWidget>(f.SSTab1)->setCurrentIndex(1);
+    QPlainTextEdit* text = w<QPlainTextEdit>(f.txt_text);
+    QPushButton* save = w<QPushButton>(f.cmd_txt);
+    ASSERT_TRUE(text && save);
+    EXPECT_EQ(text->toPlainText().toStdString(), "Item number 0");
+    text->selectAll();
+    // Typed on the keyboard, and the letters a US keyboard lacks pasted in.
+    QTest::keyClicks(text, "Greetings, ");
+    text->insertPlainText(QString::fromUtf8("\xE2\x82\xAC 5 \xC3\xBC"));
+    EXPECT_EQ(f.txt_text.text(), edited);
+    ASSERT_TRUE(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(plat->store().read(item_key(0), "Text").value_or(""), edited);
+
+    fill_menu(*prog);
+    ASSERT_EQ(prog->state.item_table.size(), 1u);
+    EXPECT_EQ(prog->state.item_table[0].text, edited);
+    EXPECT_TRUE(f.mnu_items(0).visible());
 }
 
 }  // namespace
