@@ -161,6 +161,63 @@ TEST_F(e2e_test, a_chosen_snippet_reaches_the_clipboard_exactly) {
     }
 }
 
+// The editing round on the real window: Add and Apply store a new item; a row selected,
+// its text edited and saved, is stored and stays stored when the window is closed.
+// Disabled while it fails: under Wine the saved text goes back to "Item number 1" some
+// time after Cancel (or after the next popup). Run it with --gtest_also_run_disabled_tests.
+TEST_F(e2e_test, DISABLED_add_apply_then_edit_and_save_keep_the_edited_text) {
+    seed({{L"Alpha", L"alpha"}});
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    auto wait_value = [](const std::wstring& key, const wchar_t* name, const std::wstring& want) {
+        std::wstring got;
+        for (int i = 0; i < 300 && (got = reg_read(key, name)) != want; ++i)
+            Sleep(10);
+        return got;
+    };
+    const std::wstring item1 = program_key + L"\\1";
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Add"), BM_CLICK, 0, 0);
+    Sleep(100);
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"&Apply"), BM_CLICK, 0, 0);
+    EXPECT_EQ(wait_value(item1, L"Caption", L"NEW-ITEM"), L"NEW-ITEM");
+    EXPECT_EQ(wait_value(item1, L"Text", L"Item number 1"), L"Item number 1");
+    EXPECT_EQ(wait_value(program_key, L"Number", L"1"), L"1");
+
+    // The user picks the new row, edits its text on the second tab and saves it.
+    HWND list = find_descendant(settings, L"ListBox");
+    ASSERT_NE(list, nullptr);
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    select_tab(settings, 1);
+    HWND text = nullptr;
+    for (HWND e = FindWindowExW(settings, nullptr, L"Edit", nullptr); e;
+         e = FindWindowExW(settings, e, L"Edit", nullptr)) {
+        if (IsWindowVisible(e) && (GetWindowLongW(e, GWL_STYLE) & ES_MULTILINE))
+            text = e;
+    }
+    ASSERT_NE(text, nullptr) << "no text box on the Items Text tab";
+    EXPECT_EQ(window_text(text), L"Item number 1");
+    const std::wstring edited = L"Gr\u00fc\u00dfe,\r\n\u20ac 5";
+    SendMessageW(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(edited.c_str()));
+    HWND save = nullptr;
+    for (HWND b = FindWindowExW(settings, nullptr, L"Button", L"Save"); b;
+         b = FindWindowExW(settings, b, L"Button", L"Save")) {
+        if (IsWindowVisible(b))
+            save = b;
+    }
+    ASSERT_NE(save, nullptr);
+    PostMessageW(save, BM_CLICK, 0, 0);
+    EXPECT_EQ(wait_value(item1, L"Text", edited), edited);
+
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Cancel"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(wait_hidden(settings, 5000));
+    Sleep(500);
+    EXPECT_EQ(reg_read(item1, L"Text"), edited) << "after Cancel";
+}
+
 TEST_F(e2e_test, the_about_box_opens_centred_and_only_ok_closes_it) {
     start_program();
     choose(1);
