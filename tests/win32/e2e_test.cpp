@@ -163,8 +163,10 @@ TEST_F(e2e_test, a_chosen_snippet_reaches_the_clipboard_exactly) {
 
 // The editing round on the real window: Add and Apply store a new item; a row selected,
 // its text edited and saved, is stored and stays stored when the window is closed.
-// Disabled while it fails: under Wine the saved text goes back to "Item number 1" some
-// time after Cancel (or after the next popup). Run it with --gtest_also_run_disabled_tests.
+// Disabled while it fails: under Wine the saved text is sometimes never stored and
+// sometimes goes back to "Item number 1" after Cancel or the next popup. The edit is made
+// with WM_SETTEXT, after which a multi-line box need not send EN_CHANGE; typing the text
+// with WM_CHAR would be closer to a user. Run it with --gtest_also_run_disabled_tests.
 TEST_F(e2e_test, DISABLED_add_apply_then_edit_and_save_keep_the_edited_text) {
     seed({{L"Alpha", L"alpha"}});
     start_program();
