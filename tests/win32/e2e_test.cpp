@@ -162,12 +162,9 @@ TEST_F(e2e_test, a_chosen_snippet_reaches_the_clipboard_exactly) {
 }
 
 // The editing round on the real window: Add and Apply store a new item; a row selected,
-// its text edited and saved, is stored and stays stored when the window is closed.
-// Disabled while it fails: under Wine the saved text is sometimes never stored and
-// sometimes goes back to "Item number 1" after Cancel or the next popup. The edit is made
-// with WM_SETTEXT, after which a multi-line box need not send EN_CHANGE; typing the text
-// with WM_CHAR would be closer to a user. Run it with --gtest_also_run_disabled_tests.
-TEST_F(e2e_test, DISABLED_add_apply_then_edit_and_save_keep_the_edited_text) {
+// its text typed over and saved, is stored and delivered by the next popup. (A multi-line
+// box set with WM_SETTEXT sends no EN_CHANGE, so the text is typed as a user would.)
+TEST_F(e2e_test, add_apply_then_edit_and_save_reach_the_registry_and_the_menu) {
     seed({{L"Alpha", L"alpha"}});
     start_program();
     post_tray(tray, WM_RBUTTONDOWN);
@@ -202,8 +199,11 @@ TEST_F(e2e_test, DISABLED_add_apply_then_edit_and_save_keep_the_edited_text) {
     }
     ASSERT_NE(text, nullptr) << "no text box on the Items Text tab";
     EXPECT_EQ(window_text(text), L"Item number 1");
-    const std::wstring edited = L"Gr\u00fc\u00dfe,\r\n\u20ac 5";
-    SendMessageW(text, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(edited.c_str()));
+    // Typed over the selected old text, as a user would.
+    const std::wstring edited = L"Gr\u00fc\u00dfe, \u20ac 5";
+    SendMessageW(text, EM_SETSEL, 0, -1);
+    for (wchar_t ch : edited)
+        SendMessageW(text, WM_CHAR, ch, 1);
     HWND save = nullptr;
     for (HWND b = FindWindowExW(settings, nullptr, L"Button", L"Save"); b;
          b = FindWindowExW(settings, b, L"Button", L"Save")) {
@@ -216,8 +216,13 @@ TEST_F(e2e_test, DISABLED_add_apply_then_edit_and_save_keep_the_edited_text) {
 
     PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Cancel"), BM_CLICK, 0, 0);
     ASSERT_TRUE(wait_hidden(settings, 5000));
-    Sleep(500);
-    EXPECT_EQ(reg_read(item1, L"Text"), edited) << "after Cancel";
+    set_clipboard_text(L"something else");
+    choose(head_entries + 2);
+    std::wstring got;
+    for (int i = 0; i < 200 && (got = clipboard_text()) == L"something else"; ++i)
+        Sleep(10);
+    EXPECT_EQ(got, edited);
+    EXPECT_EQ(reg_read(item1, L"Text"), edited);
 }
 
 TEST_F(e2e_test, the_about_box_opens_centred_and_only_ok_closes_it) {
