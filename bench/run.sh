@@ -13,6 +13,7 @@ build/bench/bench/pastrel_bench --benchmark_repetitions=5 --benchmark_report_agg
 if [ "${1:-}" = all ]; then
     bench/qt_startup.sh
     bench/qt_memory.sh
+    bench/qt_popup.sh
     bench/typing.sh
     bench/idle.sh
     bench/win32_startup.sh

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Popup open time of the Linux program: from the left click on the docked icon to the menu
+# window on the screen, with 30, 300 and 3000 stored snippets (or the counts given), median
+# of several clicks each. The menu is seen by polling the X server, so each figure carries
+# a few milliseconds of polling.  Usage: bench/qt_popup.sh [COUNT...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(30 300 3000)
+runs=${RUNS:-7}
+. tests/qt/x-session.sh
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    stop_display
+    rm -rf "$work"
+}
+trap cleanup EXIT
+[ -x build/linux/src/platform/qt/pastrel ] || {
+    cmake --preset linux >/dev/null
+    cmake --build build/linux -j"$(nproc)" >/dev/null
+}
+unset DISPLAY
+with_display
+trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+    >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")
+windows() {  # windows docked|loose: the program's icon (inside the tray) or its popup
+    local w parent
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w")" = pastrel ] || continue
+        parent=$(printf '%d' "$(xwininfo -children -id "$w" | awk '/Parent window id:/ {print $4}')")
+        if [ "$parent" = "$root" ]; then [ "$1" = loose ] && echo "$w"; else [ "$1" = docked ] && echo "$w"; fi
+    done
+    return 0
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+key='Software\Varnock Inc\Pastrel'
+printf '%-8s %-10s %s\n' items "median ms" "each click"
+for n in "${counts[@]}"; do
+    export XDG_CONFIG_HOME=$work/config-$n XDG_RUNTIME_DIR=$work/runtime-$n
+    mkdir -p "$XDG_CONFIG_HOME/Varnock Inc" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+    build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+    app=$!
+    for _ in $(seq 100); do [ -n "$(windows docked)" ] && break; sleep 0.05; done
+    kill "$app"; wait "$app" 2>/dev/null || true
+    # Seed n snippets of a few hundred characters each.
+    sqlite3 "$db" "
+      WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
+      INSERT OR REPLACE INTO keys SELECT '$key\\' || x FROM i;
+      WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
+      INSERT OR REPLACE INTO vals SELECT '$key\\' || x, 'Caption', 'Answer ' || x FROM i;
+      WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
+      INSERT OR REPLACE INTO vals SELECT '$key\\' || x, 'Text', 'Dear customer, answer ' || x || ' ' || printf('%.300c', 'x') FROM i;
+      INSERT OR REPLACE INTO vals VALUES('$key', 'Number', $n - 1);"
+    build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+    app=$!
+    pids+=($app)
+    for _ in $(seq 200); do [ -n "$(windows docked)" ] && break; sleep 0.05; done
+    icon=$(windows docked | head -1)
+    times=()
+    for _ in $(seq "$runs"); do
+        xdotool mousemove --window "$icon" 10 10
+        t0=$(now_ms)
+        xdotool click 1
+        for _ in $(seq 2000); do [ -n "$(windows loose)" ] && break; done
+        t1=$(now_ms)
+        times+=($((t1 - t0)))
+        xdotool key Escape
+        for _ in $(seq 200); do [ -z "$(windows loose)" ] && break; sleep 0.02; done
+        sleep 0.6  # apart from a double click
+    done
+    printf '%-8s %-10s %s\n' "$n" "$(median "${times[@]}")" "${times[*]}"
+    kill "$app"; wait "$app" 2>/dev/null || true
+done
