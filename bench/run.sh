@@ -17,6 +17,7 @@ if [ "${1:-}" = all ]; then
     bench/typing.sh
     bench/idle.sh
     bench/win32_startup.sh
+    bench/win32_store.sh
     bench/win32_typing.sh 2000
     bench/win32_idle.sh
 fi
