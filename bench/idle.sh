@@ -26,11 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-[ -x build/linux/src/platform/qt/pastrel ] || {
-    cmake --preset linux >/dev/null
-    cmake --build build/linux -j"$(nproc)"
-}
-pastrel=$PWD/build/linux/src/platform/qt/pastrel
+ensure_program
+pastrel=$PWD/$pastrel_program
 # shellcheck disable=SC2046
 c++ -std=c++17 -O2 -fPIC -o "$work/clip_poll_ref" bench/clip_poll_ref.cpp \
     $(pkg-config --cflags --libs Qt6Gui)
@@ -52,10 +49,7 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
     pids+=($!)
     wait_for 200 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
 fi
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-    >/dev/null 2>&1 &
-pids+=($!)
-wait_for 200 xdotool search --onlyvisible --class trayer
+start_tray_host
 
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -7,23 +7,15 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 . tests/qt/x-session.sh
 work=$(mktemp -d)
-trayer_pid=""
 cleanup() {
-    [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
     stop_display
     rm -rf "$work"
 }
 trap cleanup EXIT
-[ -x build/linux/src/platform/qt/pastrel ] || {
-    cmake --preset linux >/dev/null
-    cmake --build build/linux -j"$(nproc)" >/dev/null
-}
+ensure_program
 unset DISPLAY
 with_display
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-    >/dev/null 2>&1 &
-trayer_pid=$!
-sleep 1
+start_tray_host
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 rss() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
@@ -35,7 +27,7 @@ icon() {
 }
 start=() settings=()
 for _ in $(seq "$runs"); do
-    build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+    "$pastrel_program" >/dev/null 2>&1 &
     pid=$!
     for _ in $(seq 100); do [ -n "$(icon)" ] && break; sleep 0.05; done
     sleep 1

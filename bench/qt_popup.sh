@@ -17,16 +17,10 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-[ -x build/linux/src/platform/qt/pastrel ] || {
-    cmake --preset linux >/dev/null
-    cmake --build build/linux -j"$(nproc)" >/dev/null
-}
+ensure_program
 unset DISPLAY
 with_display
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-    >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_tray_host
 root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")
 windows() {  # windows docked|loose: the program's icon (inside the tray) or its popup
     local w parent
@@ -46,7 +40,7 @@ for n in "${counts[@]}"; do
     mkdir -p "$XDG_CONFIG_HOME/Varnock Inc" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
-    build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+    "$pastrel_program" >/dev/null 2>&1 &
     app=$!
     for _ in $(seq 100); do [ -n "$(windows docked)" ] && break; sleep 0.05; done
     kill "$app"; wait "$app" 2>/dev/null || true
@@ -59,7 +53,7 @@ for n in "${counts[@]}"; do
       WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
       INSERT OR REPLACE INTO vals SELECT '$key\\' || x, 'Text', 'Dear customer, answer ' || x || ' ' || printf('%.300c', 'x') FROM i;
       INSERT OR REPLACE INTO vals VALUES('$key', 'Number', $n - 1);"
-    build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+    "$pastrel_program" >/dev/null 2>&1 &
     app=$!
     pids+=($app)
     for _ in $(seq 200); do [ -n "$(windows docked)" ] && break; sleep 0.05; done

@@ -9,31 +9,20 @@ runs=${1:-9}
 . tests/qt/x-session.sh
 
 work=$(mktemp -d)
-trayer_pid=""
 cleanup() {
-    [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
     stop_display
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-[ -x build/linux/src/platform/qt/pastrel ] || {
-    cmake --preset linux >/dev/null
-    cmake --build build/linux -j"$(nproc)"
-}
+ensure_program
 cc -O2 -o "$work/qt_tray_wait" bench/qt_tray_wait.c -lX11
 # shellcheck disable=SC2046
 c++ -O2 -std=c++17 -fPIC -o "$work/qt_empty_tray" bench/qt_empty_tray.cpp \
     $(pkg-config --cflags --libs Qt6Widgets)
 
 with_display
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-    >/dev/null 2>&1 &
-trayer_pid=$!
-for _ in $(seq 100); do
-    xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && break
-    sleep 0.05
-done
+start_tray_host
 sleep 0.3
 
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
@@ -46,12 +35,12 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+
 for i in $(seq "$runs"); do
     mkdir -p "$work/run$i/config" && mkdir -m 700 "$work/run$i/runtime"
     XDG_CONFIG_HOME=$work/run$i/config XDG_RUNTIME_DIR=$work/run$i/runtime \
-        DBUS_SESSION_BUS_ADDRESS= "$work/qt_tray_wait" build/linux/src/platform/qt/pastrel \
+        DBUS_SESSION_BUS_ADDRESS= "$work/qt_tray_wait" "$pastrel_program" \
         >>"$work/fresh"
 done
 for i in $(seq "$runs"); do
     XDG_CONFIG_HOME=$work/run1/config XDG_RUNTIME_DIR=$work/run1/runtime \
-        DBUS_SESSION_BUS_ADDRESS= "$work/qt_tray_wait" build/linux/src/platform/qt/pastrel \
+        DBUS_SESSION_BUS_ADDRESS= "$work/qt_tray_wait" "$pastrel_program" \
         >>"$work/kept"
 done
 

@@ -18,10 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-[ -x build/linux/src/platform/qt/pastrel ] || {
-    cmake --preset linux >/dev/null
-    cmake --build build/linux -j"$(nproc)"
-}
+ensure_program
 
 wait_for() {
     for _ in $(seq 200); do
@@ -39,10 +36,7 @@ with_display
 openbox >/dev/null 2>&1 &
 pids+=($!)
 wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-    >/dev/null 2>&1 &
-pids+=($!)
-wait_for xdotool search --onlyvisible --class trayer
+start_tray_host
 
 # A first start writes the store; two snippets make the list and the menu worth a look.
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
@@ -50,7 +44,7 @@ mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS
 db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
 key='Software\Varnock Inc\Pastrel'
-build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+"$pastrel_program" >/dev/null 2>&1 &
 app=$!
 wait_for test -s "$db"
 wait_for sh -c "sqlite3 '$db' \"select value from vals where name='sdate'\" | grep -q 0"
@@ -62,7 +56,7 @@ sqlite3 "$db" "
     ('$key\\0','Text','Kind regards,' || char(13,10) || 'Alex'),
     ('$key\\1','Caption','Address'),('$key\\1','Text','1 Main Street');
   update vals set value='1' where path='$key' and name='Number';"
-build/linux/src/platform/qt/pastrel >/dev/null 2>&1 &
+"$pastrel_program" >/dev/null 2>&1 &
 app=$!
 pids+=("$app")
 

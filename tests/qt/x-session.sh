@@ -19,9 +19,39 @@ with_display() {
 }
 
 stop_display() {
+    stop_tray_host
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
         xvfb_pid=""
+    fi
+}
+
+# The Linux program, built first when it is missing.
+pastrel_program=build/linux/src/platform/qt/pastrel
+ensure_program() {
+    [ -x "$pastrel_program" ] && return 0
+    cmake --preset linux >/dev/null
+    cmake --build build/linux -j"$(nproc)" >/dev/null
+}
+
+# A tray host on the display, docked and ready; stop_tray_host (or stop_display) ends it.
+tray_pid=""
+start_tray_host() {
+    trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+        >/dev/null 2>&1 &
+    tray_pid=$!
+    local i
+    for i in $(seq 200); do
+        xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    return 1
+}
+stop_tray_host() {
+    if [ -n "$tray_pid" ]; then
+        kill "$tray_pid" 2>/dev/null || true
+        wait "$tray_pid" 2>/dev/null || true
+        tray_pid=""
     fi
 }
