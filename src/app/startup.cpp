@@ -95,11 +95,14 @@ bool check_settings(program& p, list_box& which_list) {
     s.top_index = static_cast<int>(*number);
 
     s.row_index.clear();
-    for (int i = 0; i <= s.top_index; ++i) {
-        std::string caption = trim(read_value(p.store, item_key(i), "Caption"));
-        if (!caption.empty() && char_count(caption) != read_capacity) {
-            which_list.add_item(caption);
-            s.row_index.push_back(i);
+    {
+        store_run run(p.store);
+        for (int i = 0; i <= s.top_index; ++i) {
+            std::string caption = trim(read_value(p.store, item_key(i), "Caption"));
+            if (!caption.empty() && char_count(caption) != read_capacity) {
+                which_list.add_item(caption);
+                s.row_index.push_back(i);
+            }
         }
     }
 

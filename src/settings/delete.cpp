@@ -285,14 +285,17 @@ bool write_all(program& p, const std::string& what_deletec, const std::string& w
         std::string caption = trim(what_deletec);
         std::string text = trim(what_deletet);
         std::vector<dump_record> kept;
-        for (long i = 0; i <= count; ++i) {
-            std::string key = item_key(i);
-            if (!p.store.key_exists(key))
-                continue;
-            dump_record r{read_text(p.store, key, "Caption"), read_text(p.store, key, "Text")};
-            if (trim(r.caption) == caption && trim(r.text) == text)
-                continue;
-            kept.push_back(std::move(r));
+        {
+            store_run run(p.store);
+            for (long i = 0; i <= count; ++i) {
+                std::string key = item_key(i);
+                if (!p.store.key_exists(key))
+                    continue;
+                dump_record r{read_text(p.store, key, "Caption"), read_text(p.store, key, "Text")};
+                if (trim(r.caption) == caption && trim(r.text) == text)
+                    continue;
+                kept.push_back(std::move(r));
+            }
         }
         write_dump_file(dump_file_path(p), kept);
         return true;

@@ -210,11 +210,16 @@ void recover_from_refusal(program& p,
 // listed ones. On a store with transactions it all lands or nothing does.
 bool rewrite_items(program& p, int edited_row, const item_rec* edited) {
     frmmain_form& f = p.frmmain;
-    std::vector<item_rec> rows = read_rows(p);
+    std::vector<item_rec> rows;
+    store_scan scan;
+    {
+        store_run run(p.store);
+        rows = read_rows(p);
+        scan = scan_store(p, highest_index(p));
+    }
     std::vector<item_rec> items = rows;
     if (edited && edited_row >= 0 && edited_row < static_cast<int>(items.size()))
         items[edited_row] = *edited;
-    store_scan scan = scan_store(p, highest_index(p));
     items.insert(items.end(), scan.unlisted.begin(), scan.unlisted.end());
 
     if (!write_all_at_once(p, items, scan.last_key)) {

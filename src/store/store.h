@@ -41,4 +41,18 @@ bool write_value_sized(store_backend& store,
 // texts are read with this, so a text longer than any fixed buffer is never lost.
 std::string read_text(store_backend& store, const std::string& path, const std::string& name);
 
+// A run of store calls that goes faster together: the reads share one lock on SQLite and the
+// registry keeps each key open until the run ends. Writes inside land as one transaction
+// where the store has them; runs do not nest.
+class store_run {
+  public:
+    explicit store_run(store_backend& store) : store_(store) { store_.begin(); }
+    ~store_run() { store_.commit(); }
+    store_run(const store_run&) = delete;
+    store_run& operator=(const store_run&) = delete;
+
+  private:
+    store_backend& store_;
+};
+
 }  // namespace pastrel

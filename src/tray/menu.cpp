@@ -88,11 +88,7 @@ void fill_menu(program& p) {
     program_state& s = p.state;
     // One transaction for the whole build: the reads share one lock and the size
     // refreshes land together.
-    p.store.begin();
-    struct end_transaction {
-        store_backend& store;
-        ~end_transaction() { store.commit(); }
-    } end{p.store};
+    store_run run(p.store);
     try {
         remove_menus(p);
         // A damaged Number (when the store could not take the repaired one) still shows
