@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Popup open time of the Linux program: from the left click on the docked icon to the menu
 # window on the screen, with 30, 300 and 3000 stored snippets (or the counts given), median
-# of several clicks each. The menu is seen by polling the X server, so each figure carries
-# a few milliseconds of polling.  Usage: bench/qt_popup.sh [COUNT...]
+# of several clicks each. A small X client clicks through XTest and waits for the menu
+# window's map event.  Usage: bench/qt_popup.sh [COUNT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 counts=("$@")
@@ -18,6 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT
 ensure_program
+cc -O2 -o "$work/qt_popup_wait" bench/qt_popup_wait.c -lX11 -lXtst
 unset DISPLAY
 with_display
 start_tray_host
@@ -31,7 +32,6 @@ windows() {  # windows docked|loose: the program's icon (inside the tray) or its
     done
     return 0
 }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 key='Software\Varnock Inc\Pastrel'
 printf '%-8s %-10s %s\n' items "median ms" "each click"
@@ -58,18 +58,7 @@ for n in "${counts[@]}"; do
     pids+=($app)
     for _ in $(seq 200); do [ -n "$(windows docked)" ] && break; sleep 0.05; done
     icon=$(windows docked | head -1)
-    times=()
-    for _ in $(seq "$runs"); do
-        xdotool mousemove --window "$icon" 10 10
-        t0=$(now_ms)
-        xdotool click 1
-        for _ in $(seq 2000); do [ -n "$(windows loose)" ] && break; done
-        t1=$(now_ms)
-        times+=($((t1 - t0)))
-        xdotool key Escape
-        for _ in $(seq 200); do [ -z "$(windows loose)" ] && break; sleep 0.02; done
-        sleep 0.6  # apart from a double click
-    done
+    read -r -a times <<<"$("$work/qt_popup_wait" "$icon" "$runs" | tr '\n' ' ')"
     printf '%-8s %-10s %s\n' "$n" "$(median "${times[@]}")" "${times[*]}"
     kill "$app"; wait "$app" 2>/dev/null || true
 done

@@ -18,6 +18,8 @@ if [ "${1:-}" = all ]; then
     bench/idle.sh
     bench/win32_startup.sh
     bench/win32_store.sh
+    bench/win32_popup.sh
+    bench/win32_memory.sh
     bench/win32_typing.sh 2000
     bench/win32_idle.sh
 fi

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,12 @@
 //                        prints its rectangle on the screen as WxH+X+Y
 //   probe tab N          brings tab N of the settings window to the front
 //   probe select-row     clicks the first row of the settings window's list
+//   probe memory         prints the program's working set in KB
 //   probe popup          opens the popup menu and prints its rectangle
+//   probe popup-time N   opens and closes the popup menu N times, printing the ms from the
+//                        tray notification to the menu on the screen, one line per run
+//   probe seed N         stores N snippets of a few hundred characters (program stopped);
+//                        0 removes the program's key
 //   probe close-popup    closes the popup menu with Escape
 //   probe about          opens the About box from the popup and prints its rectangle
 //   probe close-about    presses Enter in the About box
@@ -76,6 +83,67 @@ int run_startup(int runs) {
     return 0;
 }
 
+double ms_since(const LARGE_INTEGER& t0) {
+    LARGE_INTEGER freq, t1;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&t1);
+    return 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+           static_cast<double>(freq.QuadPart);
+}
+
+// A visible popup menu window, looked for every millisecond.
+HWND shown_popup(DWORD ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        for (; menu; menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) {
+            if (IsWindowVisible(menu))
+                return menu;
+        }
+        if (GetTickCount() - start >= ms)
+            return nullptr;
+        Sleep(1);
+    }
+}
+
+int run_popup_time(HWND tray, int runs) {
+    for (int i = 0; i < runs; ++i) {
+        LARGE_INTEGER t0;
+        QueryPerformanceCounter(&t0);
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = shown_popup(30000);
+        if (!popup)
+            return fail("no popup");
+        std::printf("%.1f\n", ms_since(t0));
+        std::fflush(stdout);
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+        if (!wait_hidden(popup, 10000))
+            return fail("the popup stayed open");
+        Sleep(300);
+    }
+    return 0;
+}
+
+int run_seed(int n) {
+    const std::wstring key = L"Software\\Varnock Inc\\Pastrel";
+    reg_delete_tree(L"Software\\Varnock Inc");
+    if (n <= 0)
+        return 0;
+    for (const wchar_t* name : {L"chk_wav", L"mon", L"ldate", L"sdate", L"chk_typeit"})
+        reg_write(key, name, L"0");
+    reg_write(key, L"wavfile", L"c:\\windows\\ding.wav");
+    reg_write(key, L"Number", std::to_wstring(n - 1));
+    for (int i = 0; i < n; ++i) {
+        std::wstring item = key + L"\\" + std::to_wstring(i);
+        std::wstring text = L"Dear customer,\r\nthank you for your message number " +
+                            std::to_wstring(i) + L". " + std::wstring(300, L'x');
+        reg_write(item, L"Caption", L"Answer " + std::to_wstring(i));
+        reg_write(item, L"Text", text);
+        reg_write(item, L"size", std::to_wstring(text.size()));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +153,8 @@ int main(int argc, char** argv) {
     const char* cmd = argv[1];
     if (!std::strcmp(cmd, "startup"))
         return run_startup(argc > 2 ? std::atoi(argv[2]) : 5);
+    if (!std::strcmp(cmd, "seed") && argc > 2)
+        return run_seed(std::atoi(argv[2]));
     if (!std::strcmp(cmd, "start")) {
         running r = start(program_path());
         if (!r)
@@ -136,6 +206,20 @@ int main(int argc, char** argv) {
         HWND popup = wait_popup(5000);
         return popup ? print_rect(popup) : fail("no popup");
     }
+    if (!std::strcmp(cmd, "memory")) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+        PROCESS_MEMORY_COUNTERS pmc{};
+        pmc.cb = sizeof pmc;
+        bool ok = process && GetProcessMemoryInfo(process, &pmc, sizeof pmc);
+        if (process)
+            CloseHandle(process);
+        if (!ok)
+            return fail("cannot read the program's memory");
+        std::printf("%lu\n", static_cast<unsigned long>(pmc.WorkingSetSize / 1024));
+        return 0;
+    }
+    if (!std::strcmp(cmd, "popup-time"))
+        return run_popup_time(tray, argc > 2 ? std::atoi(argv[2]) : 7);
     if (!std::strcmp(cmd, "close-popup")) {
         HWND popup = wait_popup(1000);
         if (!popup)

@@ -1,0 +1,85 @@
+/* Clicks a tray icon and reports how long until a popup window is on the screen: the time
+ * from the synthetic button press (XTest) to the MapNotify of a new override-redirect
+ * window on the root, then Escape closes it again. One line per click.
+ * Usage: qt_popup_wait ICON_WINDOW RUNS                         (exits 1 on a timeout)   */
+#define _DEFAULT_SOURCE
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+static int ignore_error(Display* d, XErrorEvent* e) {
+    (void)d;
+    (void)e;
+    return 0;
+}
+
+static double now_ms(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+/* Waits for a map (or unmap) of an override-redirect child of the root; 0 on a timeout. */
+static Window wait_popup(Display* d, int type, double limit_ms) {
+    double start = now_ms();
+    while (now_ms() - start < limit_ms) {
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type != type)
+                continue;
+            Window w = type == MapNotify ? ev.xmap.window : ev.xunmap.window;
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, w, &a) && a.override_redirect)
+                return w;
+        }
+        usleep(200);
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3)
+        return 2;
+    Display* d = XOpenDisplay(NULL);
+    if (!d)
+        return 1;
+    XSetErrorHandler(ignore_error);
+    Window root = DefaultRootWindow(d);
+    Window icon = (Window)strtoul(argv[1], NULL, 0);
+    int runs = atoi(argv[2]);
+    XSelectInput(d, root, SubstructureNotifyMask);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, icon, root, 8, 8, &x, &y, &child);
+    KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    for (int i = 0; i < runs; ++i) {
+        XTestFakeMotionEvent(d, -1, x, y, 0);
+        XSync(d, False);
+        usleep(50000);
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+        }
+        double t0 = now_ms();
+        XTestFakeButtonEvent(d, 1, True, 0);
+        XTestFakeButtonEvent(d, 1, False, 0);
+        XFlush(d);
+        if (!wait_popup(d, MapNotify, 10000))
+            return 1;
+        printf("%.1f\n", now_ms() - t0);
+        fflush(stdout);
+        usleep(100000);
+        XTestFakeKeyEvent(d, escape, True, 0);
+        XTestFakeKeyEvent(d, escape, False, 0);
+        XFlush(d);
+        wait_popup(d, UnmapNotify, 5000);
+        usleep(600000); /* apart from a double click */
+    }
+    XCloseDisplay(d);
+    return 0;
+}

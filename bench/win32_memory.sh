@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Working set of the Windows program under Wine after start and after its settings window
+# opened (a right-button notification), with twenty stored snippets, over several runs.
+# Under Wine the figure includes Wine's own libraries in the process.
+#   bench/win32_memory.sh [RUNS]      PRESET=win32 by default
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+preset=${PRESET:-win32}
+
+cmake --preset "$preset" >/dev/null
+cmake --build "build/$preset" -j"$(nproc)" >/dev/null
+
+. tests/win32/wine_env.sh
+trap wine_env_stop EXIT
+wine_env_start
+probe="build/$preset/pastrel_probe.exe"
+p() { wine "$probe" "$@" </dev/null | tr -d '\r'; }
+
+p seed 20
+start=() settings=()
+for _ in $(seq "$runs"); do
+    wine "$probe" start </dev/null >/dev/null
+    sleep 1
+    start+=("$(p memory)")
+    p settings >/dev/null
+    sleep 1
+    settings+=("$(p memory)")
+    p exit
+done
+p seed 0
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR + 1) / 2)] / 1024}'; }
+echo "after start (KB): ${start[*]}"
+echo "with the settings window (KB): ${settings[*]}"
+echo "$preset: working set after start $(median "${start[@]}") MB, with the settings window $(median "${settings[@]}") MB (median of $runs)"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Popup open time of the Windows program under Wine: from the tray notification (a left
+# click on the icon) to the menu window on the screen, with 30, 300 and 3000 stored
+# snippets (or the counts given), median of several clicks each. The test probe posts the
+# notification and looks for the menu every millisecond.
+#   bench/win32_popup.sh [COUNT...]      RUNS=7 PRESET=win32 by default
+set -euo pipefail
+cd "$(dirname "$0")/.."
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(30 300 3000)
+runs=${RUNS:-7}
+preset=${PRESET:-win32}
+
+cmake --preset "$preset" >/dev/null
+cmake --build "build/$preset" -j"$(nproc)" >/dev/null
+
+. tests/win32/wine_env.sh
+trap wine_env_stop EXIT
+wine_env_start
+probe="build/$preset/pastrel_probe.exe"
+
+printf '%-8s %-10s %s\n' items "median ms" "each click"
+for n in "${counts[@]}"; do
+    wine "$probe" seed "$n" </dev/null
+    wine "$probe" start </dev/null
+    times="$(wine "$probe" popup-time "$runs" </dev/null | tr -d '\r' | tr '\n' ' ')"
+    wine "$probe" exit </dev/null
+    median=$(printf '%s\n' $times | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}')
+    printf '%-8s %-10s %s\n' "$n" "$median" "$times"
+done
+wine "$probe" seed 0 </dev/null
