@@ -272,7 +272,7 @@ sqlite3 "$db" "
   update vals set value='Hello, World! äöü ÄÇÀé € ß ✓' || char(13,10) || 'Line 2' || char(9) || 'end'
     where path='$key\0' and name='Text';
   insert or replace into vals values('$key','chk_typeit','1');
-  update vals set value='0' where path='$key' and name='chk_wav';"
+  update vals set value='$work' where path='$key' and name='wavfile';"
 start_app
 wait_for icon_docked
 "$helper" type "$work/typed.txt" >/dev/null 2>&1 &
@@ -288,6 +288,12 @@ check "a typed snippet arrives exactly in the window that was in front" \
     wait_for sh -c "[ \"\$(cat '$work/typed.txt' 2>/dev/null)\" = '$expected' ]"
 [ -f "$work/typed.txt" ] && echo "     typed: $(cat "$work/typed.txt" | tr '\n\t' '|>')"
 shoot typed
+# The sound is still on, but its path names a folder: nothing plays, nothing else changes.
+sleep 0.5
+check "a sound path that names a folder plays nothing and the program goes on" running "$app"
+if [ "$pulse" = 1 ]; then
+    check "no sound stream is opened for a folder" sh -c '[ -z "$(pactl list short sink-inputs)" ]'
+fi
 
 # The same on a German layout: z and y change places, € needs AltGr, ß has its own key,
 # and ✓ needs a spare keycode again after the switch.

@@ -140,7 +140,8 @@ TEST_F(e2e_test, closing_the_settings_window_ends_the_program) {
 }
 
 // With Type It off a chosen snippet goes to the clipboard as written, marked as the
-// program's own delivery so the clipboard monitor leaves it alone.
+// program's own delivery so the clipboard monitor leaves it alone. The sound is on with a
+// path that names a folder: nothing plays and every delivery still arrives.
 TEST_F(e2e_test, a_chosen_snippet_reaches_the_clipboard_exactly) {
     const std::vector<std::pair<std::wstring, std::wstring>> items = {
         {L"Greeting", L"Hello, World!"},
@@ -148,6 +149,8 @@ TEST_F(e2e_test, a_chosen_snippet_reaches_the_clipboard_exactly) {
         {L"Lines", L"first line\r\n\tsecond line\r\nthird"},
     };
     seed(items);
+    reg_write(program_key, L"chk_wav", L"1");
+    reg_write(program_key, L"wavfile", L"C:\\windows");
     start_program();
     for (std::size_t k = 0; k < items.size(); ++k) {
         SCOPED_TRACE(k);
@@ -159,6 +162,7 @@ TEST_F(e2e_test, a_chosen_snippet_reaches_the_clipboard_exactly) {
         EXPECT_EQ(got, items[k].second);
         EXPECT_TRUE(clipboard_has_format(L"Varnock.Pastrel.Delivery"));
     }
+    EXPECT_EQ(wait_exit(prog, 200), -1) << "the program ended";
 }
 
 // The editing round on the real window: Add and Apply store a new item; a row selected,
