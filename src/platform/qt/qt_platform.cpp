@@ -198,7 +198,7 @@ void qt_platform::play_sound(const std::string& path) {
         sound_tried_ = true;
         std::string dir = executable_dir();
         for (const std::string& module :
-             {dir + "/pastrel-sound.so", dir + "/../lib/pastrel/pastrel-sound.so"}) {
+             {dir + "/pastrel-sound.so", dir + "/../lib/pastrel/modules/pastrel-sound.so"}) {
             if (void* lib = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
                 play_ = reinterpret_cast<void (*)(const char*)>(::dlsym(lib, "pastrel_play_sound"));
                 break;
