@@ -8,20 +8,9 @@
 #include <X11/keysym.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <time.h>
 #include <unistd.h>
 
-static int ignore_error(Display* d, XErrorEvent* e) {
-    (void)d;
-    (void)e;
-    return 0;
-}
-
-static double now_ms(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
+#include "x_bench.h"
 
 /* Waits for a map (or unmap) of an override-redirect child of the root; 0 on a timeout. */
 static Window wait_popup(Display* d, int type, double limit_ms) {
@@ -45,14 +34,12 @@ static Window wait_popup(Display* d, int type, double limit_ms) {
 int main(int argc, char** argv) {
     if (argc < 3)
         return 2;
-    Display* d = XOpenDisplay(NULL);
+    Display* d = open_watching_root();
     if (!d)
         return 1;
-    XSetErrorHandler(ignore_error);
     Window root = DefaultRootWindow(d);
     Window icon = (Window)strtoul(argv[1], NULL, 0);
     int runs = atoi(argv[2]);
-    XSelectInput(d, root, SubstructureNotifyMask);
     int x = 0, y = 0;
     Window child;
     XTranslateCoordinates(d, icon, root, 8, 8, &x, &y, &child);

@@ -11,21 +11,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-
-static int ignore_error(Display* d, XErrorEvent* e) {
-    (void)d;
-    (void)e;
-    return 0;
-}
-
-static double now_ms(void) {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
+#include "x_bench.h"
 
 static long window_pid(Display* d, Window w) {
     Atom type;
@@ -60,13 +48,10 @@ static long rss_kb(pid_t pid) {
 int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
-    Display* d = XOpenDisplay(NULL);
+    Display* d = open_watching_root();
     if (!d)
         return 1;
-    XSetErrorHandler(ignore_error);
     Window root = DefaultRootWindow(d);
-    XSelectInput(d, root, SubstructureNotifyMask);
-    XSync(d, False);
 
     double start = now_ms();
     pid_t child = fork();

@@ -8,13 +8,8 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 preset=${PRESET:-win32}
 
-cmake --preset "$preset" >/dev/null
-cmake --build "build/$preset" -j"$(nproc)" >/dev/null
-
 . tests/win32/wine_env.sh
-trap wine_env_stop EXIT
-wine_env_start
-probe="build/$preset/pastrel_probe.exe"
+wine_bench_session "$preset"
 p() { wine "$probe" "$@" </dev/null | tr -d '\r'; }
 
 p seed 20

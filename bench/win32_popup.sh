@@ -11,13 +11,8 @@ counts=("$@")
 runs=${RUNS:-7}
 preset=${PRESET:-win32}
 
-cmake --preset "$preset" >/dev/null
-cmake --build "build/$preset" -j"$(nproc)" >/dev/null
-
 . tests/win32/wine_env.sh
-trap wine_env_stop EXIT
-wine_env_start
-probe="build/$preset/pastrel_probe.exe"
+wine_bench_session "$preset"
 
 printf '%-8s %-10s %s\n' items "median ms" "each click"
 for n in "${counts[@]}"; do

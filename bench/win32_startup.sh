@@ -8,12 +8,8 @@ cd "$(dirname "$0")/.."
 runs="${1:-11}"
 preset="${2:-win32}"
 
-cmake --preset "$preset" >/dev/null
-cmake --build "build/$preset" -j"$(nproc)" >/dev/null
-
 . tests/win32/wine_env.sh
-trap wine_env_stop EXIT
-wine_env_start
+wine_bench_session "$preset"
 
 # A store with options and twenty snippets, as a user has it; then one warm-up start.
 key='HKCU\Software\Varnock Inc\Pastrel'
@@ -26,7 +22,6 @@ for i in $(seq 0 19); do
     reg add "$key\\$i" /v Caption /t REG_SZ /d "Snippet $i" /f
     reg add "$key\\$i" /v Text /t REG_SZ /d "Text of snippet $i" /f
 done
-probe="build/$preset/pastrel_probe.exe"
 wine "$probe" startup 1 </dev/null >/dev/null
 
 times="$(wine "$probe" startup "$runs" </dev/null | tr -d '\r')"

@@ -3,8 +3,8 @@
 // Seeds the registry with the snippets (CR LF line breaks) as items 0, 1, ... with Type It
 // on, starts the pastrel.exe next to this exe, and for each snippet starts notepad, brings
 // it to the front, chooses the item from the tray popup and watches notepad's edit control
-// (WM_GETTEXTLENGTH every millisecond, or every MS) until the text is complete or nothing has changed
-// for 4 s. Writes the text as received to SNIPPET.got (UTF-8) and prints one line:
+// (WM_GETTEXTLENGTH every millisecond, or every MS) until the text is complete or nothing has
+// changed for 4 s. Writes the text as received to SNIPPET.got (UTF-8) and prints one line:
 //   chars received first_ms last_ms complete
 // (ms from the Enter on the popup entry to the first and the last change).
 #include <windows.h>
@@ -25,8 +25,7 @@ constexpr int head_entries = 5;
 
 std::wstring read_utf8(const wchar_t* path) {
     std::wstring out;
-    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+    HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return out;
     std::string bytes(static_cast<std::size_t>(GetFileSize(h, nullptr)), '\0');
@@ -40,8 +39,8 @@ std::wstring read_utf8(const wchar_t* path) {
 }
 
 void write_utf8(const std::wstring& path, const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                0, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], n,
                         nullptr, nullptr);
@@ -85,14 +84,6 @@ std::wstring full_text(HWND edit) {
     return text;
 }
 
-double ms_since(const LARGE_INTEGER& t0) {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart - t0.QuadPart) /
-           static_cast<double>(f.QuadPart);
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -111,13 +102,13 @@ int wmain(int argc, wchar_t** argv) {
 
     reg_delete_tree(L"Software\\Varnock Inc");
     reg_write(program_key, L"Number", std::to_wstring(texts.size() - 1));
-    for (const auto& [name, value] : std::vector<std::pair<std::wstring, std::wstring>>{
-             {L"chk_wav", L"0"},
-             {L"wavfile", L"c:\\windows\\ding.wav"},
-             {L"mon", L"0"},
-             {L"ldate", L"0"},
-             {L"sdate", L"0"},
-             {L"chk_typeit", L"1"}})
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::wstring, std::wstring>>{{L"chk_wav", L"0"},
+                                                            {L"wavfile", L"c:\\windows\\ding.wav"},
+                                                            {L"mon", L"0"},
+                                                            {L"ldate", L"0"},
+                                                            {L"sdate", L"0"},
+                                                            {L"chk_typeit", L"1"}})
         reg_write(program_key, name, value);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::wstring key = program_key + L"\\" + std::to_wstring(i);

@@ -346,4 +346,12 @@ std::wstring version_string(const std::wstring& exe,
     return std::wstring(value, wcsnlen(value, length));
 }
 
+double ms_since(const LARGE_INTEGER& t0) {
+    LARGE_INTEGER freq, t1;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&t1);
+    return 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+           static_cast<double>(freq.QuadPart);
+}
+
 }  // namespace pastrel_driver

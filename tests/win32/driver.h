@@ -70,6 +70,9 @@ HWND find_descendant(HWND parent, const wchar_t* cls);
 // Sends a message and waits until the window's thread has handled it.
 void send_and_wait(HWND hwnd, UINT msg);
 
+// Milliseconds since `t0`, a QueryPerformanceCounter reading.
+double ms_since(const LARGE_INTEGER& t0);
+
 // A string of the exe's version record ("\StringFileInfo\040904B0\CompanyName").
 std::wstring version_string(const std::wstring& exe,
                             const std::wstring& block,

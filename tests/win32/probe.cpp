@@ -58,8 +58,7 @@ int fail(const char* what) {
 
 int run_startup(int runs) {
     for (int i = 0; i < runs; ++i) {
-        LARGE_INTEGER freq, t0, t1;
-        QueryPerformanceFrequency(&freq);
+        LARGE_INTEGER t0;
         QueryPerformanceCounter(&t0);
         running r = start(program_path());
         if (!r)
@@ -67,9 +66,7 @@ int run_startup(int runs) {
         HWND tray = tray_window(r.pi.dwProcessId, 20000);
         if (!tray || !wait_icon(tray, 20000))
             return fail("no tray icon");
-        QueryPerformanceCounter(&t1);
-        std::printf("%.1f\n", 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
-                                  static_cast<double>(freq.QuadPart));
+        std::printf("%.1f\n", ms_since(t0));
         std::fflush(stdout);
         post_tray(tray, WM_LBUTTONDOWN);
         HWND popup = wait_popup(5000);
@@ -81,14 +78,6 @@ int run_startup(int runs) {
         close(r);
     }
     return 0;
-}
-
-double ms_since(const LARGE_INTEGER& t0) {
-    LARGE_INTEGER freq, t1;
-    QueryPerformanceFrequency(&freq);
-    QueryPerformanceCounter(&t1);
-    return 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
-           static_cast<double>(freq.QuadPart);
 }
 
 // A visible popup menu window, looked for every millisecond.

@@ -2,6 +2,8 @@
 # a tray host, and a clean-up that runs however the script ends.
 #   wine_env_start [openbox]   sets up everything and exports WINEPREFIX and DISPLAY
 # The caller's EXIT trap must call wine_env_stop.
+#   wine_bench_session PRESET  for the benchmarks: builds the preset, sets the EXIT trap,
+#                              starts the environment and sets $probe to the test probe
 
 wine_env_pids=()
 
@@ -76,4 +78,13 @@ wine_env_stop() {
         wait "$pid" 2>/dev/null || true
     done
     wine_env_pids=()
+}
+
+wine_bench_session() {
+    local preset=$1
+    cmake --preset "$preset" >/dev/null
+    cmake --build "build/$preset" -j"$(nproc)" >/dev/null
+    trap wine_env_stop EXIT
+    wine_env_start
+    probe="build/$preset/pastrel_probe.exe"
 }
