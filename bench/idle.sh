@@ -10,6 +10,7 @@
 # display)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/table.sh
 secs=${1:-60}
 copies=${2:-9}
 . tests/qt/x-session.sh
@@ -90,6 +91,7 @@ echo "stat: utime+stime; run: schedstat ns of all threads; vol/invol: context sw
 echo "all threads per second; main v/s: the main thread's voluntary switches per second"
 header
 with_server "pastrel (mon 1, typeit 1)" "$app"
+bench_row "idle ${secs} s, Monitor and Type It on" Linux "$(idle_figure "${measured[0]}")"
 
 "$work/copy_probe" "$db" "$copies" 1000 >"$work/copies"
 sleep 2
@@ -117,5 +119,7 @@ echo "  from the owner change:       $(cut -d' ' -f2 "$work/copies" | tr '\n' ' 
 median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 echo "  median from the start of xclip: $(grep -v timeout "$work/copies" | cut -d' ' -f1 | median) ms"
 echo "  median from the owner change:   $(grep -v timeout "$work/copies" | cut -d' ' -f2 | median) ms"
+bench_row "copy to stored snippet" Linux \
+    "$(grep -v timeout "$work/copies" | cut -d' ' -f2 | median) ms from the new clipboard owner"
 echo "  (first copy, before the idle phase: $(cat "$work/first-copy"))"
 echo "items stored: $(sqlite3 "$db" "select count(*) from vals where name='Text'")"

@@ -1,7 +1,9 @@
 # Sourced by the idle benchmarks: the CPU time and context switches of processes over a
 # period, from /proc. Needs $secs (the period in seconds).
 #   header                       the table's head
-#   measure LABEL PID [LABEL PID...]   sleeps $secs and prints one row per process
+#   measure LABEL PID [LABEL PID...]   sleeps $secs and prints one row per process; the
+#                                rows are also kept in $measured
+#   idle_figure ROW              the run % and the main thread's wake-ups of a row, in words
 # stat: utime+stime of /proc/PID/stat (clock ticks, 10 ms each); run: the nanoseconds of
 # /proc/PID/task/*/schedstat; vol/invol: context switches of all its threads per second;
 # main v/s: the voluntary ones of the main thread.
@@ -38,7 +40,13 @@ measure() {
     t0=$(date +%s%N)
     sleep "$secs"
     t1=$(date +%s%N)
+    measured=()
     for i in "${!ps[@]}"; do
-        proc_row "${names[i]}" "${before[i]}" "$(proc_sample "${ps[i]}")" $((t1 - t0))
+        measured[i]=$(proc_row "${names[i]}" "${before[i]}" "$(proc_sample "${ps[i]}")" $((t1 - t0)))
+        echo "${measured[i]}"
     done
+}
+
+idle_figure() {
+    echo "$1" | awk '{printf "%s %% of a core, %s wake-ups/s", $(NF - 3), $NF}'
 }

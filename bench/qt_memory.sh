@@ -4,6 +4,7 @@
 # Usage: bench/qt_memory.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/table.sh
 runs=${1:-5}
 . tests/qt/x-session.sh
 work=$(mktemp -d)
@@ -46,3 +47,5 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR +
 echo "resident memory after start, MB, each run: ${start[*]}"
 echo "resident memory with the settings window, MB, each run: ${settings[*]}"
 echo "median after start: $(median "${start[@]}") MB; with the settings window: $(median "${settings[@]}") MB"
+bench_row "memory after start / with the settings window" Linux \
+    "resident $(median "${start[@]}") / $(median "${settings[@]}") MB"

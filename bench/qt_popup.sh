@@ -5,6 +5,7 @@
 # window's map event.  Usage: bench/qt_popup.sh [COUNT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/table.sh
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(30 300 3000)
 runs=${RUNS:-7}
@@ -35,6 +36,7 @@ windows() {  # windows docked|loose: the program's icon (inside the tray) or its
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 key='Software\Varnock Inc\Pastrel'
 printf '%-8s %-10s %s\n' items "median ms" "each click"
+medians=()
 for n in "${counts[@]}"; do
     export XDG_CONFIG_HOME=$work/config-$n XDG_RUNTIME_DIR=$work/runtime-$n
     mkdir -p "$XDG_CONFIG_HOME/Varnock Inc" "$XDG_RUNTIME_DIR"
@@ -60,5 +62,7 @@ for n in "${counts[@]}"; do
     icon=$(windows docked | head -1)
     read -r -a times <<<"$("$work/qt_popup_wait" "$icon" "$runs" | tr '\n' ' ')"
     printf '%-8s %-10s %s\n' "$n" "$(median "${times[@]}")" "${times[*]}"
+    medians+=("$(median "${times[@]}")")
     kill "$app"; wait "$app" 2>/dev/null || true
 done
+bench_row "popup open, click to menu shown, $(bench_list "${counts[@]}") items" Linux "$(bench_list "${medians[@]}") ms"

@@ -5,6 +5,7 @@
 # Usage: bench/qt_startup.sh [RUNS]   (a private Xvfb with trayer when there is no display)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/table.sh
 runs=${1:-9}
 . tests/qt/x-session.sh
 
@@ -60,3 +61,5 @@ echo "runs: $runs of each (display $DISPLAY)"
 report "$work/fresh" "empty config"
 report "$work/kept" "stored config"
 report "$work/empty" "reference, an empty Qt tray program"
+bench_row "start to the docked tray icon" Linux \
+    "$(cut -d' ' -f1 "$work/fresh" | median) ms, stored config $(cut -d' ' -f1 "$work/kept" | median) ms (an empty Qt tray program: $(cut -d' ' -f1 "$work/empty" | median) ms)"

@@ -1,15 +1,42 @@
 #!/usr/bin/env bash
 # Builds and runs the core benchmarks (store reads and popup builds against a naive store
 # that reopens its file for every value, save_all, delete), medians of several runs; with
-# "all", also the start-up, memory, typing and idle benchmarks of both desktop programs.
+# "all", also the start-up, memory, popup, typing and idle benchmarks of both desktop
+# programs, and at the end a table of the main figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/table.sh
+if [ "${1:-}" = all ]; then
+    BENCH_TABLE=$(mktemp)
+    export BENCH_TABLE
+    trap 'rm -f "$BENCH_TABLE"' EXIT
+fi
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPASTREL_BENCH=ON \
     -DPASTREL_TESTS=OFF >/dev/null
 cmake --build build/bench -j"$(nproc)" >/dev/null
-build/bench/bench/pastrel_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    2>/dev/null | grep -E "^Benchmark|_median"
-# bench/run.sh all: the desktop programs too, on the Linux desktop and under Wine.
+core=$(build/bench/bench/pastrel_bench --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true 2>/dev/null | grep -E "^Benchmark|_median")
+echo "$core"
+figure() {  # figure NAME: the median of benchmark NAME with its unit
+    echo "$core" | awk -v n="$1_median" '$1 == n {print $2 " " $3}'
+}
+read=$(figure store_read/cached)
+naive=$(figure store_read/naive)
+bench_row "one store read" Linux \
+    "$read (naive, file reopened per value: $naive, $(bench_ratio "$read" "$naive"))"
+ours=() naive=() ratios=()
+for n in 30 300 3000; do
+    ours+=("$(figure fill_menu_bench/cached/$n)")
+    naive+=("$(figure fill_menu_bench/naive/$n)")
+    ratios+=("$(bench_ratio "${ours[-1]}" "${naive[-1]}")")
+done
+bench_row "popup build from the store, 30 / 300 / 3000 items" Linux \
+    "$(bench_list "${ours[@]}") (naive $(bench_list "${naive[@]}"), $(bench_list "${ratios[@]}"))"
+bench_row "save_all (Apply), 30 / 3000 items" Linux \
+    "$(bench_list "$(figure save_all_bench/30)" "$(figure save_all_bench/3000)")"
+bench_row "delete, 30 / 3000 items" Linux \
+    "$(bench_list "$(figure delete_bench/30/iterations:5)" "$(figure delete_bench/3000/iterations:5)")"
+
 if [ "${1:-}" = all ]; then
     bench/qt_startup.sh
     bench/qt_memory.sh
@@ -17,9 +44,11 @@ if [ "${1:-}" = all ]; then
     bench/typing.sh
     bench/idle.sh
     bench/win32_startup.sh
+    bench/win32_memory.sh
     bench/win32_store.sh
     bench/win32_popup.sh
-    bench/win32_memory.sh
     bench/win32_typing.sh 2000
     bench/win32_idle.sh
+    echo
+    bench_table "$BENCH_TABLE"
 fi

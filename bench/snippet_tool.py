@@ -7,7 +7,8 @@
   snippet_tool.py row WHO N EXPECTED RECEIVED FIRST_MS LAST_MS COMPLETE
       one table row: RECEIVED (CR LF read as one line break) against EXPECTED, character by
       character (diff of one character a line), FIRST_MS and LAST_MS from the start of the
-      delivery to the first and the last arrival"""
+      delivery to the first and the last arrival; Pastrel's rows also go to the summary
+      table in $BENCH_TABLE (platform $BENCH_PLATFORM, Linux by default)"""
 import collections
 import os
 import random
@@ -71,6 +72,11 @@ def row(who, n, exp_f, got_f, first_ms, last_ms, complete):
     rate = (len(got) - 1) / span if got and span > 0 else 0
     top = collections.Counter(lost).most_common(6)
     xtop = collections.Counter(extra).most_common(3)
+    table = os.environ.get("BENCH_TABLE")
+    if table and who == "pastrel":
+        with open(table, "a", encoding="utf-8") as t:
+            t.write("Type It, %d mixed characters\t%s\t%.0f chars/s, %d wrong\n" % (
+                n, os.environ.get("BENCH_PLATFORM", "Linux"), rate, len(lost) + len(extra)))
     print("%-8s %6d %9d %9.0f %8.3f %8.0f %6d %6d  %s  %s%s" % (
         who, n, len(got), rate, last_ms / 1e3 if got else 0, first_ms if got else 0,
         len(lost), len(extra), "yes" if complete else "no ",

@@ -6,6 +6,7 @@
 # Usage: bench/win32_idle.sh [SECONDS]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/table.sh
 secs=${1:-60}
 
 cmake --preset win32 >/dev/null
@@ -69,4 +70,5 @@ if [ -n "$server" ]; then
 else
     measure "pastrel.exe (mon 1, typeit 1)" "$app" "notepad.exe (reference)" "$editor"
 fi
+bench_row "idle ${secs} s, Monitor and Type It on" "Windows (Wine)" "$(idle_figure "${measured[0]}")"
 echo "threads: pastrel.exe $(ls /proc/"$app"/task | wc -l), notepad.exe $(ls /proc/"$editor"/task | wc -l)"

@@ -5,6 +5,7 @@
 #   bench/win32_memory.sh [RUNS]      PRESET=win32 by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/table.sh
 runs=${1:-5}
 preset=${PRESET:-win32}
 
@@ -28,3 +29,5 @@ median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[
 echo "after start (KB): ${start[*]}"
 echo "with the settings window (KB): ${settings[*]}"
 echo "$preset: working set after start $(median "${start[@]}") MB, with the settings window $(median "${settings[@]}") MB (median of $runs)"
+bench_row "memory after start / with the settings window" "Windows (Wine)" \
+    "working set $(median "${start[@]}") / $(median "${settings[@]}") MB, Wine's libraries included"

@@ -6,6 +6,7 @@
 #   bench/win32_popup.sh [COUNT...]      RUNS=7 PRESET=win32 by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/table.sh
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(30 300 3000)
 runs=${RUNS:-7}
@@ -15,6 +16,7 @@ preset=${PRESET:-win32}
 wine_bench_session "$preset"
 
 printf '%-8s %-10s %s\n' items "median ms" "each click"
+medians=()
 for n in "${counts[@]}"; do
     wine "$probe" seed "$n" </dev/null
     wine "$probe" start </dev/null
@@ -22,5 +24,7 @@ for n in "${counts[@]}"; do
     wine "$probe" exit </dev/null
     median=$(printf '%s\n' $times | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}')
     printf '%-8s %-10s %s\n' "$n" "$median" "$times"
+    medians+=("$median")
 done
 wine "$probe" seed 0 </dev/null
+bench_row "popup open, click to menu shown, $(bench_list "${counts[@]}") items" "Windows (Wine)" "$(bench_list "${medians[@]}") ms"

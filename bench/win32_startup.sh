@@ -5,6 +5,7 @@
 #   bench/win32_startup.sh [RUNS] [PRESET]     defaults: 11 runs, win32
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/table.sh
 runs="${1:-11}"
 preset="${2:-win32}"
 
@@ -30,3 +31,5 @@ echo
 echo "$times" | sort -n | awk -v p="$preset" '{ a[NR] = $1 }
     END { printf "%s: start to tray icon, median of %d runs: %.1f ms (min %.1f, max %.1f)\n",
           p, NR, (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2), a[1], a[NR] }'
+bench_row "start to the docked tray icon" "Windows (Wine)" \
+    "$(echo "$times" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}') ms ($preset)"

@@ -32,7 +32,7 @@ python3 bench/snippet_tool.py header
 i=0
 while read -r want got first last complete; do
     n=${sizes[i]}
-    python3 bench/snippet_tool.py row pastrel "$n" "$work/snippet-$n.txt" \
+    BENCH_PLATFORM="Windows (Wine)" python3 bench/snippet_tool.py row pastrel "$n" "$work/snippet-$n.txt" \
         "$work/stored-$n.txt.got" "$first" "$last" "$complete"
     i=$((i + 1))
 done <"$work/results"
