@@ -40,10 +40,15 @@ class registry_store : public store_backend {
     }
 
     bool key_exists(const std::string& path) override {
-        return use(full(path), false, [](HKEY key) {
-                   return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-               }) == ERROR_SUCCESS;
+        std::wstring wpath = full(path);
+        // A held key is asked whether it is still there; otherwise opening it tells.
+        if (held_key* h = depth_ > 0 ? find(wpath, false) : nullptr) {
+            if (RegQueryInfoKeyW(h->key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+                return true;
+            drop(wpath);
+        }
+        return use(wpath, false, [](HKEY) { return ERROR_SUCCESS; }) == ERROR_SUCCESS;
     }
 
     std::optional<std::string> read(const std::string& path, const std::string& name) override {
