@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+. tests/qt/x-session.sh
 scripts/package.sh
 out=$root/build/packages
 work=$root/build/package-test
@@ -39,25 +40,27 @@ cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
     "${sudo_cmd[@]}" dpkg -r pastrel >/dev/null 2>&1 || true
+    stop_display
 }
 trap cleanup EXIT
 
 # A private display with a tray host.
-fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-pids+=($!)
-wait_for test -s "$fdfile"
-export DISPLAY=":$(head -n1 "$fdfile" | tr -dc 0-9)"
-rm -f "$fdfile"
-unset WAYLAND_DISPLAY
-trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-    >/dev/null 2>&1 &
-pids+=($!)
-wait_for xdotool search --onlyvisible --class trayer
+unset DISPLAY WAYLAND_DISPLAY
+with_display
+if ! xdpyinfo >/dev/null 2>&1; then
+    echo "FAIL no private X display (Xvfb)"
+    exit 1
+fi
+if ! start_tray_host; then
+    echo "FAIL the tray host (trayer) did not start on $DISPLAY"
+    exit 1
+fi
 
 echo "=== the Debian package"
 deb=$(ls "$out"/pastrel_*.deb)
-"${sudo_cmd[@]}" apt-get install -y -q "$deb" >/dev/null 2>&1
+if ! "${sudo_cmd[@]}" apt-get install -y -q "$deb" >"$work/apt.log" 2>&1; then
+    tail -n 20 "$work/apt.log"
+fi
 check "the package installs the program" test -x /usr/bin/pastrel
 check "with its menu entry" test -f /usr/share/applications/pastrel.desktop
 check "and its icon" test -f /usr/share/icons/hicolor/32x32/apps/pastrel.png
@@ -89,15 +92,15 @@ wait "$app" 2>/dev/null || true
 key='Software\Varnock Inc\Pastrel'
 sqlite3 "$db" "insert or replace into keys values('$key\\0');
   insert or replace into vals values('$key\\0','Caption','Signature'),('$key\\0','Text','Regards'),
-    ('$key','chk_wav','1'),('$key','wavfile','$work/quiet.wav'),('$key','Number','0');"
+    ('$key','chk_wav','1'),('$key','wavfile','$work/quiet.wav'),('$key','Number','0');" || true
 /usr/bin/pastrel >/dev/null 2>&1 &
 app=$!
 pids+=($app)
-wait_for docked
+wait_for docked || true
 sleep 0.5
-xdotool mousemove --window "$(icon_window)" 10 10 click 1
+xdotool mousemove --window "$(icon_window)" 10 10 click 1 || true
 sleep 0.5
-xdotool key Down Down Down Down Down Down Return
+xdotool key Down Down Down Down Down Down Return || true
 check "the installed program loads its sound player" \
     wait_for grep -q /usr/lib/pastrel/modules/pastrel-sound.so "/proc/$app/maps"
 kill "$app" 2>/dev/null || true

@@ -37,14 +37,18 @@ ensure_program() {
 
 # A tray host on the display, docked and ready; stop_tray_host (or stop_display) ends it.
 tray_pid=""
+# A tray host that has not shown itself after 10 s is started once more.
 start_tray_host() {
-    trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-        >/dev/null 2>&1 &
-    tray_pid=$!
-    local i
-    for i in $(seq 200); do
-        xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return 0
-        sleep 0.05
+    local attempt i
+    for attempt in 1 2; do
+        trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
+            >/dev/null 2>&1 &
+        tray_pid=$!
+        for i in $(seq 200); do
+            xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return 0
+            sleep 0.05
+        done
+        stop_tray_host
     done
     return 1
 }
