@@ -45,25 +45,10 @@ wait_for() {  # wait_for TRIES COMMAND...: polls every 50 ms
 }
 
 with_display
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for 200 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
-fi
+ensure_window_manager
 start_tray_host
 
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS
-db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
-key='Software\Varnock Inc\Pastrel'
-icon_docked() {
-    local w
-    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w")" = pastrel ] && return 0
-    done
-    return 1
-}
+private_config "$work"
 
 # A store from a first run, then Monitor and Type It on.
 "$pastrel" >"$work/pastrel.log" 2>&1 &

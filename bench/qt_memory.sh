@@ -17,23 +17,16 @@ ensure_program
 unset DISPLAY
 with_display
 start_tray_host
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+private_config "$work"
 rss() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
-icon() {
-    local w
-    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w")" = pastrel ] && echo "$w" && return
-    done
-}
 start=() settings=()
 for _ in $(seq "$runs"); do
     "$pastrel_program" >/dev/null 2>&1 &
     pid=$!
-    for _ in $(seq 100); do [ -n "$(icon)" ] && break; sleep 0.05; done
+    x_wait icon_docked || true
     sleep 1
     start+=("$(rss "$pid")")
-    xdotool mousemove --window "$(icon)" 5 5 click 3
+    xdotool mousemove --window "$(icon_window)" 5 5 click 3
     for _ in $(seq 100); do
         xdotool search --onlyvisible --name '^Pastrel Setting Screen$' >/dev/null 2>&1 && break
         sleep 0.05

@@ -23,28 +23,14 @@ cc -O2 -o "$work/qt_popup_wait" bench/qt_popup_wait.c -lX11 -lXtst
 unset DISPLAY
 with_display
 start_tray_host
-root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")
-windows() {  # windows docked|loose: the program's icon (inside the tray) or its popup
-    local w parent
-    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w")" = pastrel ] || continue
-        parent=$(printf '%d' "$(xwininfo -children -id "$w" | awk '/Parent window id:/ {print $4}')")
-        if [ "$parent" = "$root" ]; then [ "$1" = loose ] && echo "$w"; else [ "$1" = docked ] && echo "$w"; fi
-    done
-    return 0
-}
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-key='Software\Varnock Inc\Pastrel'
 printf '%-8s %-10s %s\n' items "median ms" "each click"
 medians=()
 for n in "${counts[@]}"; do
-    export XDG_CONFIG_HOME=$work/config-$n XDG_RUNTIME_DIR=$work/runtime-$n
-    mkdir -p "$XDG_CONFIG_HOME/Varnock Inc" "$XDG_RUNTIME_DIR"
-    chmod 700 "$XDG_RUNTIME_DIR"
-    db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+    private_config "$work/run-$n"
     "$pastrel_program" >/dev/null 2>&1 &
     app=$!
-    for _ in $(seq 100); do [ -n "$(windows docked)" ] && break; sleep 0.05; done
+    x_wait icon_docked || true
     kill "$app"; wait "$app" 2>/dev/null || true
     # Seed n snippets of a few hundred characters each.
     sqlite3 "$db" "
@@ -58,8 +44,8 @@ for n in "${counts[@]}"; do
     "$pastrel_program" >/dev/null 2>&1 &
     app=$!
     pids+=($app)
-    for _ in $(seq 200); do [ -n "$(windows docked)" ] && break; sleep 0.05; done
-    icon=$(windows docked | head -1)
+    x_wait icon_docked || true
+    icon=$(icon_window)
     read -r -a times <<<"$("$work/qt_popup_wait" "$icon" "$runs" | tr '\n' ' ')"
     printf '%-8s %-10s %s\n' "$n" "$(median "${times[@]}")" "${times[*]}"
     medians+=("$(median "${times[@]}")")

@@ -41,38 +41,11 @@ wait_for() {  # wait_for TRIES COMMAND...: polls every 50 ms
 
 with_display
 export LC_ALL=C.UTF-8
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for 200 sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
-fi
+ensure_window_manager
 start_tray_host
 
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS
-db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
-key='Software\Varnock Inc\Pastrel'
+private_config "$work"
 
-root_id() { printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')"; }
-parent_of() { printf '%d' "$(xwininfo -children -id "$1" | awk '/Parent window id:/ {print $4}')"; }
-small_windows() {  # small_windows docked|loose: the tray icon or the popup menu
-    local w root
-    root=$(root_id)
-    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w")" = pastrel ] || continue
-        if [ "$(parent_of "$w")" = "$root" ]; then
-            [ "$1" = loose ] && echo "$w"
-        else
-            [ "$1" = docked ] && echo "$w"
-        fi
-    done
-    return 0
-}
-icon_window() { small_windows docked | head -1; }
-icon_docked() { [ -n "$(icon_window)" ]; }
-menu_open() { [ -n "$(small_windows loose)" ]; }
-menu_closed() { [ -z "$(small_windows loose)" ]; }
 
 # The snippets: the text as the target should hold it (LF) and as the settings screen
 # stores it (CR LF).

@@ -20,34 +20,21 @@ trap cleanup EXIT
 
 ensure_program
 
-wait_for() {
-    for _ in $(seq 200); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
 visible() { xdotool search --onlyvisible --name "$1" | head -1; }
 shoot_window() {  # shoot_window WINDOW FILE: the window with its frame
     import -window "$1" -frame "$out/$2.png" 2>/dev/null || import -window "$1" "$out/$2.png"
 }
 
 with_display
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+ensure_window_manager
 start_tray_host
 
 # A first start writes the store; two snippets make the list and the menu worth a look.
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS
-db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
-key='Software\Varnock Inc\Pastrel'
+private_config "$work"
 "$pastrel_program" >/dev/null 2>&1 &
 app=$!
-wait_for test -s "$db"
-wait_for sh -c "sqlite3 '$db' \"select value from vals where name='sdate'\" | grep -q 0"
+x_wait test -s "$db"
+x_wait sh -c "sqlite3 '$db' \"select value from vals where name='sdate'\" | grep -q 0"
 kill "$app"
 wait "$app" 2>/dev/null || true
 sqlite3 "$db" "
@@ -60,18 +47,8 @@ sqlite3 "$db" "
 app=$!
 pids+=("$app")
 
-icon=""
-find_icon() {
-    local w
-    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
-        if [ "$(xdotool getwindowname "$w")" = pastrel ]; then
-            icon=$w
-            return 0
-        fi
-    done
-    return 1
-}
-wait_for find_icon
+x_wait icon_docked
+icon=$(icon_window)
 sleep 0.3
 
 # The popup, from a left click on the icon.
@@ -83,7 +60,7 @@ sleep 0.3
 
 # The settings window, from a right click, one tab after the other.
 xdotool mousemove --window "$icon" 10 10 click 3
-wait_for visible '^Pastrel Setting Screen$'
+x_wait visible '^Pastrel Setting Screen$'
 settings=$(visible '^Pastrel Setting Screen$')
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 sleep 0.3
@@ -97,7 +74,7 @@ done
 xdotool mousemove --window "$icon" 10 10 click 1
 sleep 0.5
 xdotool key Down Return
-if wait_for visible '^About$'; then
+if x_wait visible '^About$'; then
     sleep 0.3
     shoot_window "$(visible '^About$')" about
     import -window root "$out/about-on-screen.png"

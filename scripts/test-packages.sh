@@ -67,21 +67,11 @@ check "and its icon" test -f /usr/share/icons/hicolor/32x32/apps/pastrel.png
 if command -v desktop-file-validate >/dev/null; then
     check "the menu entry is valid" desktop-file-validate /usr/share/applications/pastrel.desktop
 fi
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+private_config "$work"
 /usr/bin/pastrel >/dev/null 2>&1 &
 app=$!
 pids+=($app)
-icon_window() {
-    local w
-    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w")" = pastrel ] && echo "$w" && return 0
-    done
-    return 1
-}
-docked() { icon_window >/dev/null; }
-check "the installed program docks its icon" wait_for docked
-db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+check "the installed program docks its icon" wait_for icon_docked
 check "and writes its first-run settings" wait_for test -f "$db"
 # A delivery with the sound on loads the sound player from where the package put it.
 kill "$app" 2>/dev/null || true
@@ -89,14 +79,13 @@ wait "$app" 2>/dev/null || true
 { printf 'RIFF\x2c\x1f\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00'
   printf '\x80\x3e\x00\x00\x02\x00\x10\x00data\x08\x1f\x00\x00'
   head -c 7944 /dev/zero; } >"$work/quiet.wav"
-key='Software\Varnock Inc\Pastrel'
 sqlite3 "$db" "insert or replace into keys values('$key\\0');
   insert or replace into vals values('$key\\0','Caption','Signature'),('$key\\0','Text','Regards'),
     ('$key','chk_wav','1'),('$key','wavfile','$work/quiet.wav'),('$key','Number','0');" || true
 /usr/bin/pastrel >/dev/null 2>&1 &
 app=$!
 pids+=($app)
-wait_for docked || true
+wait_for icon_docked || true
 sleep 0.5
 xdotool mousemove --window "$(icon_window)" 10 10 click 1 || true
 sleep 0.5

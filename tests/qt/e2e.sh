@@ -4,6 +4,7 @@
 # docked icon, both ways out, and the icon's return when the tray host restarts.
 # Usage: e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
 set -euo pipefail
+. "$(dirname "$0")/x-session.sh"
 
 pastrel=$(readlink -f "$1")
 helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
@@ -12,11 +13,7 @@ mkdir -p "$shots"
 : "${DISPLAY:?e2e.sh needs an X display}"
 
 work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset DBUS_SESSION_BUS_ADDRESS  # the X11 tray, not a StatusNotifier host elsewhere
-db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
-key='Software\Varnock Inc\Pastrel'
+private_config "$work"
 
 pids=()
 app=""
@@ -38,13 +35,12 @@ make_wav() {
         done
     } >"$file"
 }
-trayer_pid=""
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    [ -n "$trayer_pid" ] && kill "$trayer_pid" 2>/dev/null || true
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     # Let them go before their folders do: the sound server writes there until it ends.
-    for p in "${pids[@]}" $app $trayer_pid; do wait "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}" $app; do wait "$p" 2>/dev/null || true; done
+    stop_display  # the tray host and window manager started here; the display is the caller's
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -71,22 +67,6 @@ check() {  # check DESCRIPTION COMMAND...
     fi
 }
 
-# Polls COMMAND every 50 ms for up to 10 s.
-wait_for() {
-    for _ in $(seq 200); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
-
-start_trayer() {
-    trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-        >/dev/null 2>&1 &
-    trayer_pid=$!
-    wait_for xdotool search --onlyvisible --class trayer
-}
-
 # The only text editor on the program's PATH: the helper's text window, which keeps the
 # process id it was started with.
 mkdir -p "$work/bin"
@@ -100,30 +80,9 @@ start_app() {
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
-root_id() { printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')"; }
-parent_of() { printf '%d' "$(xwininfo -children -id "$1" | awk '/Parent window id:/ {print $4}')"; }
-# The program's small windows, which Qt names after the program: the tray icon, docked
-# inside the tray host, and the popup menu, a child of the root.
-small_windows() {  # small_windows docked|loose
-    local w root
-    root=$(root_id)
-    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$w")" = pastrel ] || continue
-        if [ "$(parent_of "$w")" = "$root" ]; then
-            [ "$1" = loose ] && echo "$w"
-        else
-            [ "$1" = docked ] && echo "$w"
-        fi
-    done
-    return 0
-}
-icon_window() { small_windows docked | head -1; }
-icon_docked() { [ -n "$(icon_window)" ]; }
-menu_open() { [ -n "$(small_windows loose)" ]; }
-menu_closed() { [ -z "$(small_windows loose)" ]; }
 menu_height() {  # 0 without a popup (xwininfo without a window would wait for a click)
     local w
-    w=$(small_windows loose | head -1)
+    w=$(pastrel_windows loose | head -1)
     if [ -n "$w" ]; then xwininfo -id "$w" | awk '/Height:/ {print $2}'; else echo 0; fi
 }
 click_icon() {  # click_icon BUTTON
@@ -137,24 +96,20 @@ click_icon() {  # click_icon BUTTON
 stored() { sqlite3 "$db" "select value from vals where path='$1' and name='$2'"; }
 shoot() { import -window root "$shots/$1.png"; }
 
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
-fi
-start_trayer
+ensure_window_manager
+start_tray_host
 # A sound server with a sink that plays into nothing, so the program's sounds really play.
 pulse=0
 if command -v pulseaudio >/dev/null; then
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-null-sink \
         --load=module-native-protocol-unix >/dev/null 2>&1 &
     pids+=($!)
-    wait_for pactl info && pulse=1
+    x_wait pactl info && pulse=1
 fi
 
 # First run on an empty config.
 start_app
-check "the icon docks in the tray" wait_for icon_docked
+check "the icon docks in the tray" x_wait icon_docked
 check "the first-run values are stored" test \
     "$(stored "$key" Number),$(stored "$key" chk_wav),$(stored "$key" wavfile),$(stored "$key" mon),$(stored "$key" ldate),$(stored "$key" sdate)" \
     = '0,0,c:\windows\ding.wav,0,0,0'
@@ -167,16 +122,16 @@ check "the first instance keeps running" running "$app"
 
 # Left click: the popup with the fixed head.
 click_icon 1
-check "a left click opens the popup" wait_for menu_open
+check "a left click opens the popup" x_wait menu_open
 shoot popup-empty
 empty_height=$(menu_height)
 xdotool key Escape
-check "Escape closes the popup" wait_for menu_closed
+check "Escape closes the popup" x_wait menu_closed
 
 # Right click: the settings window.
 click_icon 3
 check "a right click shows the settings window" \
-    wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
+    x_wait xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
 sleep 0.3
 shoot settings
 check "the settings window stays out of the taskbar" sh -c \
@@ -184,9 +139,9 @@ check "the settings window stays out of the taskbar" sh -c \
 
 # About from the popup: a centred box that only its OK button (or Enter) closes.
 click_icon 1
-wait_for menu_open
+x_wait menu_open
 xdotool key Down Return
-check "About opens the About box" wait_for xdotool search --onlyvisible --name '^About$'
+check "About opens the About box" x_wait xdotool search --onlyvisible --name '^About$'
 about=$(xdotool search --onlyvisible --name '^About$' | head -1)
 sleep 0.3
 shoot about
@@ -209,14 +164,14 @@ xdotool key --clearmodifiers alt+F4
 sleep 0.3
 check "Alt+F4 leaves the About box open" xdotool search --onlyvisible --name '^About$'
 xdotool key Return
-check "Enter closes the About box" wait_for sh -c "! xdotool search --onlyvisible --name '^About\$'"
+check "Enter closes the About box" x_wait sh -c "! xdotool search --onlyvisible --name '^About\$'"
 
 # Exit through the popup: About, Settings, Exit.
 xdotool key --window "$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$')" Escape
 click_icon 1
-wait_for menu_open
+x_wait menu_open
 xdotool key Down Down Down Return
-check "Exit ends the program" wait_for ended "$app"
+check "Exit ends the program" x_wait ended "$app"
 check "Exit takes the icon away" test -z "$(icon_window)"
 
 # Stored captions show in the popup: three items, one of them a separator bar.
@@ -230,62 +185,60 @@ make_wav "$work/tone.wav" 3
 sqlite3 "$db" "update vals set value='1' where path='$key' and name='chk_wav';
   update vals set value='$work/tone.wav' where path='$key' and name='wavfile';"
 start_app
-check "the icon docks again after a restart" wait_for icon_docked
+check "the icon docks again after a restart" x_wait icon_docked
 click_icon 1
-wait_for menu_open
+x_wait menu_open
 sleep 0.2
 shoot popup-items
 items_height=$(menu_height)
 check "the stored captions add entries to the popup ($empty_height px -> $items_height px)" \
     test "${items_height:-0}" -gt "$((${empty_height:-0} + 30))"
 xdotool key Escape
-wait_for menu_closed
+x_wait menu_closed
 
 # A chosen snippet goes to the clipboard while Type It is off, marked as the program's own.
 click_icon 1
-wait_for menu_open
+x_wait menu_open
 xdotool key Down Down Down Down Down Down Return  # past the head and the dates
 check "a chosen snippet is put on the clipboard" \
-    wait_for sh -c '[ "$(xclip -o -selection clipboard)" = "Kind regards" ]'
+    x_wait sh -c '[ "$(xclip -o -selection clipboard)" = "Kind regards" ]'
 check "the clipboard marks it as the program's own delivery" \
     sh -c 'xclip -o -selection clipboard -t TARGETS | grep -qx application/x-pastrel-delivery'
 if [ "$pulse" = 1 ]; then
     check "the chosen sound plays after the delivery" \
-        wait_for sh -c '[ -n "$(pactl list short sink-inputs)" ]'
+        x_wait sh -c '[ -n "$(pactl list short sink-inputs)" ]'
 fi
 
 # The tray host goes away and comes back: the icon docks in the new one.
-kill "$trayer_pid"
-wait "$trayer_pid" 2>/dev/null || true
-trayer_pid=""
+stop_tray_host
 check "the program outlives its tray host" running "$app"
-start_trayer
-check "the icon comes back when the tray host restarts" wait_for icon_docked
+start_tray_host
+check "the icon comes back when the tray host restarts" x_wait icon_docked
 shoot tray-restarted
 
 # With Type It on, the snippet is typed into the window that was in front, as written.
 click_icon 1
-wait_for menu_open
+x_wait menu_open
 xdotool key Down Down Down Return
-wait_for ended "$app"
+x_wait ended "$app"
 sqlite3 "$db" "
   update vals set value='Hello, World! äöü ÄÇÀé € ß ✓' || char(13,10) || 'Line 2' || char(9) || 'end'
     where path='$key\0' and name='Text';
   insert or replace into vals values('$key','chk_typeit','1');
   update vals set value='$work' where path='$key' and name='wavfile';"
 start_app
-wait_for icon_docked
+x_wait icon_docked
 "$helper" type "$work/typed.txt" >/dev/null 2>&1 &
 pids+=($!)
-wait_for xdotool search --onlyvisible --name '^Typing Target$'
+x_wait xdotool search --onlyvisible --name '^Typing Target$'
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Typing Target$' | head -1)"
 sleep 0.3
 click_icon 1
-wait_for menu_open
+x_wait menu_open
 xdotool key Down Down Down Down Down Down Return
 expected=$(printf 'Hello, World! äöü ÄÇÀé € ß ✓\nLine 2\tend')
 check "a typed snippet arrives exactly in the window that was in front" \
-    wait_for sh -c "[ \"\$(cat '$work/typed.txt' 2>/dev/null)\" = '$expected' ]"
+    x_wait sh -c "[ \"\$(cat '$work/typed.txt' 2>/dev/null)\" = '$expected' ]"
 [ -f "$work/typed.txt" ] && echo "     typed: $(cat "$work/typed.txt" | tr '\n\t' '|>')"
 shoot typed
 # The sound is still on, but its path names a folder: nothing plays, nothing else changes.
@@ -300,14 +253,14 @@ fi
 if setxkbmap de 2>/dev/null; then
     "$helper" type "$work/typed-de.txt" >/dev/null 2>&1 &
     pids+=($!)
-    wait_for sh -c "[ \$(xdotool search --onlyvisible --name '^Typing Target\$' | wc -l) -ge 2 ]"
+    x_wait sh -c "[ \$(xdotool search --onlyvisible --name '^Typing Target\$' | wc -l) -ge 2 ]"
     xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Typing Target$' | tail -1)"
     sleep 0.3
     click_icon 1
-    wait_for menu_open
+    x_wait menu_open
     xdotool key Down Down Down Down Down Down Return
     check "a typed snippet arrives exactly on a German keyboard layout" \
-        wait_for sh -c "[ \"\$(cat '$work/typed-de.txt' 2>/dev/null)\" = '$expected' ]"
+        x_wait sh -c "[ \"\$(cat '$work/typed-de.txt' 2>/dev/null)\" = '$expected' ]"
     [ -f "$work/typed-de.txt" ] && echo "     typed: $(tr '\n\t' '|>' <"$work/typed-de.txt")"
     setxkbmap us
 fi
@@ -315,21 +268,21 @@ fi
 # With Monitor on, text that another program copies becomes a stored item; a secret that
 # a password manager marks does not.
 click_icon 1
-wait_for menu_open
+x_wait menu_open
 xdotool key Down Down Down Return
-wait_for ended "$app"
+x_wait ended "$app"
 sqlite3 "$db" "update vals set value='1' where path='$key' and name='mon';"
 start_app
-wait_for icon_docked
+x_wait icon_docked
 caption_stored() { [ "$(sqlite3 "$db" "select count(*) from vals where name='Caption' and value='$1'")" -ge 1 ]; }
 "$helper" copy "hunter2 secret" secret >/dev/null 2>&1 &
 secret_owner=$!
 pids+=("$secret_owner")
-wait_for sh -c 'xclip -o -selection clipboard -t TARGETS | grep -q x-kde-passwordManagerHint'
+x_wait sh -c 'xclip -o -selection clipboard -t TARGETS | grep -q x-kde-passwordManagerHint'
 "$helper" copy "Copied by another program" >/dev/null 2>&1 &
 pids+=($!)
 check "text copied by another program becomes a stored item" \
-    wait_for caption_stored "Copied by another program"
+    x_wait caption_stored "Copied by another program"
 check "a copy marked secret by a password manager is not stored" \
     sh -c "! [ \"\$(sqlite3 '$db' \"select count(*) from vals where value like 'hunter2%'\")\" -ge 1 ]"
 shoot captured
@@ -337,46 +290,46 @@ shoot captured
 # Test It on the Settings tab: Yes at the question starts the editor and types the
 # demonstration into it once it is in front.
 click_icon 3
-wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
+x_wait xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
 settings=$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1)
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 xdotool key ctrl+Tab ctrl+Tab
 sleep 0.3
 # cmd_text's middle: the tab control's corner (8, 8) plus the button's place on the tab.
 xdotool mousemove --window "$settings" 260 268 click 1
-check "Test It asks its question" wait_for xdotool search --onlyvisible --name '^Pastrel \[Testing Type-It\]$'
+check "Test It asks its question" x_wait xdotool search --onlyvisible --name '^Pastrel \[Testing Type-It\]$'
 shoot test-it-question
 xdotool key Return
 check "Test It types the demonstration into the editor it started" \
-    wait_for grep -q 'This is a example message on how it looks' "$work/test-it.txt"
+    x_wait grep -q 'This is a example message on how it looks' "$work/test-it.txt"
 shoot test-it-typed
 
 # Browse opens the Open dialog; the file chosen there is stored by Apply.
 make_wav "$work/chosen.wav" 1
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 xdotool mousemove --window "$settings" 260 92 click 1  # cmd_wav's middle
-check "Browse opens the Open dialog" wait_for xdotool search --onlyvisible --name '^Varnock Pastrel$'
+check "Browse opens the Open dialog" x_wait xdotool search --onlyvisible --name '^Varnock Pastrel$'
 sleep 0.5
 shoot open-dialog
 xdotool type --delay 5 "$work/chosen.wav"
 sleep 0.3
 xdotool key Return
-wait_for sh -c "! xdotool search --onlyvisible --name '^Varnock Pastrel\$'"
+x_wait sh -c "! xdotool search --onlyvisible --name '^Varnock Pastrel\$'"
 # The other windows of the run may cover the button: bring the settings window up first.
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 sleep 0.2
 xdotool mousemove --window "$settings" 316 356 click 1  # cmd_apply's middle
 check "the file chosen in the dialog is stored by Apply" \
-    wait_for sh -c "[ \"\$(sqlite3 '$db' \"select value from vals where path='$key' and name='wavfile'\")\" = '$work/chosen.wav' ]"
+    x_wait sh -c "[ \"\$(sqlite3 '$db' \"select value from vals where path='$key' and name='wavfile'\")\" = '$work/chosen.wav' ]"
 
 # Cancel hides the settings window; shown again it is still kept out of the taskbar.
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 sleep 0.2
 xdotool mousemove --window "$settings" 236 355 click 1  # cmd_cancel's middle
 check "Cancel hides the settings window" \
-    wait_for sh -c "! xdotool search --onlyvisible --name '^Pastrel Setting Screen\$'"
+    x_wait sh -c "! xdotool search --onlyvisible --name '^Pastrel Setting Screen\$'"
 click_icon 3
-wait_for xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
+x_wait xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
 settings=$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1)
 check "the settings window stays out of the taskbar when shown again" sh -c \
     "xprop -id $settings _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR"
@@ -384,7 +337,7 @@ check "the settings window stays out of the taskbar when shown again" sh -c \
 # Closing the settings window ends the program.
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 xdotool key --clearmodifiers alt+F4
-check "closing the settings window ends the program" wait_for ended "$app"
+check "closing the settings window ends the program" x_wait ended "$app"
 
 echo "screenshots in $shots"
 if [ "$failures" -ne 0 ]; then

@@ -1,6 +1,16 @@
 # Sourced by the scripts that need an X display. with_display starts a private Xvfb on a
-# free display number when $DISPLAY is unset or unreachable; stop_display ends it again.
+# free display number when $DISPLAY is unset or unreachable; stop_display ends it again,
+# with the tray host and the window manager started here.
 xvfb_pid=""
+
+# Polls COMMAND every 50 ms for up to 10 s.
+x_wait() {
+    for _ in $(seq 200); do
+        if "$@" >/dev/null 2>&1; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
 
 with_display() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
@@ -20,6 +30,11 @@ with_display() {
 
 stop_display() {
     stop_tray_host
+    if [ -n "$wm_pid" ]; then
+        kill "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
+        wm_pid=""
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -59,3 +74,46 @@ stop_tray_host() {
         tray_pid=""
     fi
 }
+
+# openbox, unless a window manager runs on the display already.
+wm_pid=""
+ensure_window_manager() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    x_wait sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+}
+
+# A store of the program's own under DIR: exports XDG_CONFIG_HOME and XDG_RUNTIME_DIR, sets
+# $db (the SQLite file) and $key (the program key), and leaves out the session bus, so the
+# program docks in the X11 tray rather than with a StatusNotifier host elsewhere.
+private_config() {  # private_config DIR
+    export XDG_CONFIG_HOME=$1/config XDG_RUNTIME_DIR=$1/runtime
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    unset DBUS_SESSION_BUS_ADDRESS
+    db="$XDG_CONFIG_HOME/Varnock Inc/Pastrel.sqlite"
+    key='Software\Varnock Inc\Pastrel'
+}
+
+# The program's small windows, which Qt names after the program: the tray icon, docked
+# inside the tray host, and the popup menu, a child of the root.
+pastrel_windows() {  # pastrel_windows docked|loose
+    local w root parent
+    root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = pastrel ] || continue
+        parent=$(xwininfo -children -id "$w" 2>/dev/null | awk '/Parent window id:/ {print $4}')
+        [ -n "$parent" ] || continue
+        if [ "$(printf '%d' "$parent")" = "$root" ]; then
+            [ "$1" = loose ] && echo "$w"
+        else
+            [ "$1" = docked ] && echo "$w"
+        fi
+    done
+    return 0
+}
+icon_window() { pastrel_windows docked | head -1; }
+icon_docked() { [ -n "$(icon_window)" ]; }
+menu_open() { [ -n "$(pastrel_windows loose)" ]; }
+menu_closed() { [ -z "$(pastrel_windows loose)" ]; }
