@@ -52,38 +52,6 @@ void write_utf8(const std::wstring& path, const std::wstring& text) {
     CloseHandle(h);
 }
 
-HWND wait_notepad(DWORD ms) {
-    for (DWORD waited = 0; waited < ms; waited += 10) {
-        HWND h = FindWindowW(L"Notepad", nullptr);
-        if (h && IsWindowVisible(h))
-            return h;
-        Sleep(10);
-    }
-    return nullptr;
-}
-
-void end_process_of(HWND hwnd) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-        TerminateProcess(h, 0);
-        WaitForSingleObject(h, 5000);
-        CloseHandle(h);
-    }
-}
-
-// The whole text of an edit control in another process.
-std::wstring full_text(HWND edit) {
-    DWORD_PTR n = 0;
-    SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &n);
-    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    if (!SendMessageTimeoutW(edit, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
-                             SMTO_NORMAL, 5000, &n))
-        return std::wstring();
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return text;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -159,7 +127,7 @@ int wmain(int argc, wchar_t** argv) {
                     first = t;
                 last = changed = t;
                 len = n;
-                if (len == want && full_text(edit) == texts[i]) {
+                if (len == want && window_text(edit) == texts[i]) {
                     complete = true;
                     break;
                 }
@@ -168,7 +136,7 @@ int wmain(int argc, wchar_t** argv) {
                 break;
             Sleep(poll_ms);
         }
-        std::wstring got = full_text(edit);
+        std::wstring got = window_text(edit);
         write_utf8(files[i] + L".got", got);
         std::printf("%u %u %.1f %.1f %d\n", static_cast<unsigned>(want),
                     static_cast<unsigned>(got.size()), first, last, complete ? 1 : 0);

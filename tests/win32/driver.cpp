@@ -288,13 +288,34 @@ HWND focus_of(HWND hwnd) {
 }
 
 std::wstring window_text(HWND hwnd) {
-    std::wstring text(4096, L'\0');
     DWORD_PTR n = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &n);
+    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
     if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]),
                              SMTO_NORMAL, 5000, &n))
         return std::wstring();
     text.resize(wcsnlen(text.c_str(), text.size()));
     return text;
+}
+
+HWND wait_notepad(DWORD ms) {
+    for (DWORD waited = 0; waited < ms; waited += 10) {
+        HWND h = FindWindowW(L"Notepad", nullptr);
+        if (h && IsWindowVisible(h))
+            return h;
+        Sleep(10);
+    }
+    return nullptr;
+}
+
+void end_process_of(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+        TerminateProcess(h, 0);
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
+    }
 }
 
 namespace {

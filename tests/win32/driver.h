@@ -62,9 +62,13 @@ void remove_icon(HWND tray);
 bool clipboard_has_format(const wchar_t* name);
 // The window that has the keyboard focus in the thread of `hwnd`.
 HWND focus_of(HWND hwnd);
-// A control's text through WM_GETTEXT: GetWindowText does not ask another process's
+// A control's whole text through WM_GETTEXT: GetWindowText does not ask another process's
 // controls, it only reads their caption.
 std::wstring window_text(HWND hwnd);
+// Wine's notepad window once it is on the screen, waiting up to `ms`.
+HWND wait_notepad(DWORD ms);
+// Ends the process that owns the window and waits for it.
+void end_process_of(HWND hwnd);
 // The first descendant of `parent` with this class.
 HWND find_descendant(HWND parent, const wchar_t* cls);
 // Sends a message and waits until the window's thread has handled it.

@@ -426,34 +426,11 @@ std::wstring settled_text(HWND notepad, std::size_t expected_length) {
     int still = 0;
     for (int i = 0; i < 3000 && still < 50; ++i) {
         Sleep(10);
-        wchar_t buf[8192] = {};
-        SendMessageTimeoutW(edit, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL,
-                            1000, nullptr);
-        std::wstring now(buf);
+        std::wstring now = window_text(edit);
         still = (now == text && now.size() >= expected_length) ? still + 1 : 0;
         text = now;
     }
     return text;
-}
-
-void end_notepad(HWND notepad) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(notepad, &pid);
-    if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-        TerminateProcess(h, 0);
-        WaitForSingleObject(h, 5000);
-        CloseHandle(h);
-    }
-}
-
-HWND wait_notepad(DWORD ms) {
-    for (DWORD waited = 0; waited < ms; waited += 10) {
-        HWND h = FindWindowW(L"Notepad", nullptr);
-        if (h && IsWindowVisible(h))
-            return h;
-        Sleep(10);
-    }
-    return nullptr;
 }
 
 std::wstring with_crlf(const std::string& text) {
@@ -485,7 +462,7 @@ TEST_F(e2e_test, test_it_types_the_demonstration_into_notepad) {
     ASSERT_NE(notepad, nullptr) << "notepad did not start";
     std::wstring expected = with_crlf(pastrel::demo_text());
     std::wstring got = settled_text(notepad, expected.size());
-    end_notepad(notepad);
+    end_process_of(notepad);
     EXPECT_EQ(got, expected);
 }
 
@@ -507,7 +484,7 @@ TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
     Sleep(200);
     choose(head_entries + 1);
     std::wstring got = settled_text(notepad, text.size());
-    end_notepad(notepad);
+    end_process_of(notepad);
     close(editor);
     EXPECT_EQ(got, text);
 }
