@@ -40,6 +40,29 @@ TEST_F(sqlite_store_test, values_survive_closing_and_reopening_the_file) {
     EXPECT_EQ(read_value(*again, item_key(0), "Caption"), "kept \xE2\x82\xAC");
 }
 
+// A run of reads inside an open transaction (the menu rebuilt in the middle of a rewrite)
+// joins it: the transaction's own rollback still undoes everything, and the store can start
+// the next one.
+TEST_F(sqlite_store_test, a_run_inside_a_transaction_leaves_its_end_to_the_transaction) {
+    auto store = make_sqlite_store((dir / "Pastrel.sqlite").string());
+    make_key(*store, item_key(0));
+    write_value(*store, item_key(0), "Caption", "before");
+    ASSERT_TRUE(store->begin());
+    write_value(*store, item_key(0), "Caption", "inside");
+    {
+        store_run run(*store);
+        EXPECT_EQ(read_value(*store, item_key(0), "Caption"), "inside");
+    }
+    store->rollback();
+    EXPECT_EQ(read_value(*store, item_key(0), "Caption"), "before");
+    ASSERT_TRUE(store->begin());
+    write_value(*store, item_key(0), "Caption", "after");
+    EXPECT_TRUE(store->commit());
+    EXPECT_EQ(
+        read_value(*make_sqlite_store((dir / "Pastrel.sqlite").string()), item_key(0), "Caption"),
+        "after");
+}
+
 // A store that cannot be opened: the program runs on its defaults, says so once, and a
 // file that is not a store is left as it was.
 TEST_F(sqlite_store_test, an_unusable_store_file_runs_on_defaults_and_is_left_alone) {

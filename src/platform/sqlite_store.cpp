@@ -143,6 +143,9 @@ class sqlite_store : public store_backend {
     }
 
     bool begin() override {
+        // SQLite has no nested transactions; the open one stays as it is.
+        if (in_transaction_)
+            return false;
         in_transaction_ =
             db_ && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         return in_transaction_;

@@ -25,7 +25,8 @@ class store_backend {
                        const std::string& value) = 0;
 
     // Groups several writes so that they land together or not at all. A store without
-    // transactions writes at once and reports success.
+    // transactions writes at once and reports success. begin() is false when the group
+    // cannot start, or on a store whose groups do not nest when one is open already.
     virtual bool begin() { return true; }
     virtual bool commit() { return true; }
     virtual void rollback() {}

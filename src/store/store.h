@@ -43,16 +43,21 @@ std::string read_text(store_backend& store, const std::string& path, const std::
 
 // A run of store calls that goes faster together: the reads share one lock on SQLite and the
 // registry keeps each key open until the run ends. Writes inside land as one transaction
-// where the store has them; runs do not nest.
+// where the store has them. A run inside a transaction that is already open joins it and
+// leaves its end to whoever opened it.
 class store_run {
   public:
-    explicit store_run(store_backend& store) : store_(store) { store_.begin(); }
-    ~store_run() { store_.commit(); }
+    explicit store_run(store_backend& store) : store_(store), began_(store.begin()) {}
+    ~store_run() {
+        if (began_)
+            store_.commit();
+    }
     store_run(const store_run&) = delete;
     store_run& operator=(const store_run&) = delete;
 
   private:
     store_backend& store_;
+    bool began_;
 };
 
 }  // namespace pastrel

@@ -35,7 +35,7 @@ class registry_store : public store_backend {
         if (RegCreateKeyExW(HKEY_CURRENT_USER, wpath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                             access, nullptr, &key, nullptr) != ERROR_SUCCESS)
             return false;
-        keep_or_close(wpath, key, depth_ > 0);
+        keep_or_close(wpath, key, true);
         return true;
     }
 
