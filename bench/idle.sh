@@ -15,17 +15,7 @@ secs=${1:-60}
 copies=${2:-9}
 . tests/qt/x-session.sh
 
-work=$(mktemp -d)
-pids=()
-app=""
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}" $app; do wait "$p" 2>/dev/null || true; done
-    stop_display
-    rm -rf "$work"
-}
-trap cleanup EXIT
+x_script_start
 
 ensure_program
 pastrel=$PWD/$pastrel_program

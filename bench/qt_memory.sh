@@ -7,12 +7,7 @@ cd "$(dirname "$0")/.."
 . bench/table.sh
 runs=${1:-5}
 . tests/qt/x-session.sh
-work=$(mktemp -d)
-cleanup() {
-    stop_display
-    rm -rf "$work"
-}
-trap cleanup EXIT
+x_script_start
 ensure_program
 unset DISPLAY
 with_display

@@ -10,14 +10,7 @@ counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(30 300 3000)
 runs=${RUNS:-7}
 . tests/qt/x-session.sh
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    stop_display
-    rm -rf "$work"
-}
-trap cleanup EXIT
+x_script_start
 ensure_program
 cc -O2 -o "$work/qt_popup_wait" bench/qt_popup_wait.c -lX11 -lXtst
 unset DISPLAY

@@ -9,12 +9,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-9}
 . tests/qt/x-session.sh
 
-work=$(mktemp -d)
-cleanup() {
-    stop_display
-    rm -rf "$work"
-}
-trap cleanup EXIT
+x_script_start
 
 ensure_program
 cc -O2 -o "$work/qt_tray_wait" bench/qt_tray_wait.c -lX11

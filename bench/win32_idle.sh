@@ -22,16 +22,7 @@ cleanup() {
 trap cleanup EXIT
 wine_env_start openbox
 
-key='HKCU\Software\Varnock Inc\Pastrel'
-reg() { wine reg "$@" </dev/null >/dev/null 2>&1; }
-reg delete 'HKCU\Software\Varnock Inc' /f || true
-for v in Number=1 chk_wav=0 mon=1 ldate=0 sdate=0 chk_typeit=1; do
-    reg add "$key" /v "${v%%=*}" /t REG_SZ /d "${v#*=}" /f
-done
-for i in 0 1; do
-    reg add "$key\\$i" /v Caption /t REG_SZ /d "Snippet $i" /f
-    reg add "$key\\$i" /v Text /t REG_SZ /d "Text of snippet $i" /f
-done
+wine build/win32/pastrel_probe.exe seed 2 mon=1 chk_typeit=1 </dev/null
 
 wine build/win32/pastrel.exe </dev/null >/dev/null 2>&1 &
 launcher=$!

@@ -13,16 +13,7 @@ preset="${2:-win32}"
 wine_bench_session "$preset"
 
 # A store with options and twenty snippets, as a user has it; then one warm-up start.
-key='HKCU\Software\Varnock Inc\Pastrel'
-reg() { wine reg "$@" </dev/null >/dev/null 2>&1; }
-reg delete 'HKCU\Software\Varnock Inc' /f || true
-for v in Number=19 chk_wav=0 mon=1 ldate=0 sdate=0 chk_typeit=1; do
-    reg add "$key" /v "${v%%=*}" /t REG_SZ /d "${v#*=}" /f
-done
-for i in $(seq 0 19); do
-    reg add "$key\\$i" /v Caption /t REG_SZ /d "Snippet $i" /f
-    reg add "$key\\$i" /v Text /t REG_SZ /d "Text of snippet $i" /f
-done
+wine "$probe" seed 20 mon=1 chk_typeit=1 </dev/null
 wine "$probe" startup 1 </dev/null >/dev/null
 
 times="$(wine "$probe" startup "$runs" </dev/null | tr -d '\r')"

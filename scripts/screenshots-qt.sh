@@ -9,14 +9,7 @@ out=$(mkdir -p "${1:-build/linux/screenshots}" && cd "${1:-build/linux/screensho
 . tests/qt/x-session.sh
 [ "${FORCE_DISPLAY:-0}" = 1 ] || unset DISPLAY
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    stop_display
-    rm -rf "$work"
-}
-trap cleanup EXIT
+x_script_start
 
 ensure_program
 

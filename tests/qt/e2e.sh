@@ -12,11 +12,9 @@ shots=${2:-$(mktemp -d)}
 mkdir -p "$shots"
 : "${DISPLAY:?e2e.sh needs an X display}"
 
-work=$(mktemp -d)
+x_script_start
 private_config "$work"
 
-pids=()
-app=""
 # make_wav FILE SECONDS: a 16-bit mono 8 kHz square wave.
 make_wav() {
     local file=$1 secs=$2 rate=8000 period
@@ -35,15 +33,6 @@ make_wav() {
         done
     } >"$file"
 }
-cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null || true
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    # Let them go before their folders do: the sound server writes there until it ends.
-    for p in "${pids[@]}" $app; do wait "$p" 2>/dev/null || true; done
-    stop_display  # the tray host and window manager started here; the display is the caller's
-    rm -rf "$work"
-}
-trap cleanup EXIT
 trap "exit 1" TERM INT
 stopped() {  # what the program was doing when the run could not go on
     echo "FAIL - the run stopped at line $1: $2"

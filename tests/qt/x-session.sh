@@ -117,3 +117,21 @@ icon_window() { pastrel_windows docked | head -1; }
 icon_docked() { [ -n "$(icon_window)" ]; }
 menu_open() { [ -n "$(pastrel_windows loose)" ]; }
 menu_closed() { [ -z "$(pastrel_windows loose)" ]; }
+
+# For a script that runs the program: a work folder ($work), the helper processes to end
+# ($pids) and the program's pid ($app), all ended and removed at exit with the display.
+x_script_start() {
+    work=$(mktemp -d)
+    pids=()
+    app=""
+    trap x_script_cleanup EXIT
+}
+x_script_cleanup() {
+    local p
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # Let them go before their folders do (a sound server writes there until it ends).
+    for p in "${pids[@]}" $app; do wait "$p" 2>/dev/null || true; done
+    stop_display
+    rm -rf "$work"
+}

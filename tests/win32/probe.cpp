@@ -20,8 +20,9 @@
 //   probe popup          opens the popup menu and prints its rectangle
 //   probe popup-time N   opens and closes the popup menu N times, printing the ms from the
 //                        tray notification to the menu on the screen, one line per run
-//   probe seed N         stores N snippets of a few hundred characters (program stopped);
-//                        0 removes the program's key
+//   probe seed N [NAME=VALUE...]
+//                        stores N snippets of a few hundred characters and the options,
+//                        all 0 unless given (program stopped); 0 removes the program's key
 //   probe close-popup    closes the popup menu with Escape
 //   probe about          opens the About box from the popup and prints its rectangle
 //   probe close-about    presses Enter in the About box
@@ -113,7 +114,7 @@ int run_popup_time(HWND tray, int runs) {
     return 0;
 }
 
-int run_seed(int n) {
+int run_seed(int n, char** options, int option_count) {
     const std::wstring key = L"Software\\Varnock Inc\\Pastrel";
     reg_delete_tree(L"Software\\Varnock Inc");
     if (n <= 0)
@@ -122,6 +123,14 @@ int run_seed(int n) {
         reg_write(key, name, L"0");
     reg_write(key, L"wavfile", L"c:\\windows\\ding.wav");
     reg_write(key, L"Number", std::to_wstring(n - 1));
+    for (int o = 0; o < option_count; ++o) {
+        std::string option = options[o];
+        std::size_t eq = option.find('=');
+        if (eq == std::string::npos)
+            return fail("an option is NAME=VALUE");
+        reg_write(key, std::wstring(option.begin(), option.begin() + eq),
+                  std::wstring(option.begin() + eq + 1, option.end()));
+    }
     for (int i = 0; i < n; ++i) {
         std::wstring item = key + L"\\" + std::to_wstring(i);
         std::wstring text = L"Dear customer,\r\nthank you for your message number " +
@@ -143,7 +152,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(cmd, "startup"))
         return run_startup(argc > 2 ? std::atoi(argv[2]) : 5);
     if (!std::strcmp(cmd, "seed") && argc > 2)
-        return run_seed(std::atoi(argv[2]));
+        return run_seed(std::atoi(argv[2]), argv + 3, argc - 3);
     if (!std::strcmp(cmd, "start")) {
         running r = start(program_path());
         if (!r)
