@@ -20,10 +20,10 @@ echo "$core"
 figure() {  # figure NAME: the median of benchmark NAME with its unit
     echo "$core" | awk -v n="$1_median" '$1 == n {print $2 " " $3}'
 }
-read=$(figure store_read/cached)
-naive=$(figure store_read/naive)
+one_read=$(figure store_read/cached)
+one_naive=$(figure store_read/naive)
 bench_row "one store read" Linux \
-    "$read (naive, file reopened per value: $naive, $(bench_ratio "$read" "$naive"))"
+    "$one_read (naive, file reopened per value: $one_naive, $(bench_ratio "$one_read" "$one_naive"))"
 ours=() naive=() ratios=()
 for n in 30 300 3000; do
     ours+=("$(figure fill_menu_bench/cached/$n)")
