@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
 #include "app/startup.h"
 #include "fixture.h"
 #include "forms/text.h"
@@ -84,6 +89,81 @@ TEST_F(hardening_test, damaged_values_of_every_kind_start_safely) {
             EXPECT_EQ(n, 1);
         }
     }
+}
+
+// The temporary folder is named by TMPDIR here and by TMP / TEMP on Windows; each case sets
+// all three and puts back what was there.
+class temp_folder_override {
+  public:
+    explicit temp_folder_override(const std::string& dir) {
+        for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            set(std::string(name) + "=" + dir);
+        }
+    }
+    ~temp_folder_override() {
+        for (const auto& [name, old] : saved_) {
+            set(name + "=" + old.value_or(""));
+            // "NAME=" removes the variable on Windows, "NAME" on POSIX; each is harmless on
+            // the other.
+            if (!old)
+                set(name);
+        }
+    }
+
+  private:
+    // putenv keeps the string it is given, so each one lives until the process ends.
+    static void set(const std::string& assignment) {
+        // A deque never moves its elements, so the strings stay where putenv saw them.
+        static std::deque<std::string> kept;
+        kept.push_back(assignment);
+        putenv(&kept.back()[0]);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Where no private folder can be made, the headless platform says so with an empty path
+// instead of trying for ever or throwing; a delete then fails with its message.
+class no_temp_folder_test : public hardening_test {
+  protected:
+    void SetUp() override {
+        hardening_test::SetUp();
+        scratch = std::filesystem::path(plat->private_dir()) / "scratch";
+        std::filesystem::create_directories(scratch);
+    }
+    // The private folder a new platform makes while `dir` is the temporary folder.
+    std::string private_dir_under(const std::filesystem::path& dir) {
+        headless_platform plat2(make_test_store());
+        temp_folder_override tmp(dir.string());
+        return plat2.private_dir();
+    }
+    std::filesystem::path scratch;
+};
+
+TEST_F(no_temp_folder_test, a_missing_or_plain_file_temporary_folder_gives_an_empty_path) {
+    std::filesystem::path plain = scratch / "plain file";
+    { std::ofstream(plain) << "x"; }
+    for (const std::filesystem::path& dir : {plain, scratch / "missing"}) {
+        SCOPED_TRACE(dir.string());
+        EXPECT_EQ(private_dir_under(dir), "");
+    }
+}
+
+TEST_F(no_temp_folder_test, a_read_only_temporary_folder_gives_an_empty_path) {
+    namespace fs = std::filesystem;
+    fs::path read_only = scratch / "read only";
+    fs::create_directories(read_only);
+    fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec);
+    // A user whom a read-only folder does not stop (root) cannot see this case.
+    std::error_code ec;
+    bool holds = !fs::create_directory(read_only / "probe", ec);
+    if (holds) {
+        EXPECT_EQ(private_dir_under(read_only), "");
+    }
+    fs::permissions(read_only, fs::perms::owner_all);
+    if (!holds)
+        GTEST_SKIP() << "a read-only folder does not stop this user";
 }
 
 }  // namespace

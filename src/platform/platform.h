@@ -116,7 +116,8 @@ class platform {
     virtual void quit() = 0;
 
     virtual std::string program_dir() = 0;
-    // A folder only this user can read and write, for temporary files.
+    // A folder only this user can read and write, for temporary files; empty when none can
+    // be made.
     virtual std::string private_dir() = 0;
     virtual std::string windows_dir() = 0;
     // The user's plain text editor (notepad on Windows), empty when there is none.

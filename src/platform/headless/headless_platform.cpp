@@ -96,15 +96,23 @@ menu_entry* headless_platform::popup_menu(const std::vector<menu_entry*>& entrie
 
 namespace {
 
+// A fresh folder of its own under the temporary folder, or an empty path when none can be
+// made there (no temporary folder, or one the user cannot write to).
 std::string make_private_dir() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return std::string();
     std::random_device rd;
-    auto base = std::filesystem::temp_directory_path();
-    for (;;) {
+    // A name another process took is tried again with a new one; any other failure is final.
+    for (int attempt = 0; attempt < 100; ++attempt) {
         auto dir = base / ("pastrel-headless-" + std::to_string(rd()));
-        std::error_code ec;
         if (std::filesystem::create_directory(dir, ec))
             return dir.string();
+        if (ec && ec != std::errc::file_exists)
+            break;
     }
+    return std::string();
 }
 
 }  // namespace
