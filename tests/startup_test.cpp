@@ -187,6 +187,10 @@ TEST_F(startup_test, a_store_that_cannot_be_written_runs_on_defaults_and_says_so
     EXPECT_LE(raw.writes, 2 * 6);  // each default is tried twice at most
     ASSERT_EQ(plat2.messages.size(), 1u);
     EXPECT_NE(plat2.messages[0].prompt.find("cannot save"), std::string::npos);
+    // The icon is in the tray before the message asks for an answer.
+    ASSERT_FALSE(plat2.tray_calls.empty());
+    EXPECT_EQ(plat2.tray_calls[0].op, tray_op::add);
+    EXPECT_GE(plat2.messages[0].tray_calls_before, 1u);
     EXPECT_TRUE(prog2.frmmain.opt_ldate(0).value());
     EXPECT_EQ(prog2.frmmain.txt_wavfile.text(), "c:\\windows\\ding.wav");
     // Loading again does not repeat the message.

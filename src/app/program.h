@@ -112,6 +112,8 @@ struct program_state {
     std::vector<int> row_index;
     // The user has been told once that the store does not keep changes.
     bool told_store_unwritable = false;
+    // The store refused a change and the user has not been told yet.
+    bool store_message_due = false;
     bool ended = false;
 };
 

@@ -77,6 +77,16 @@ bool write_default(program& p, const char* name, const std::string& value) {
     return false;
 }
 
+// Says once per run that the store does not keep changes.
+void tell_store_unwritable(program& p) {
+    program_state& s = p.state;
+    if (!s.store_message_due || s.told_store_unwritable)
+        return;
+    s.store_message_due = false;
+    s.told_store_unwritable = true;
+    msg_box(p.plat, store_unwritable_message, mb_critical, "Varnock Pastrel");
+}
+
 }  // namespace
 
 bool check_settings(program& p, list_box& which_list) {
@@ -147,8 +157,10 @@ bool check_settings(program& p, list_box& which_list) {
     f.opt_sdate(static_cast<int>(sdate)).set_value(true);
 
     if (!kept && !s.told_store_unwritable) {
-        s.told_store_unwritable = true;
-        msg_box(p.plat, store_unwritable_message, mb_critical, "Varnock Pastrel");
+        s.store_message_due = true;
+        // During start-up the message waits until the icon is in the tray.
+        if (s.tray_added)
+            tell_store_unwritable(p);
     }
     return kept;
 }
@@ -179,6 +191,7 @@ bool frmmain_load(program& p) {
     fill_menu(p);
     check_status(p);
     set_dates(p);
+    tell_store_unwritable(p);
     return true;
 }
 

@@ -50,7 +50,7 @@ bool headless_platform::send_keys(const std::vector<key_action>& keys) {
 int headless_platform::message_box(const std::string& prompt,
                                    int buttons,
                                    const std::string& title) {
-    messages.push_back({prompt, buttons, title});
+    messages.push_back({prompt, buttons, title, tray_calls.size()});
     if (!message_answers.empty()) {
         int answer = message_answers.front();
         message_answers.pop_front();

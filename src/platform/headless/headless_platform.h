@@ -21,6 +21,8 @@ class headless_platform : public platform {
         std::string prompt;
         int buttons;
         std::string title;
+        // Calls to the tray made before the box came up.
+        std::size_t tray_calls_before = 0;
     };
 
     // Scripted answers.
