@@ -3,22 +3,37 @@
 # Runs apt-get through sudo for a user who is not root; installs only what is missing.
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config googletest libbenchmark-dev libsqlite3-dev sqlite3
-    qt6-base-dev qt6-multimedia-dev libxtst-dev libx11-dev pulseaudio fonts-liberation
+# What building and running the Linux program needs, with the private X server, tray host
+# and window manager that scripts/start.sh uses on a machine without a display.
+run_packages=(
+    cmake ninja-build g++ pkg-config libsqlite3-dev sqlite3
+    qt6-base-dev qt6-multimedia-dev libxtst-dev libx11-dev fonts-liberation
+    xvfb xauth xdotool trayer openbox x11-utils imagemagick
+)
+# What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,
+# the Windows cross compilers and Wine, and the packaging tools.
+test_packages=(
+    googletest libbenchmark-dev pulseaudio xclip
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     clang libclang-rt-14-dev
     wine wine32:i386 wine64
-    xvfb xauth xdotool xclip trayer openbox x11-utils imagemagick
     nsis zip lintian dpkg-dev
 )
+
+# install-deps.sh run: the program only; install-deps.sh (or "all"): everything.
+packages=("${run_packages[@]}")
+need_i386=0
+if [ "${1:-all}" != run ]; then
+    packages+=("${test_packages[@]}")
+    need_i386=1
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
     sudo_cmd=(sudo)
 fi
 
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [ $need_i386 = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo_cmd[@]}" dpkg --add-architecture i386
     "${sudo_cmd[@]}" apt-get update -q
 fi

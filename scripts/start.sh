@@ -5,10 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake --preset linux >/dev/null
-cmake --build build/linux -j"$(nproc)"
-program=build/linux/src/platform/qt/pastrel
+# Only what the program needs; scripts/test.sh installs the test tools as well.
+scripts/install-deps.sh run
+cmake --preset app >/dev/null
+cmake --build build/app -j"$(nproc)"
+program=build/app/src/platform/qt/pastrel
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     # The program ends through its tray menu (Exit) or by closing its settings window;
@@ -19,8 +20,8 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exit 0
 fi
 
-shots=build/linux/start-screenshots
+shots=build/app/start-screenshots
 echo "No display: running Pastrel on a private X server to take screenshots."
-scripts/screenshots-qt.sh "$shots" >/dev/null
+PASTREL_PROGRAM="$program" scripts/screenshots-qt.sh "$shots" >/dev/null
 echo "Screenshots of the tray menu and the settings window are in $(cd "$shots" && pwd):"
 echo "  popup.png (the tray menu), settings-*.png (the four tabs), about.png (the About box)"

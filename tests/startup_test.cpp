@@ -99,7 +99,7 @@ TEST_F(startup_test, a_damaged_value_is_rewritten_alone_and_hides_no_item) {
 TEST_F(startup_test, options_load_into_the_controls_and_decide_the_timer) {
     struct {
         const char* mon;
-        const char* typeit;  // nullptr: an earlier version wrote none
+        const char* typeit;  // nullptr: no value stored
         bool timer;
     } cases[] = {
         {"0", nullptr, false}, {"1", "0", true},  {"0", "1", true},

@@ -141,7 +141,7 @@ bool check_settings(program& p, list_box& which_list) {
     s.ldate = std::to_string(ldate);
     s.sdate = std::to_string(sdate);
 
-    // An earlier version wrote no chk_typeit; missing means unchecked and is left missing.
+    // A missing chk_typeit means unchecked and is left missing.
     std::string t = trim(read_value(p.store, program_key, "chk_typeit"));
     long typeit = 0;
     if (!t.empty()) {

@@ -42,8 +42,8 @@ stop_display() {
     fi
 }
 
-# The Linux program, built first when it is missing.
-pastrel_program=build/linux/src/platform/qt/pastrel
+# The Linux program (or the one PASTREL_PROGRAM names), built first when it is missing.
+pastrel_program=${PASTREL_PROGRAM:-build/linux/src/platform/qt/pastrel}
 ensure_program() {
     [ -x "$pastrel_program" ] && return 0
     cmake --preset linux >/dev/null
