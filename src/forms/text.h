@@ -5,7 +5,7 @@
 
 namespace pastrel {
 
-// Removes leading and trailing spaces (only spaces, as the run time's Trim does).
+// Removes leading and trailing spaces only; tabs and line breaks stay.
 std::string trim(const std::string& text);
 
 // True when the text holds nothing but spaces.
