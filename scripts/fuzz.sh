@@ -12,7 +12,7 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPASTREL_TESTS=OFF -DPASTREL_FUZZ=ON >/dev/null
 cmake --build "$out" -j"$(nproc)" >/dev/null
 mkdir -p "$out/findings"
-for t in fuzz_text fuzz_clipboard fuzz_dump; do
+for t in fuzz_text fuzz_clipboard fuzz_dump fuzz_snippet_file; do
     mkdir -p "$out/corpus/$t"
     echo "=== $t for ${seconds}s"
     "$out/tests/fuzz/$t" -max_total_time="$seconds" -max_len=4096 \

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pastrel {
+
+// One snippet as a snippet file carries it: the export, the import and the team list.
+struct snippet {
+    std::string caption;
+    std::string text;
+    std::string abbreviation;  // empty: none
+    bool operator==(const snippet& o) const {
+        return caption == o.caption && text == o.text && abbreviation == o.abbreviation;
+    }
+};
+
+// The version this program writes; files of this version or older are read.
+constexpr int snippet_file_version = 1;
+// A larger file is refused before it is read.
+constexpr std::size_t snippet_file_limit = 50u * 1024u * 1024u;
+
+// The snippets as a UTF-8 JSON document, in the given order.
+std::string write_snippet_file(const std::vector<snippet>& snippets);
+
+struct snippet_file_read {
+    bool ok = false;
+    std::vector<snippet> snippets;
+    // Why the file was refused, in words for the user; empty when ok.
+    std::string error;
+};
+
+// Reads a snippet file whole or not at all: anything that is not valid JSON in valid UTF-8,
+// not of this format, of a newer version, larger than the limit, or with a snippet whose
+// caption or text is missing, not text or holds a NUL character is refused with the reason.
+snippet_file_read read_snippet_file(const std::string& bytes);
+
+}  // namespace pastrel

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "exchange/snippet_file.h"
+
+namespace pastrel {
+
+namespace {
+
+TEST(snippet_file_test, a_written_file_reads_back_every_character) {
+    std::string long_text;
+    for (int i = 0; i < 100000 / 10; ++i)
+        long_text += "0123456789";
+    std::vector<snippet> snippets = {
+        {"Signature", "Kind regards,\r\nAlex\r\n", ";sig"},
+        {"Quotes \" and \\ backslashes", "He said \"hi\"\t\\n is not a line break", ""},
+        {"Emoji 😀 €", "Ελληνικά русский 日本語 한국어 😀", "/emo"},
+        {"  spaces kept  ", "\n\n leading and trailing \n", ""},
+        {"Long", long_text, ""},
+        {"-", "-", ""},
+    };
+    std::string file = write_snippet_file(snippets);
+    snippet_file_read r = read_snippet_file(file);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.snippets, snippets);
+    EXPECT_TRUE(read_snippet_file(write_snippet_file({})).ok);
+}
+
+TEST(snippet_file_test, damaged_or_foreign_files_are_refused_with_a_reason) {
+    std::string good = write_snippet_file({{"A", "a", ""}, {"B", "b", ""}});
+    struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "not valid JSON"},
+        {"truncated", good.substr(0, good.size() / 2), "not valid JSON"},
+        {"not JSON", "Caption,Text\nA,a\n", "not valid JSON"},
+        {"invalid UTF-8",
+         R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"a)"
+         "\xFF"
+         R"(","text":"x"}]})",
+         "not valid JSON"},
+        {"another JSON document", R"({"items":[]})", "not a Pastrel snippet file"},
+        {"a list at the top", "[1,2,3]", "not a Pastrel snippet file"},
+        {"format of the wrong type", R"({"format":7,"version":1,"snippets":[]})",
+         "not a Pastrel snippet file"},
+        {"no version", R"({"format":"pastrel-snippets","snippets":[]})", "no format version"},
+        {"version as text", R"({"format":"pastrel-snippets","version":"1","snippets":[]})",
+         "no format version"},
+        {"newer version", R"({"format":"pastrel-snippets","version":2,"snippets":[]})",
+         "newer Pastrel (format version 2)"},
+        {"no list", R"({"format":"pastrel-snippets","version":1})", "no list of snippets"},
+        {"caption of the wrong type",
+         R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"A","text":"a"},{"caption":5,"text":"b"}]})",
+         "Snippet 2 of the file is damaged"},
+        {"no text", R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"A"}]})",
+         "Snippet 1 of the file is damaged"},
+        {"a NUL in a text",
+         R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"A","text":"a\u0000b"}]})",
+         "Snippet 1 of the file is damaged"},
+        {"a snippet that is not an object",
+         R"({"format":"pastrel-snippets","version":1,"snippets":["A"]})",
+         "Snippet 1 of the file is damaged"},
+        {"too large", std::string(snippet_file_limit + 1, ' '), "larger than 50 MB"},
+    };
+    for (const auto& c : cases) {
+        snippet_file_read r = read_snippet_file(c.bytes);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_TRUE(r.snippets.empty()) << c.what;
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.what << ": " << r.error;
+    }
+}
+
+}  // namespace
+
+}  // namespace pastrel
