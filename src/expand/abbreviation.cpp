@@ -1,0 +1,100 @@
+#include "expand/abbreviation.h"
+
+#include <algorithm>
+
+#include "forms/text.h"
+
+namespace pastrel {
+
+namespace {
+
+std::u32string decode(const std::string& text) {
+    std::u32string out;
+    for (std::size_t pos = 0; pos < text.size();)
+        out += next_char(text, pos);
+    return out;
+}
+
+}  // namespace
+
+bool is_word_boundary(char32_t c) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+        return true;
+    return c < 0x80 && c > ' ' && c != 0x7F &&
+           !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+}
+
+std::string check_abbreviation(const std::string& abbreviation) {
+    std::string t = trim(abbreviation);
+    if (t.empty())
+        return "An abbreviation needs at least one character other than a space.";
+    if (t.find_first_of("\r\n") != std::string::npos)
+        return "An abbreviation cannot hold a line break.";
+    if (char_count(t) > abbreviation_limit)
+        return "An abbreviation can have at most " + std::to_string(abbreviation_limit) +
+               " characters.";
+    return std::string();
+}
+
+void abbreviation_matcher::set_abbreviations(
+    const std::vector<std::pair<std::string, int>>& entries) {
+    entries_.clear();
+    capacity_ = 0;
+    for (const auto& [abbreviation, snippet] : entries) {
+        if (!check_abbreviation(abbreviation).empty())
+            continue;
+        std::u32string a = decode(trim(abbreviation));
+        capacity_ = std::max(capacity_, a.size() + 1);
+        entries_.emplace_back(std::move(a), snippet);
+    }
+    // The longest first, so that "sig" never takes what ";sig" was typed for.
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const auto& x, const auto& y) { return x.first.size() > y.first.size(); });
+    clear();
+}
+
+std::optional<expansion> abbreviation_matcher::match_at_end(std::u32string retype) {
+    for (const auto& [a, snippet] : entries_) {
+        if (a.size() > typed_.size() || typed_.compare(typed_.size() - a.size(), a.size(), a) != 0)
+            continue;
+        std::size_t at = typed_.size() - a.size();
+        bool word_start = at == 0 ? start_known_ : is_word_boundary(typed_[at - 1]);
+        if (!word_start)
+            continue;
+        expansion e{snippet, a.size() + retype.size(), std::move(retype)};
+        clear();
+        return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<expansion> abbreviation_matcher::type(char32_t c) {
+    if (entries_.empty())
+        return std::nullopt;
+    if (trigger_ == trigger::boundary && is_word_boundary(c)) {
+        if (std::optional<expansion> e = match_at_end(std::u32string(1, c)))
+            return e;
+    }
+    typed_ += c;
+    if (typed_.size() > capacity_) {
+        typed_.erase(0, typed_.size() - capacity_);
+        start_known_ = false;
+    }
+    if (trigger_ == trigger::immediate)
+        return match_at_end(std::u32string());
+    return std::nullopt;
+}
+
+void abbreviation_matcher::backspace() {
+    if (!typed_.empty())
+        typed_.pop_back();
+}
+
+void abbreviation_matcher::clear() {
+    // Overwritten before it is let go: nothing typed stays in freed memory.
+    std::fill(typed_.begin(), typed_.end(), U'\0');
+    typed_.clear();
+    start_known_ = true;
+}
+
+}  // namespace pastrel

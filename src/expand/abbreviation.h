@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pastrel {
+
+// The longest abbreviation a snippet can have, in characters.
+constexpr std::size_t abbreviation_limit = 32;
+
+// Why `abbreviation` cannot be saved (empty after trimming, a line break, too long), in
+// words for the user; empty when it can.
+std::string check_abbreviation(const std::string& abbreviation);
+
+// What to do when an abbreviation has been typed: erase `erase` characters before the
+// caret, deliver snippet `snippet`, then type `retype` (the key that ended the
+// abbreviation, or nothing).
+struct expansion {
+    int snippet = -1;
+    std::size_t erase = 0;
+    std::u32string retype;
+    bool operator==(const expansion& o) const {
+        return snippet == o.snippet && erase == o.erase && retype == o.retype;
+    }
+};
+
+// Watches the characters a user types for abbreviations. It keeps only the last few
+// characters (the longest abbreviation and one before it), in memory, and nothing else.
+// An abbreviation counts where it starts a word: at the start of what was watched, or after
+// a space, a line break, a tab or a punctuation mark.
+class abbreviation_matcher {
+  public:
+    enum class trigger {
+        boundary,   // after the abbreviation, a space, Tab, Enter or punctuation mark
+        immediate,  // as soon as its last character is typed
+    };
+
+    // Each entry: the abbreviation (exact, case-sensitive) and the snippet it stands for.
+    // Entries that check_abbreviation refuses are left out.
+    void set_abbreviations(const std::vector<std::pair<std::string, int>>& entries);
+    void set_trigger(trigger t) { trigger_ = t; }
+
+    // One typed character ('\n' for Enter, '\t' for Tab); an expansion when it completes one.
+    std::optional<expansion> type(char32_t c);
+    // Backspace takes back the last character watched.
+    void backspace();
+    // A click, another window in front or a key that moves the caret: what was typed
+    // before no longer stands before the caret.
+    void clear();
+
+    // What is kept at the moment, for tests.
+    const std::u32string& kept() const { return typed_; }
+
+  private:
+    std::optional<expansion> match_at_end(std::u32string retype);
+    std::vector<std::pair<std::u32string, int>> entries_;
+    std::size_t capacity_ = 0;
+    trigger trigger_ = trigger::boundary;
+    std::u32string typed_;
+    // The characters kept start right after a clear, so a word may start at the first one;
+    // false once older characters were dropped to stay within the capacity.
+    bool start_known_ = true;
+};
+
+// A character after which a word starts: space, line break, tab or ASCII punctuation.
+bool is_word_boundary(char32_t c);
+
+}  // namespace pastrel
