@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "picker/filter.h"
+#include "picker/picker.h"
 
 namespace pastrel {
 
@@ -59,6 +60,44 @@ TEST(picker_test, rows_rank_by_where_the_words_match) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(filter.match(c.query), c.order) << "query '" << c.query << "'";
+}
+
+TEST(picker_test, keys_move_the_selection_within_the_shown_rows) {
+    std::vector<picker_row> rows;
+    for (int i = 0; i < 25; ++i)
+        rows.push_back({"Answer " + std::to_string(i), "text " + std::to_string(i)});
+    picker_list list(rows, 10);
+    using k = picker_key;
+    using o = picker_list::outcome;
+    struct {
+        k key;
+        int selected;
+        o result;
+    } steps[] = {
+        {k::up, 0, o::none},         {k::down, 1, o::none},       {k::page_down, 11, o::none},
+        {k::page_down, 21, o::none}, {k::page_down, 24, o::none}, {k::down, 24, o::none},
+        {k::page_up, 14, o::none},   {k::home, 0, o::none},       {k::end, 24, o::none},
+        {k::enter, 24, o::deliver},  {k::escape, 24, o::close},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(list.key(s.key), s.result) << static_cast<int>(s.key);
+        EXPECT_EQ(list.selected(), s.selected) << static_cast<int>(s.key);
+    }
+    EXPECT_EQ(list.chosen(), 24);
+
+    // Each change of the search text selects the best match again.
+    list.set_query("answer 2");
+    // "2" starts a word of answers 2 and 20 to 24, and stands inside "12".
+    EXPECT_EQ(list.shown(), (std::vector<int>{2, 20, 21, 22, 23, 24, 12}));
+    EXPECT_EQ(list.selected(), 0);
+    list.key(k::down);
+    EXPECT_EQ(list.chosen(), 20);
+    // Nothing matches: Enter delivers nothing, the keys move nothing.
+    list.set_query("zzz");
+    EXPECT_EQ(list.selected(), -1);
+    EXPECT_EQ(list.key(k::down), o::none);
+    EXPECT_EQ(list.key(k::enter), o::none);
+    EXPECT_FALSE(list.chosen());
 }
 
 }  // namespace
