@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "app/startup.h"
+#include "picker/filter.h"
 #include "platform/headless/headless_platform.h"
 #include "settings/settings.h"
 #include "store/store.h"
@@ -157,8 +158,32 @@ void delete_bench(benchmark::State& state) {
     state.counters["items"] = n;
 }
 
+// One key typed in the picker's search box: the whole list filtered and ranked again for a
+// query that grows by one character, as a user types it.
+void picker_filter_bench(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<picker_row> rows;
+    for (int i = 0; i < n; ++i) {
+        std::string text = "Dear customer,\r\nthank you for your message about order " +
+                           std::to_string(10000 + i) + ". ";
+        while (text.size() < 300)
+            text += "We will look into it and get back to you within two working days. ";
+        rows.push_back(
+            {"Answer " + std::to_string(i) + " \xE2\x80\x93 r\xC3\xA9sum\xC3\xA9", text});
+    }
+    picker_filter filter(std::move(rows));
+    const std::string queries[] = {"r", "re", "res", "resu", "resum", "resume", "resume 12"};
+    std::size_t q = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(filter.match(queries[q]));
+        q = (q + 1) % (sizeof(queries) / sizeof(queries[0]));
+    }
+    state.counters["items"] = n;
+}
+
 }  // namespace
 
+BENCHMARK(picker_filter_bench)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(save_all_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(delete_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(store_read, cached, false);

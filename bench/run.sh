@@ -37,6 +37,9 @@ bench_row "save_all (Apply), 30 / 3000 items" Linux \
 bench_row "delete, 30 / 3000 items" Linux \
     "$(bench_list "$(figure delete_bench/30/iterations:5)" "$(figure delete_bench/3000/iterations:5)")"
 
+bench_row "picker, one filter step, 30 / 300 / 3000 items" Linux \
+    "$(bench_list "$(figure picker_filter_bench/30)" "$(figure picker_filter_bench/300)" "$(figure picker_filter_bench/3000)")"
+
 if [ "${1:-}" = all ]; then
     bench/qt_startup.sh
     bench/qt_memory.sh
