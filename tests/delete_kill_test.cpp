@@ -106,20 +106,7 @@ class delete_kill_test : public ::testing::Test {
             fs::remove(store_path() + suffix);
         auto st = make_sqlite_store(store_path());
         st->begin();
-        make_key(*st, parent_key);
-        make_key(*st, program_key);
-        for (const char* name : {"chk_wav", "mon", "ldate", "sdate", "chk_typeit"})
-            write_value(*st, program_key, name, "0");
-        write_value(*st, program_key, "wavfile", "c:\\windows\\ding.wav");
-        items all = seeded_items();
-        for (int i = 0; i < item_count; ++i) {
-            const auto& [caption, text] = all[static_cast<std::size_t>(i)];
-            make_key(*st, item_key(i));
-            write_value(*st, item_key(i), "Caption", caption);
-            write_value_sized(*st, item_key(i), "Text", text, static_cast<long>(char_count(text)));
-            write_value(*st, item_key(i), "size", std::to_string(char_count(text)));
-        }
-        write_value(*st, program_key, "Number", std::to_string(item_count - 1));
+        seed_store(*st, seeded_items());
         ASSERT_TRUE(st->commit());
     }
 

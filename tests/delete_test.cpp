@@ -12,6 +12,7 @@
 #include "forms/msgbox.h"
 #include "forms/text.h"
 #include "settings/delete.h"
+#include "tray/menu.h"
 
 namespace pastrel {
 
@@ -34,6 +35,7 @@ class cut_off_store : public forwarding_store {
         return take() && inner_->write(p, n, v);
     }
     // No transactions: the calls do what a store without them does, not the inner store's.
+    bool has_transactions() const override { return false; }
     bool begin() override { return store_backend::begin(); }
     bool commit() override { return store_backend::commit(); }
     void rollback() override { store_backend::rollback(); }
@@ -154,6 +156,26 @@ TEST_F(delete_test, the_chosen_item_and_its_exact_copies_go_and_the_rest_move_do
     }
 }
 
+// A Number damaged after loading is recovered from the items, as the menu build does, so
+// Delete works on every item the menu shows.
+TEST_F(delete_test, a_damaged_number_is_recovered_as_the_menu_does) {
+    for (const char* damaged : {"", "junk", "-5", "2000000000"}) {
+        SCOPED_TRACE(damaged);
+        restart();
+        load({{"A", "a"}, {"B", "b"}, {"C", "c"}});
+        write_value(store(), program_key, "Number", damaged);
+        fill_menu(*prog);
+        EXPECT_EQ(visible_menu_items(), (std::vector<std::string>{"A", "B", "C"}));
+        delete_row(1);
+        EXPECT_TRUE(plat->messages.empty());
+        EXPECT_EQ(stored(program_key, "Number"), "1");
+        EXPECT_EQ(stored_items(store()), (items{{"A", "a"}, {"C", "c"}}));
+        EXPECT_TRUE(is_blank(stored(item_key(2), "Caption")));
+        EXPECT_EQ(rows(), (std::vector<std::string>{"A", "C"}));
+        EXPECT_EQ(visible_menu_items(), (std::vector<std::string>{"A", "C"}));
+    }
+}
+
 TEST_F(delete_test, the_dump_file_keeps_every_field_exactly) {
     std::string path = dump_file_path(*prog);
     write_dump_file(path, {{"A", "a"}, {"say \"hi\"", "x,\r\ny"}});
@@ -224,8 +246,9 @@ TEST_F(delete_test, a_dump_that_cannot_be_written_leaves_the_store_as_it_was) {
         restart();
         load(seeded);
         std::string folder = c.folder(fs::u8path(plat->program_dir()));
+        // The disk-full case comes last, so the others have run when it is skipped.
         if (folder.empty())
-            continue;  // no device that is always full here
+            GTEST_SKIP() << "no /dev/full here: the full-disk case did not run";
         plat->private_folder = folder;
         delete_row(1);
         ASSERT_EQ(plat->messages.size(), 1u);

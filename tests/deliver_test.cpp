@@ -56,23 +56,9 @@ void start(logging_platform& plat,
            program& prog,
            const options& changed,
            const items& list = {{"Greeting", "Hello"}, {"Letter", letter}}) {
-    store_backend& st = plat.store();
-    make_key(st, parent_key);
-    make_key(st, program_key);
-    options all{{"chk_wav", "0"}, {"mon", "0"},        {"ldate", "0"},
-                {"sdate", "0"},   {"chk_typeit", "0"}, {"wavfile", "c:\\sounds\\ding.wav "}};
-    for (const auto& [name, value] : changed)
-        all[name] = value;
-    for (const auto& [name, value] : all)
-        write_value(st, program_key, name, value);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        std::string key = item_key(static_cast<long>(i));
-        make_key(st, key);
-        write_value(st, key, "Caption", list[i].first);
-        write_value_sized(st, key, "Text", list[i].second,
-                          static_cast<long>(list[i].second.size()));
-    }
-    write_value(st, program_key, "Number", std::to_string(list.size() - 1));
+    seed_values all{{"wavfile", "c:\\sounds\\ding.wav "}};
+    all.insert(all.end(), changed.begin(), changed.end());
+    seed_store(plat.store(), list, all);
     ASSERT_TRUE(frmmain_load(prog));
     plat.log.clear();
 }

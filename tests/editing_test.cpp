@@ -34,6 +34,7 @@ class refusing_store : public forwarding_store {
             --writes_left;
         return inner_->write(path, name, value);
     }
+    bool has_transactions() const override { return transactions_ && inner_->has_transactions(); }
     bool begin() override { return !transactions_ || inner_->begin(); }
     bool commit() override { return !transactions_ || inner_->commit(); }
     void rollback() override {

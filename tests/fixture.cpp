@@ -1,8 +1,42 @@
 #include "fixture.h"
 
+#include <algorithm>
+
 #include "forms/text.h"
 
 namespace pastrel {
+
+void seed_store(store_backend& st,
+                const seed_list& items,
+                const seed_values& options,
+                const std::string& number) {
+    auto whole = [&st](const std::string& key, const char* name, const std::string& value) {
+        write_value_sized(st, key, name, value, static_cast<long>(char_count(value)));
+    };
+    make_key(st, parent_key);
+    make_key(st, program_key);
+    seed_values values{{"chk_wav", "0"}, {"mon", "0"},        {"ldate", "0"},
+                       {"sdate", "0"},   {"chk_typeit", "0"}, {"wavfile", "c:\\windows\\ding.wav"}};
+    for (const auto& [name, value] : options) {
+        auto it = std::find_if(values.begin(), values.end(),
+                               [&](const auto& v) { return v.first == name; });
+        if (it != values.end())
+            it->second = value;
+        else
+            values.emplace_back(name, value);
+    }
+    for (const auto& [name, value] : values)
+        whole(program_key, name.c_str(), value);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::string key = item_key(static_cast<long>(i));
+        make_key(st, key);
+        write_value(st, key, "Caption", items[i].first);
+        whole(key, "Text", items[i].second);
+        write_value(st, key, "size", std::to_string(char_count(items[i].second)));
+    }
+    write_value(st, program_key, "Number",
+                number.empty() ? std::to_string(static_cast<long>(items.size()) - 1) : number);
+}
 
 program_test::program_test()
     : plat(std::make_unique<headless_platform>(make_test_store())),
@@ -16,29 +50,8 @@ void program_test::restart(std::unique_ptr<store_backend> st) {
     prog = std::make_unique<program>(*plat);
 }
 
-void program_test::seed_options() {
-    make_key(store(), parent_key);
-    make_key(store(), program_key);
-    for (const char* name : {"chk_wav", "mon", "ldate", "sdate", "chk_typeit"})
-        write_value(store(), program_key, name, "0");
-    write_value(store(), program_key, "wavfile", "c:\\windows\\ding.wav");
-    if (!store().read(program_key, "Number"))
-        write_value(store(), program_key, "Number", "0");
-}
-
-void program_test::seed(const std::vector<std::pair<std::string, std::string>>& items,
-                        const std::string& number) {
-    seed_options();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        std::string key = item_key(static_cast<long>(i));
-        make_key(store(), key);
-        write_value(store(), key, "Caption", items[i].first);
-        const std::string& text = items[i].second;
-        write_value_sized(store(), key, "Text", text, static_cast<long>(char_count(text)));
-        write_value(store(), key, "size", std::to_string(char_count(text)));
-    }
-    write_value(store(), program_key, "Number",
-                number.empty() ? std::to_string(static_cast<long>(items.size()) - 1) : number);
+void program_test::seed(const seed_list& items, const std::string& number) {
+    seed_store(store(), items, {}, number);
 }
 
 std::string program_test::stored(const std::string& path, const std::string& name) {

@@ -10,8 +10,8 @@
 
 #include "app/program.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/store_backend.h"
 #include "store/store.h"
+#include "store/store_backend.h"
 
 namespace pastrel {
 
@@ -35,6 +35,7 @@ class forwarding_store : public store_backend {
                const std::string& value) override {
         return inner_->write(path, name, value);
     }
+    bool has_transactions() const override { return inner_->has_transactions(); }
     bool begin() override { return inner_->begin(); }
     bool commit() override { return inner_->commit(); }
     void rollback() override { inner_->rollback(); }
@@ -43,16 +44,25 @@ class forwarding_store : public store_backend {
     std::unique_ptr<store_backend> inner_;
 };
 
+using seed_list = std::vector<std::pair<std::string, std::string>>;
+using seed_values = std::vector<std::pair<std::string, std::string>>;
+
+// Writes the program key with valid options (`options` in place of the defaults) and the
+// items (caption, text) at indices 0, 1 ..., each with its size, then Number: the top index
+// of the items unless `number` is given.
+void seed_store(store_backend& st,
+                const seed_list& items,
+                const seed_values& options = {},
+                const std::string& number = "");
+
 // A program on the headless platform with an empty store, not yet loaded.
 class program_test : public ::testing::Test {
   protected:
     program_test();
     ~program_test() override;
 
-    // Writes the program key with valid options and the given items at indices 0, 1 ...
-    void seed(const std::vector<std::pair<std::string, std::string>>& items,
-              const std::string& number = "");
-    void seed_options();
+    // seed_store on this program's store.
+    void seed(const seed_list& items, const std::string& number = "");
     // Starts over with a new program on a new headless platform over `st` (a new empty store
     // by default).
     void restart(std::unique_ptr<store_backend> st = make_test_store());

@@ -71,14 +71,12 @@ TEST_F(hardening_test, damaged_values_of_every_kind_start_safely) {
             headless_platform plat2(make_test_store());
             program prog2(plat2);
             store_backend& st = plat2.store();
-            make_key(st, program_key);
-            for (const char* option : {"chk_wav", "mon", "ldate", "sdate", "chk_typeit"})
-                write_value(st, program_key, option, "1");
-            write_value(st, program_key, "Number", "1");
-            for (int i = 0; i < 2; ++i) {
-                make_key(st, item_key(i));
-                write_value(st, item_key(i), "Caption", "item " + std::to_string(i));
-            }
+            seed_store(st, {{"item 0", ""}, {"item 1", ""}},
+                       {{"chk_wav", "1"},
+                        {"mon", "1"},
+                        {"ldate", "1"},
+                        {"sdate", "1"},
+                        {"chk_typeit", "1"}});
             write_value(st, program_key, name, bad);
 
             ASSERT_TRUE(frmmain_load(prog2));

@@ -58,15 +58,7 @@ TEST_F(menu_test, the_menu_tail_shows_the_stored_captions_in_index_order) {
         SCOPED_TRACE(c.name);
         headless_platform plat2(make_test_store());
         program prog2(plat2);
-        store_backend& st = plat2.store();
-        make_key(st, program_key);
-        for (std::size_t i = 0; i < c.items.size(); ++i) {
-            make_key(st, item_key(static_cast<long>(i)));
-            write_value(st, item_key(static_cast<long>(i)), "Caption", c.items[i].first);
-            write_value(st, item_key(static_cast<long>(i)), "Text", c.items[i].second);
-        }
-        write_value(st, program_key, "Number",
-                    c.number.empty() ? std::to_string(c.items.size() - 1) : c.number);
+        seed_store(plat2.store(), c.items, {}, c.number);
         prog2.state.ldate = prog2.state.sdate = "0";
         fill_menu(prog2);
         std::vector<std::string> shown;

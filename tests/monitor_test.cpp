@@ -28,6 +28,7 @@ class watched_store : public forwarding_store {
             return false;
         return inner_->write(path, name, value);
     }
+    bool has_transactions() const override { return transactions && inner_->has_transactions(); }
     bool begin() override { return transactions ? inner_->begin() : true; }
     bool commit() override { return transactions ? inner_->commit() : true; }
     void rollback() override {
@@ -143,15 +144,7 @@ TEST_F(monitor_test, which_copies_become_items) {
         SCOPED_TRACE(c.name);
         headless_platform plat2(make_test_store());
         program prog2(plat2);
-        make_key(plat2.store(), parent_key);
-        make_key(plat2.store(), program_key);
-        for (int i = 0; i < 2; ++i) {
-            make_key(plat2.store(), item_key(i));
-            write_value(plat2.store(), item_key(i), "Caption", i == 0 ? "Alpha" : "Beta");
-            write_value(plat2.store(), item_key(i), "Text", i == 0 ? "a" : "b");
-        }
-        write_value(plat2.store(), program_key, "Number", "1");
-        write_value(plat2.store(), program_key, "mon", "1");
+        seed_store(plat2.store(), {{"Alpha", "a"}, {"Beta", "b"}}, {{"mon", "1"}});
         ASSERT_TRUE(frmmain_load(prog2));
         prog2.frmmain.tim_clip.tick();
         for (const std::string& text : c.copies) {
@@ -210,15 +203,10 @@ TEST_F(monitor_test, a_full_list_captures_nothing_then_or_later) {
         headless_platform plat2(make_test_store());
         program prog2(plat2);
         store_backend& st = plat2.store();
-        make_key(st, parent_key);
-        make_key(st, program_key);
-        for (int i = 0; i < capture_limit; ++i) {
-            make_key(st, item_key(i));
-            write_value(st, item_key(i), "Caption", "item " + std::to_string(i));
-            write_value(st, item_key(i), "Text", "text");
-        }
-        write_value(st, program_key, "Number", std::to_string(capture_limit - 1));
-        write_value(st, program_key, "mon", "1");
+        seed_list full;
+        for (int i = 0; i < capture_limit; ++i)
+            full.emplace_back("item " + std::to_string(i), "text");
+        seed_store(st, full, {{"mon", "1"}});
         ASSERT_TRUE(frmmain_load(prog2));
         timer& t = prog2.frmmain.tim_clip;
         list_box& list = prog2.frmmain.lst_items;
@@ -404,11 +392,8 @@ TEST_F(monitor_test, monitor_off_or_the_timer_off_does_nothing) {
         headless_platform plat2(make_test_store());
         program prog2(plat2);
         store_backend& st = plat2.store();
-        make_key(st, parent_key);
-        make_key(st, program_key);
-        write_value(st, program_key, "Number", "0");
-        write_value(st, program_key, "mon", timer_off ? "1" : "0");
-        write_value(st, program_key, "chk_typeit", timer_off ? "1" : "0");
+        seed_store(st, {}, {{"mon", timer_off ? "1" : "0"}, {"chk_typeit", timer_off ? "1" : "0"}},
+                   "0");
         ASSERT_TRUE(frmmain_load(prog2));
         timer& t = prog2.frmmain.tim_clip;
         if (timer_off)
@@ -469,12 +454,7 @@ TEST_F(monitor_test, a_capture_the_store_refuses_leaves_no_half_item) {
             watched_store& w = *st;
             headless_platform plat2(std::move(st));
             program prog2(plat2);
-            make_key(w, parent_key);
-            make_key(w, program_key);
-            make_key(w, item_key(0));
-            write_value(w, item_key(0), "Caption", "Alpha");
-            write_value(w, program_key, "Number", "0");
-            write_value(w, program_key, "mon", "1");
+            seed_store(w, {{"Alpha", ""}}, {{"mon", "1"}});
             ASSERT_TRUE(frmmain_load(prog2));
             prog2.frmmain.tim_clip.tick();
             w.transactions = transactions;
@@ -508,15 +488,8 @@ TEST_F(monitor_test, a_damaged_number_never_costs_an_item) {
         headless_platform plat2(make_test_store());
         program prog2(plat2);
         store_backend& st = plat2.store();
-        make_key(st, parent_key);
-        make_key(st, program_key);
-        for (int i = 0; i < 3; ++i) {
-            make_key(st, item_key(i));
-            write_value(st, item_key(i), "Caption", "item " + std::to_string(i));
-            write_value(st, item_key(i), "Text", "text " + std::to_string(i));
-        }
-        write_value(st, program_key, "Number", "2");
-        write_value(st, program_key, "mon", "1");
+        seed_store(st, {{"item 0", "text 0"}, {"item 1", "text 1"}, {"item 2", "text 2"}},
+                   {{"mon", "1"}});
         ASSERT_TRUE(frmmain_load(prog2));
         prog2.frmmain.tim_clip.tick();
         write_value(st, program_key, "Number", number);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/store_backend.h"
+#include "store/store_backend.h"
 
 namespace pastrel {
 
@@ -46,6 +46,8 @@ class registry_store_test : public ::testing::Test {
 };
 
 TEST_F(registry_store_test, a_group_sees_other_writers_and_is_seen_by_them) {
+    // A group only keeps keys open: each write lands at once, and nothing is rolled back.
+    EXPECT_FALSE(store->has_transactions());
     ASSERT_TRUE(store->create_key("0"));
     ASSERT_TRUE(store->begin());
     ASSERT_TRUE(store->write("0", "Caption", "mine"));

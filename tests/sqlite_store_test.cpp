@@ -45,6 +45,8 @@ TEST_F(sqlite_store_test, values_survive_closing_and_reopening_the_file) {
 // the next one.
 TEST_F(sqlite_store_test, a_run_inside_a_transaction_leaves_its_end_to_the_transaction) {
     auto store = make_sqlite_store((dir / "Pastrel.sqlite").string());
+    // The store's transactions are real, so a rollback must undo.
+    EXPECT_TRUE(store->has_transactions());
     make_key(*store, item_key(0));
     write_value(*store, item_key(0), "Caption", "before");
     ASSERT_TRUE(store->begin());

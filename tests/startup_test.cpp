@@ -73,17 +73,12 @@ TEST_F(startup_test, a_damaged_value_is_rewritten_alone_and_hides_no_item) {
         headless_platform plat2(make_test_store());
         program prog2(plat2);
         store_backend& st = plat2.store();
-        make_key(st, parent_key);
-        make_key(st, program_key);
-        for (const char* name : {"chk_wav", "mon", "ldate", "sdate", "chk_typeit"})
-            write_value(st, program_key, name, "0");
-        write_value(st, program_key, "wavfile", "/tmp/x.wav");
-        write_value(st, program_key, "Number", "3");
-        for (int i = 0; i <= 3; ++i) {
-            make_key(st, item_key(i));
-            write_value(st, item_key(i), "Caption", "item " + std::to_string(i));
-            write_value(st, item_key(i), "Text", "text " + std::to_string(i));
-        }
+        seed_store(st,
+                   {{"item 0", "text 0"},
+                    {"item 1", "text 1"},
+                    {"item 2", "text 2"},
+                    {"item 3", "text 3"}},
+                   {{"wavfile", "/tmp/x.wav"}});
         write_value(st, program_key, c.name, c.damaged);
 
         ASSERT_TRUE(frmmain_load(prog2));

@@ -108,9 +108,9 @@ TEST_F(store_test, a_transaction_lands_whole_or_not_at_all) {
     ASSERT_TRUE(store->begin());
     write_value(*store, item_key(0), "Caption", "after");
     store->rollback();
-    // A store without transactions wrote at once; one with them kept the old value.
-    std::string now = read_value(*store, item_key(0), "Caption");
-    EXPECT_TRUE(now == "before" || now == "after");
+    // A store with transactions keeps the old value; one without wrote at once.
+    EXPECT_EQ(read_value(*store, item_key(0), "Caption"),
+              store->has_transactions() ? "before" : "after");
     ASSERT_TRUE(store->begin());
     write_value(*store, item_key(0), "Caption", "committed");
     EXPECT_TRUE(store->commit());

@@ -7,14 +7,9 @@
 #include "app/form_desc.h"
 #include "forms/control.h"
 #include "platform/platform.h"
+#include "store/items.h"
 
 namespace pastrel {
-
-// One snippet as the menu knows it.
-struct item_rec {
-    std::string caption;
-    std::string text;
-};
 
 // The tray icon's record as the program fills it.
 struct tray_rec {

@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "app/wiring.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
@@ -19,41 +22,6 @@ const char* const store_unwritable_message =
     "Your snippets and options work until Pastrel ends, but nothing you change now "
     "will be kept.";
 
-// Item keys are created in order and never removed, so a run of missing keys this long
-// means that no item lies beyond.
-constexpr int missing_key_run = 64;
-
-}  // namespace
-
-int recover_top_index(store_backend& store) {
-    int top = -1;
-    int missing = 0;
-    for (int i = 0; missing < missing_key_run; ++i) {
-        if (!store.key_exists(item_key(i))) {
-            ++missing;
-            continue;
-        }
-        missing = 0;
-        if (!is_blank(read_value(store, item_key(i), "Caption")))
-            top = i;
-    }
-    return top;
-}
-
-std::optional<int> stored_number(store_backend& store) {
-    try {
-        long n = to_number(read_value(store, program_key, "Number"));
-        // Every item up to Number has its key; a Number past the last key (or below -1)
-        // was not written by the program and would hide items or loop for ever.
-        if (n >= -1 && (n <= 0 || store.key_exists(item_key(n))))
-            return static_cast<int>(n);
-    } catch (const run_error&) {
-    }
-    return std::nullopt;
-}
-
-namespace {
-
 // Reads a whole-number option; nothing when it is missing, not a number or out of range.
 std::optional<long> read_choice(store_backend& store, const char* name, long highest) {
     try {
@@ -65,16 +33,18 @@ std::optional<long> read_choice(store_backend& store, const char* name, long hig
     return std::nullopt;
 }
 
-// Writes the default of a missing or damaged value, creating the keys first. A store that
-// refuses it gets one more try.
+// A repair write that the store refuses gets one more try.
+bool write_twice(const std::function<bool()>& write) {
+    return write() || write();
+}
+
+// Writes the default of a missing or damaged value, creating the keys first.
 bool write_default(program& p, const char* name, const std::string& value) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    return write_twice([&] {
         make_key(p.store, parent_key);
         make_key(p.store, program_key);
-        if (write_value(p.store, program_key, name, value))
-            return true;
-    }
-    return false;
+        return write_value(p.store, program_key, name, value);
+    });
 }
 
 // Says once per run that the store does not keep changes.
@@ -98,9 +68,9 @@ bool check_settings(program& p, list_box& which_list) {
     // On a first run there are none, and it becomes "0".
     std::optional<int> number = stored_number(p.store);
     if (!number) {
-        int top = recover_top_index(p.store);
-        number = top < 0 ? 0 : top;
-        kept = write_default(p, "Number", std::to_string(*number)) && kept;
+        int top = std::max(recover_top_index(p.store), 0);
+        number = top;
+        kept = write_twice([&] { return write_top_index(p.store, top); }) && kept;
     }
     s.top_index = static_cast<int>(*number);
 
@@ -108,7 +78,7 @@ bool check_settings(program& p, list_box& which_list) {
     {
         store_run run(p.store);
         for (int i = 0; i <= s.top_index; ++i) {
-            std::string caption = trim(read_value(p.store, item_key(i), "Caption"));
+            std::string caption = read_caption(p.store, i);
             if (!caption.empty() && char_count(caption) != read_capacity) {
                 which_list.add_item(caption);
                 s.row_index.push_back(i);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "app/program.h"
 
 namespace pastrel {
@@ -21,13 +19,6 @@ int run_program(platform& plat);
 
 void mnu_exit_click(program& p);
 void frmmain_unload(program& p);
-
-// The stored Number when it is sound: a whole number from -1 up whose item key exists (a
-// first run has Number 0 and no item yet). Nothing when it is missing or damaged.
-std::optional<int> stored_number(store_backend& store);
-// The highest index whose caption is not blank, found by probing the item keys; -1 when
-// the store holds no item.
-int recover_top_index(store_backend& store);
 
 // The defaults written for a missing or damaged option value.
 extern const char* const default_wavfile;

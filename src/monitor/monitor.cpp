@@ -1,12 +1,8 @@
 #include "monitor/monitor.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "app/wiring.h"
-#include "forms/error.h"
 #include "forms/text.h"
-#include "store/store.h"
+#include "store/items.h"
 #include "tray/tray.h"
 
 namespace pastrel {
@@ -24,50 +20,6 @@ void sample_window(program& p) {
     p.state.last_window = w;
 }
 
-// The store index of a new item: the one after Number. Number is read only here, when a
-// capture happens. A blank or damaged Number falls back on the highest index the program
-// knows of, and an index whose caption is taken is passed over, so that a capture never
-// writes over a stored item. -1 when no index is left.
-long next_index(program& p) {
-    const program_state& s = p.state;
-    long long number;
-    try {
-        number = to_number(read_value(p.store, program_key, "Number"));
-        if (number < -1)
-            raise(err_type_mismatch);
-    } catch (const run_error&) {
-        number = std::max(-1, s.top_index);
-        for (int i : s.row_index)
-            number = std::max<long long>(number, i);
-    }
-    long long index = number + 1;
-    while (index <= INT_MAX &&
-           !is_blank(read_text(p.store, item_key(static_cast<long>(index)), "Caption")))
-        ++index;
-    return index <= INT_MAX ? static_cast<long>(index) : -1;
-}
-
-// Writes the new item and then Number. A write the store refuses leaves no half item: the
-// writes share one transaction where the store has them, and the caption, which is what
-// makes an item show, is blanked again where it has not.
-bool store_item(program& p, long index, const std::string& text) {
-    store_backend& st = p.store;
-    const std::string key = item_key(index);
-    bool grouped = st.begin();
-    make_key(st, key);
-    bool ok = write_value(st, key, "Text", text) && write_value(st, key, "Caption", text) &&
-              write_value(st, program_key, "Number", std::to_string(index));
-    if (grouped) {
-        if (ok)
-            ok = st.commit();
-        else
-            st.rollback();
-    }
-    if (!ok)
-        write_value(st, key, "Caption", "");
-    return ok;
-}
-
 // Turns new clipboard text into an item, unless it is already a caption in the list or the
 // list is full. Anything the clipboard held is safe here: invalid UTF-8 and NULs are
 // cleaned, and only the first 100 characters are kept.
@@ -81,10 +33,11 @@ void capture(program& p, const std::string& raw) {
         return;
     if (f.lst_items.list_count() >= capture_limit)
         return;
-    long index = next_index(p);
+    // Number is read only here, when a capture happens.
+    long index = next_free_index(p.store);
     // A store that refuses the item shows nothing here: the same text is not tried again,
     // and the next new text tries again quietly.
-    if (index < 0 || !store_item(p, index, text))
+    if (index < 0 || !append_item(p.store, index, text))
         return;
     // Only the new row is added: the selection, the editing boxes and the options the user
     // may be changing stay as they are.

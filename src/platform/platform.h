@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/store_backend.h"
+#include "store/store_backend.h"
 
 namespace pastrel {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/store_backend.h"
+#include "store/store_backend.h"
 
 namespace pastrel {
 
@@ -142,6 +142,7 @@ class sqlite_store : public store_backend {
         return ok;
     }
 
+    bool has_transactions() const override { return true; }
     bool begin() override {
         // SQLite has no nested transactions; the open one stays as it is.
         if (in_transaction_)

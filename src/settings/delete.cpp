@@ -1,85 +1,25 @@
 #include "settings/delete.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include "app/startup.h"
 #include "app/wiring.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
-#include "store/store.h"
+#include "platform/files.h"
+#include "store/items.h"
 #include "tray/menu.h"
 
 namespace pastrel {
 
-const char* const dump_file_name = "dump.ddp";
 const char* const maker_contact = "support@varnock.com";
 
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr int err_device_io = 57;
-constexpr int err_file_access = 75;
-
-// The last line of a finished dump: the mark and the number of records before it. A record
-// starts with a quote, so the mark can never be taken for one.
-const char* const end_mark = "#end ";
 
 void show_delete_error(program& p, const run_error& e) {
     msg_box(p.plat,
             std::string("And error Happend please report this to ") + maker_contact + " : " +
                 e.description() + " " + std::to_string(e.number()),
             mb_ok);
-}
-
-// A field between double quotes; a quote inside it is doubled.
-std::string quoted(const std::string& field) {
-    std::string out = "\"";
-    for (char c : field) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
-
-[[noreturn]] void raise_bad_dump() {
-    raise(err_bad_file_format);
-}
-
-// Reads the quoted field at `pos` and moves `pos` past its closing quote.
-std::string unquote(const std::string& data, std::size_t& pos) {
-    if (pos >= data.size() || data[pos] != '"')
-        raise_bad_dump();
-    std::string out;
-    for (++pos; pos < data.size(); ++pos) {
-        if (data[pos] != '"') {
-            out += data[pos];
-        } else if (pos + 1 < data.size() && data[pos + 1] == '"') {
-            out += '"';
-            ++pos;
-        } else {
-            ++pos;
-            return out;
-        }
-    }
-    raise_bad_dump();  // the file ends inside a field
-}
-
-void expect(const std::string& data, std::size_t& pos, const std::string& what) {
-    if (data.compare(pos, what.size(), what) != 0)
-        raise_bad_dump();
-    pos += what.size();
-}
-
-void remove_dump_file(const std::string& path) {
-    std::error_code ec;
-    fs::remove(fs::u8path(path), ec);
 }
 
 // What the user sees on the settings screen and may not have applied yet: the reload after a
@@ -162,51 +102,13 @@ void reload_views(program& p, const screen_state& before) {
     f.lst_items.click();
 }
 
-void put(program& p, const std::string& key, const char* name, const std::string& value) {
-    if (!write_value_sized(p.store, key, name, value, static_cast<long>(char_count(value))))
-        raise(err_store_refused);
-}
-
-// True when item `key` already holds exactly what `r` would write there.
-bool holds(program& p, const std::string& key, const dump_record& r) {
-    return p.store.key_exists(key) &&
-           read_text(p.store, key, "Caption") == first_chars(r.caption, write_cut) &&
-           read_text(p.store, key, "Text") == r.text &&
-           read_text(p.store, key, "size") == std::to_string(char_count(r.text));
-}
-
-// Writes the kept items to 0, 1, 2 ..., then Number, then blanks the old indices above.
-// On SQLite it is one transaction. On a store without transactions the order keeps every
-// item whole at each moment: an item that moves down still has its old copy, a slot being
-// rewritten is blank (hidden) until its caption lands last, and Number shrinks only after
-// all kept items are in place, so an interruption shows copies at worst, never a loss.
-void rewrite_items(program& p, const std::vector<dump_record>& kept, long old_top) {
-    if (!p.store.begin())
-        raise(err_store_refused);
-    long count = static_cast<long>(kept.size());
-    for (long n = 0; n < count; ++n) {
-        const dump_record& r = kept[static_cast<std::size_t>(n)];
-        std::string key = item_key(n);
-        if (holds(p, key, r))
-            continue;
-        make_key(p.store, key);
-        if (!p.store.key_exists(key))
-            raise(err_store_refused);
-        put(p, key, "Caption", "");
-        put(p, key, "Text", r.text);
-        put(p, key, "size", std::to_string(char_count(r.text)));
-        if (!write_value(p.store, key, "Caption", r.caption))
-            raise(err_store_refused);
-    }
-    put(p, program_key, "Number", std::to_string(count - 1));
-    for (long i = count; i <= old_top; ++i) {
-        std::string key = item_key(i);
-        if (!p.store.key_exists(key))
-            continue;
-        put(p, key, "Caption", "");
-        put(p, key, "Text", "");
-    }
-    if (!p.store.commit())
+// Writes the kept items to 0, 1, 2 ..., blanks the old indices above, then Number: one
+// transaction on SQLite, the order that keeps every item whole on the registry.
+void rewrite_items(program& p, const std::vector<dump_record>& kept, int old_top) {
+    std::vector<item_rec> items;
+    for (const dump_record& r : kept)
+        items.push_back({r.caption, r.text});
+    if (!write_item_list(p.store, items, old_top))
         raise(err_store_refused);
 }
 
@@ -227,74 +129,24 @@ void drop_new_row(program& p, int row) {
 }  // namespace
 
 std::string dump_file_path(program& p) {
-    return (fs::u8path(p.plat.private_dir()) / dump_file_name).u8string();
-}
-
-// The file is written whole or reported as failed: every write and the close are checked,
-// and the closing mark tells a finished dump from one cut short.
-void write_dump_file(const std::string& path, const std::vector<dump_record>& records) {
-    fs::path file = fs::u8path(path);
-    std::error_code ec;
-    if (!fs::is_directory(file.parent_path(), ec))
-        raise(err_path_not_found);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out)
-        raise(err_file_access, "Path/File access error");
-    for (const dump_record& r : records) {
-        out << quoted(r.caption) << ',' << quoted(r.text) << "\r\n";
-        if (!out)
-            raise(err_device_io, "Device I/O error");
-    }
-    out << end_mark << records.size() << "\r\n";
-    out.close();
-    if (out.fail())
-        raise(err_device_io, "Device I/O error");
-}
-
-std::vector<dump_record> read_dump_file(const std::string& path) {
-    std::ifstream in(fs::u8path(path), std::ios::binary);
-    if (!in)
-        raise(err_file_not_found);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        raise(err_device_io, "Device I/O error");
-
-    std::vector<dump_record> records;
-    std::size_t pos = 0;
-    const std::string mark = end_mark;
-    while (data.compare(pos, mark.size(), mark) != 0) {
-        dump_record r;
-        r.caption = unquote(data, pos);
-        expect(data, pos, ",");
-        r.text = unquote(data, pos);
-        expect(data, pos, "\r\n");
-        records.push_back(std::move(r));
-    }
-    pos += mark.size();
-    expect(data, pos, std::to_string(records.size()) + "\r\n");
-    if (pos != data.size())
-        raise_bad_dump();
-    return records;
+    return path_in(p.plat.private_dir(), dump_file_name);
 }
 
 // The items are matched literally: an exact copy of the chosen item goes with it, and no
 // character of a caption or text is a wildcard.
 bool write_all(program& p, const std::string& what_deletec, const std::string& what_deletet) {
     try {
-        long count = to_number(read_value(p.store, program_key, "Number"));
+        // A damaged Number is recovered from the items, as the menu does.
+        int top = read_top_index(p.store);
         std::string caption = trim(what_deletec);
         std::string text = trim(what_deletet);
         std::vector<dump_record> kept;
         {
             store_run run(p.store);
-            for (long i = 0; i <= count; ++i) {
-                std::string key = item_key(i);
-                if (!p.store.key_exists(key))
-                    continue;
-                dump_record r{read_text(p.store, key, "Caption"), read_text(p.store, key, "Text")};
+            for (item_rec& r : read_stored_items(p.store, top)) {
                 if (trim(r.caption) == caption && trim(r.text) == text)
                     continue;
-                kept.push_back(std::move(r));
+                kept.push_back({std::move(r.caption), std::move(r.text)});
             }
         }
         write_dump_file(dump_file_path(p), kept);
@@ -318,22 +170,19 @@ void cmd_delete_click(program& p) {
         drop_new_row(p, row);
         return;
     }
-    std::string key = item_key(index[row]);
-    std::string caption = read_text(p.store, key, "Caption");
-    std::string text = read_text(p.store, key, "Text");
+    item_rec chosen = read_stored_item(p.store, index[row]);
     screen_state before = remember_screen(p, row);
-    if (!write_all(p, caption, text))
+    if (!write_all(p, chosen.caption, chosen.text))
         return;
 
     std::string path = dump_file_path(p);
     bool touched = false;
     try {
         std::vector<dump_record> kept = read_dump_file(path);
-        long old_top = to_number(read_value(p.store, program_key, "Number"));
+        int old_top = read_top_index(p.store);
         touched = true;
         rewrite_items(p, kept, old_top);
     } catch (const run_error& e) {
-        p.store.rollback();
         remove_dump_file(path);
         if (touched)
             reload_views(p, before);

@@ -22,9 +22,6 @@ namespace {
 const char* const new_caption = "NEW-ITEM";
 const char* const blank_caption = "No Blanks Allowed";
 
-// Item keys are created in order, so a run of missing keys this long ends the items.
-constexpr int missing_key_run = 64;
-
 std::string new_text(int row) {
     return "Item number " + std::to_string(row);
 }
@@ -33,16 +30,6 @@ std::string new_text(int row) {
 int index_of_row(const program& p, int row) {
     const std::vector<int>& index = p.state.row_index;
     return row >= 0 && row < static_cast<int>(index.size()) ? index[row] : -1;
-}
-
-// The item at `index` as the list shows it: the caption trimmed, the text whole and exact.
-// A blank caption gives an empty record.
-item_rec read_item(store_backend& store, int index) {
-    std::string key = item_key(index);
-    item_rec item{trim(read_value(store, key, "Caption")), {}};
-    if (!item.caption.empty())
-        item.text = read_text(store, key, "Text");
-    return item;
 }
 
 // What row `row` holds: its stored item, or the default texts of an item not stored yet.
@@ -63,23 +50,17 @@ std::vector<item_rec> read_rows(program& p) {
     return rows;
 }
 
-// The highest index that may hold an item: the stored Number, or more when the list was
+// The highest index that may hold an item: the stored top index, or more when the list was
 // loaded from further up.
 int highest_index(program& p) {
-    int top = p.state.top_index;
-    try {
-        top =
-            std::max(top, static_cast<int>(to_number(read_value(p.store, program_key, "Number"))));
-    } catch (const run_error&) {
-    }
+    int top = std::max(p.state.top_index, read_top_index(p.store));
     for (int index : p.state.row_index)
         top = std::max(top, index);
     return top;
 }
 
 // What the store holds beyond the list: the items no row stands for (a capture while the
-// screen was open), in index order, and the highest index that has a key. The scan ends
-// at `top` or at a long run of missing keys, so a damaged Number cannot make it endless.
+// screen was open), in index order, and the highest index that has a key.
 struct store_scan {
     std::vector<item_rec> unlisted;
     int last_key = -1;
@@ -88,13 +69,7 @@ struct store_scan {
 store_scan scan_store(program& p, int top) {
     std::set<int> listed(p.state.row_index.begin(), p.state.row_index.end());
     store_scan scan;
-    int missing = 0;
-    for (int i = 0; i <= top && missing < missing_key_run; ++i) {
-        if (!p.store.key_exists(item_key(i))) {
-            ++missing;
-            continue;
-        }
-        missing = 0;
+    for (int i : item_indices(p.store, top)) {
         scan.last_key = i;
         if (listed.count(i))
             continue;
@@ -107,45 +82,11 @@ store_scan scan_store(program& p, int top) {
     return scan;
 }
 
-bool write_text(store_backend& store,
-                const std::string& key,
-                const char* name,
-                const std::string& text) {
-    return write_value_sized(store, key, name, text, static_cast<long>(char_count(text)));
-}
-
-// Writes `items` to indices 0..n-1, blanks the item keys above up to `last_key`, then Number
-// and the options. Stops at the first write the store refuses.
-bool write_all(program& p, const std::vector<item_rec>& items, int last_key) {
+// The options of the settings screen, written with the list they belong to.
+bool write_options(program& p) {
     frmmain_form& f = p.frmmain;
     store_backend& st = p.store;
-    int count = static_cast<int>(items.size());
-    for (int i = 0; i < count; ++i) {
-        std::string key = item_key(i);
-        // The caption is cut to what the store keeps before it is tested, so a caption
-        // that is blank once cut never becomes a hole.
-        std::string caption = trim(first_chars(items[i].caption, write_cut));
-        if (caption.empty())
-            caption = blank_caption;
-        const std::string& text = items[i].text;
-        // The caption goes last: on a store without transactions, an item cut short over
-        // a hole stays a hole instead of showing with a text that is not its own.
-        make_key(st, key);
-        if (!write_text(st, key, "Text", text) ||
-            !write_value(st, key, "size", std::to_string(char_count(text))) ||
-            !write_value(st, key, "Caption", caption))
-            return false;
-    }
-    for (int i = count; i <= last_key; ++i) {
-        std::string key = item_key(i);
-        if (!st.key_exists(key))
-            continue;
-        if (!write_value(st, key, "Caption", "") || !write_value(st, key, "Text", "") ||
-            !write_value(st, key, "size", "0"))
-            return false;
-    }
     const std::pair<const char*, std::string> options[] = {
-        {"Number", std::to_string(count - 1)},
         {"chk_wav", std::to_string(f.chk_wav.value())},
         {"wavfile", f.txt_wavfile.text()},
         {"mon", std::to_string(f.chk_value.value())},
@@ -153,23 +94,24 @@ bool write_all(program& p, const std::vector<item_rec>& items, int last_key) {
         {"sdate", p.state.sdate},
         {"chk_typeit", std::to_string(f.chk_typeit.value())},
     };
-    make_key(st, program_key);
     for (const auto& [name, value] : options) {
         // A sound path is kept whole, however long.
-        if (!write_text(st, program_key, name, value))
+        if (!write_value_sized(st, program_key, name, value, static_cast<long>(char_count(value))))
             return false;
     }
     return true;
 }
 
-bool write_all_at_once(program& p, const std::vector<item_rec>& items, int last_key) {
-    if (!p.store.begin())
-        return false;
-    if (!write_all(p, items, last_key)) {
-        p.store.rollback();
-        return false;
+// Writes `items` to indices 0..n-1 over the store's items up to `last_key`, then the
+// options. A caption is cut to what the store keeps before it is tested, so a caption that
+// is blank once cut never becomes a hole.
+bool write_all_at_once(program& p, std::vector<item_rec> items, int last_key) {
+    for (item_rec& item : items) {
+        item.caption = trim(first_chars(item.caption, write_cut));
+        if (item.caption.empty())
+            item.caption = blank_caption;
     }
-    return p.store.commit();
+    return write_item_list(p.store, items, last_key, [&p] { return write_options(p); });
 }
 
 bool same_items(const std::vector<item_rec>& a, const std::vector<item_rec>& b) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/store_backend.h"
+#include "store/store_backend.h"
 
 namespace pastrel {
 

@@ -1,9 +1,8 @@
 #include "tray/menu.h"
 
-#include "app/startup.h"
 #include "forms/error.h"
 #include "forms/text.h"
-#include "store/store.h"
+#include "store/items.h"
 
 namespace pastrel {
 
@@ -93,27 +92,22 @@ void fill_menu(program& p) {
         remove_menus(p);
         // A damaged Number (when the store could not take the repaired one) still shows
         // every item.
-        std::optional<int> number = stored_number(p.store);
-        s.top_index = number ? *number : recover_top_index(p.store);
+        s.top_index = read_top_index(p.store);
         s.menu_top = s.top_index;
         s.item_table.assign(s.top_index >= 0 ? s.top_index + 1 : 0, item_rec{});
         if (s.top_index < 0)
             return;
+        s.read_size = 32000;
+        // The texts are read whole, however long, and kept exactly as stored.
+        std::vector<item_rec> items = read_menu_items(p.store, s.top_index);
         for (int i = 0; i <= s.top_index; ++i) {
-            std::string key = item_key(i);
-            s.read_size = 32000;
-            std::string caption = trim(read_value(p.store, key, "Caption"));
-            // The text is read whole, however long, and kept exactly as stored.
-            std::string text = read_text(p.store, key, "Text");
-            std::string size = std::to_string(char_count(text));
-            if (read_value(p.store, key, "size") != size)
-                write_value(p.store, key, "size", size);
-            if (caption.empty())
+            item_rec& item = items[static_cast<std::size_t>(i)];
+            if (item.caption.empty())
                 continue;
             menu_entry& entry = f.load_menu_item(i);
-            s.item_table[i] = item_rec{caption, text};
-            entry.set_caption(caption);
+            entry.set_caption(item.caption);
             entry.set_visible(true);
+            s.item_table[i] = std::move(item);
         }
     } catch (const run_error&) {
         // A damaged Number leaves the menu with its fixed head only.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/store_backend.h"
 #include "platform/win32/wide.h"
+#include "store/store_backend.h"
 
 namespace pastrel {
 
@@ -74,6 +74,7 @@ class registry_store : public store_backend {
                }) == ERROR_SUCCESS;
     }
 
+    bool has_transactions() const override { return false; }
     bool begin() override {
         ++depth_;
         return true;

@@ -24,9 +24,12 @@ class store_backend {
                        const std::string& name,
                        const std::string& value) = 0;
 
-    // Groups several writes so that they land together or not at all. A store without
-    // transactions writes at once and reports success. begin() is false when the group
-    // cannot start, or on a store whose groups do not nest when one is open already.
+    // True when begin() ... commit() makes the writes in between land together or not at
+    // all, and rollback() undoes them. A store without transactions writes each value at
+    // once; begin() and commit() then only group calls for speed.
+    virtual bool has_transactions() const { return false; }
+    // Starts a group. On a store with transactions, false means no transaction was started:
+    // the store refused, or one is open already (they do not nest).
     virtual bool begin() { return true; }
     virtual bool commit() { return true; }
     virtual void rollback() {}

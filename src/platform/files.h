@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace pastrel {
+
+// Whole-file access on UTF-8 paths. Each desktop build links its own definitions: the
+// Win32 wide-character file calls on Windows, POSIX calls elsewhere.
+enum class file_status {
+    ok,
+    not_found,       // the file is missing
+    path_not_found,  // a folder on the way is missing
+    no_access,       // it exists but cannot be opened (a folder, no permission)
+    io_error,        // a read, a write or the close failed (a full disk)
+};
+
+// The file's whole content into `data`.
+file_status read_file(const std::string& path, std::string& data);
+// Creates or replaces the file with `data`; ok only when every byte was written and the
+// file closed without error.
+file_status write_file(const std::string& path, const std::string& data);
+// Removes the file; true when it is gone afterwards.
+bool remove_file(const std::string& path);
+// The path joined with a name inside it, with this system's separator.
+std::string path_in(const std::string& dir, const std::string& name);
+
+}  // namespace pastrel

@@ -1,0 +1,80 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/files.h"
+#include "platform/win32/wide.h"
+
+namespace pastrel {
+
+namespace {
+
+file_status open_failure(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+            return file_status::not_found;
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_NETPATH:
+            return file_status::path_not_found;
+        default:
+            return file_status::no_access;
+    }
+}
+
+// Read and write in pieces a DWORD count always holds.
+constexpr DWORD piece = 1 << 20;
+
+}  // namespace
+
+file_status read_file(const std::string& path, std::string& data) {
+    HANDLE h = CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return open_failure(GetLastError());
+    data.clear();
+    std::string buf(65536, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h, &buf[0], static_cast<DWORD>(buf.size()), &got, nullptr)) {
+            CloseHandle(h);
+            return file_status::io_error;
+        }
+        if (got == 0)
+            break;
+        data.append(buf, 0, got);
+    }
+    return CloseHandle(h) ? file_status::ok : file_status::io_error;
+}
+
+file_status write_file(const std::string& path, const std::string& data) {
+    HANDLE h = CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        file_status s = open_failure(GetLastError());
+        return s == file_status::not_found ? file_status::path_not_found : s;
+    }
+    std::size_t done = 0;
+    while (done < data.size()) {
+        DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, piece));
+        DWORD put = 0;
+        if (!WriteFile(h, data.data() + done, want, &put, nullptr) || put == 0) {
+            CloseHandle(h);
+            return file_status::io_error;
+        }
+        done += put;
+    }
+    return CloseHandle(h) ? file_status::ok : file_status::io_error;
+}
+
+bool remove_file(const std::string& path) {
+    return DeleteFileW(to_wide(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+std::string path_in(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '\\' || dir.back() == '/')
+        return dir + name;
+    return dir + "\\" + name;
+}
+
+}  // namespace pastrel

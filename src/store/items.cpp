@@ -1,0 +1,228 @@
+#include "store/items.h"
+
+#include <climits>
+
+#include "forms/error.h"
+#include "forms/text.h"
+
+namespace pastrel {
+
+// The value names of an item key and of the program key's item count. No other file names
+// them: every command reads and writes the list through the procedures here.
+namespace {
+
+const char* const caption_value = "Caption";
+const char* const text_value = "Text";
+const char* const size_value = "size";
+const char* const number_value = "Number";
+
+// Item keys are created in order and never removed, so a run of missing keys this long
+// means that no item lies beyond.
+constexpr int missing_key_run = 64;
+
+std::string size_of(const std::string& text) {
+    return std::to_string(char_count(text));
+}
+
+// Stores `text` whole, however long.
+bool write_whole(store_backend& store,
+                 const std::string& key,
+                 const char* name,
+                 const std::string& text) {
+    return write_value_sized(store, key, name, text, static_cast<long>(char_count(text)));
+}
+
+// True when item `key` already holds exactly what writing `item` there would leave.
+bool holds(store_backend& store, const std::string& key, const item_rec& item) {
+    return store.key_exists(key) &&
+           read_text(store, key, caption_value) == first_chars(item.caption, write_cut) &&
+           read_text(store, key, text_value) == item.text &&
+           read_text(store, key, size_value) == size_of(item.text);
+}
+
+// One item at `key`. The caption, which is what makes an item show, is blanked first and
+// written last: until then the slot is a hole, never an item showing a text that is not
+// its own.
+bool write_item(store_backend& store, const std::string& key, const item_rec& item) {
+    if (holds(store, key, item))
+        return true;
+    make_key(store, key);
+    return store.key_exists(key) && write_value(store, key, caption_value, "") &&
+           write_whole(store, key, text_value, item.text) &&
+           write_value(store, key, size_value, size_of(item.text)) &&
+           write_value(store, key, caption_value, item.caption);
+}
+
+// The writes of a rewrite in the order that is safe without transactions: an item that
+// moves down keeps its old copy until the keys above are blanked, and Number changes last,
+// once every item is in place, so an interruption leaves copies at worst, never a loss.
+bool write_list(store_backend& store,
+                const std::vector<item_rec>& items,
+                int old_top,
+                const std::function<bool()>& also) {
+    int count = static_cast<int>(items.size());
+    for (int i = 0; i < count; ++i) {
+        if (!write_item(store, item_key(i), items[static_cast<std::size_t>(i)]))
+            return false;
+    }
+    for (int i = count; i <= old_top; ++i) {
+        std::string key = item_key(i);
+        if (!store.key_exists(key))
+            continue;
+        if (!write_value(store, key, caption_value, "") ||
+            !write_value(store, key, text_value, "") || !write_value(store, key, size_value, "0"))
+            return false;
+    }
+    if (!write_top_index(store, count - 1))
+        return false;
+    return !also || also();
+}
+
+}  // namespace
+
+std::optional<int> stored_number(store_backend& store) {
+    try {
+        long n = to_number(read_value(store, program_key, number_value));
+        // Every item up to Number has its key; a Number past the last key (or below -1)
+        // was not written by the program and would hide items or loop for ever.
+        if (n >= -1 && (n <= 0 || store.key_exists(item_key(n))))
+            return static_cast<int>(n);
+    } catch (const run_error&) {
+    }
+    return std::nullopt;
+}
+
+int recover_top_index(store_backend& store) {
+    int top = -1;
+    int missing = 0;
+    for (int i = 0; missing < missing_key_run; ++i) {
+        if (!store.key_exists(item_key(i))) {
+            ++missing;
+            continue;
+        }
+        missing = 0;
+        if (!read_caption(store, i).empty())
+            top = i;
+    }
+    return top;
+}
+
+int read_top_index(store_backend& store) {
+    std::optional<int> number = stored_number(store);
+    return number ? *number : recover_top_index(store);
+}
+
+bool write_top_index(store_backend& store, int top) {
+    make_key(store, parent_key);
+    make_key(store, program_key);
+    return write_value(store, program_key, number_value, std::to_string(top));
+}
+
+std::vector<int> item_indices(store_backend& store, int top) {
+    std::vector<int> found;
+    int missing = 0;
+    for (int i = 0; i <= top && missing < missing_key_run; ++i) {
+        if (!store.key_exists(item_key(i))) {
+            ++missing;
+            continue;
+        }
+        missing = 0;
+        found.push_back(i);
+    }
+    return found;
+}
+
+std::string read_caption(store_backend& store, int index) {
+    return trim(read_value(store, item_key(index), caption_value));
+}
+
+item_rec read_item(store_backend& store, int index) {
+    item_rec item{read_caption(store, index), {}};
+    if (!item.caption.empty())
+        item.text = read_text(store, item_key(index), text_value);
+    return item;
+}
+
+item_rec read_stored_item(store_backend& store, int index) {
+    std::string key = item_key(index);
+    return {read_text(store, key, caption_value), read_text(store, key, text_value)};
+}
+
+std::vector<item_rec> read_stored_items(store_backend& store, int top) {
+    std::vector<item_rec> items;
+    for (int i = 0; i <= top; ++i) {
+        if (store.key_exists(item_key(i)))
+            items.push_back(read_stored_item(store, i));
+    }
+    return items;
+}
+
+std::vector<item_rec> read_menu_items(store_backend& store, int top) {
+    std::vector<item_rec> items;
+    for (int i = 0; i <= top; ++i) {
+        std::string key = item_key(i);
+        item_rec item{read_caption(store, i), read_text(store, key, text_value)};
+        // Every item's size is kept right here, holes included.
+        std::string size = size_of(item.text);
+        if (read_value(store, key, size_value) != size)
+            write_value(store, key, size_value, size);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+long next_free_index(store_backend& store) {
+    long long index = static_cast<long long>(read_top_index(store)) + 1;
+    while (index <= INT_MAX &&
+           !is_blank(read_text(store, item_key(static_cast<long>(index)), caption_value)))
+        ++index;
+    return index <= INT_MAX ? static_cast<long>(index) : -1;
+}
+
+// The text goes first and the caption, which makes the item show, after it; Number last.
+bool append_item(store_backend& store, long index, const std::string& text) {
+    const std::string key = item_key(index);
+    bool grouped = store.begin();
+    if (store.has_transactions() && !grouped)
+        return false;
+    make_key(store, key);
+    bool ok = write_value(store, key, text_value, text) &&
+              write_value(store, key, caption_value, text) &&
+              write_value(store, program_key, number_value, std::to_string(index));
+    if (store.has_transactions()) {
+        if (ok)
+            ok = store.commit();
+        else
+            store.rollback();
+    } else {
+        store.commit();
+    }
+    // Without transactions a refused write may leave the caption stored; blanked again, the
+    // half item stays a hole.
+    if (!ok)
+        write_value(store, key, caption_value, "");
+    return ok;
+}
+
+bool write_item_list(store_backend& store,
+                     const std::vector<item_rec>& items,
+                     int old_top,
+                     const std::function<bool()>& also) {
+    bool grouped = store.begin();
+    if (!store.has_transactions()) {
+        // The group only keeps keys open; each write has landed when it returns.
+        bool ok = write_list(store, items, old_top, also);
+        if (grouped)
+            store.commit();
+        return ok;
+    }
+    if (!grouped)
+        return false;
+    if (!write_list(store, items, old_top, also)) {
+        store.rollback();
+        return false;
+    }
+    return store.commit();
+}
+
+}  // namespace pastrel
