@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program.h"
+#include "state/program.h"
 #include "app/startup.h"
 #include "picker/filter.h"
 #include "platform/headless/headless_platform.h"

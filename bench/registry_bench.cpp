@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "state/program.h"
 #include "app/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/win32/wide.h"

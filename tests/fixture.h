@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
+#include "state/program.h"
 #include "platform/headless/headless_platform.h"
 #include "store/store.h"
 #include "store/store_backend.h"

@@ -1,6 +1,5 @@
 #include "monitor/monitor.h"
 
-#include "app/wiring.h"
 #include "forms/text.h"
 #include "store/items.h"
 #include "tray/tray.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "state/program.h"
 
 namespace pastrel {
 
@@ -17,5 +17,8 @@ void clipboard_changed(program& p);
 void foreground_changed(program& p);
 // True when a row of lst_items equals `what_item` (spaces trimmed, case-sensitive).
 bool check_dupe(program& p, const std::string& what_item);
+
+// Connects tim_clip and the clipboard and window events.
+void wire_monitor(program& p);
 
 }  // namespace pastrel

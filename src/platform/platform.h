@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "store/store_backend.h"
 
 namespace pastrel {
 
 class form;
 class menu_entry;
+class store_backend;
 
 // A native window as the core keeps it: an opaque number, 0 when unset.
 struct window_handle {

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "app/wiring.h"
-
 namespace pastrel {
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/program.h"
+#include "state/program.h"
 
 namespace pastrel {
 
@@ -14,5 +14,8 @@ void Text1_key_press(program& p, char32_t& key);
 void cmdOk_click(program& p);
 // Places `f` with its whole window, frame included, in the middle of the screen.
 void centre_form(program& p, form& f);
+
+// Connects the About box.
+void wire_about(program& p);
 
 }  // namespace pastrel

@@ -1,11 +1,10 @@
 #include "settings/delete.h"
 
-#include "app/startup.h"
-#include "app/wiring.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
 #include "platform/files.h"
+#include "settings/load.h"
 #include "store/items.h"
 #include "tray/menu.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/program.h"
 #include "settings/dump_file.h"
+#include "state/program.h"
 
 namespace pastrel {
 
@@ -18,5 +18,8 @@ std::string dump_file_path(program& p);
 bool write_all(program& p, const std::string& what_deletec, const std::string& what_deletet);
 // Deletes the selected item and its exact copies, renumbering the rest from 0.
 void cmd_delete_click(program& p);
+
+// Connects Delete.
+void wire_delete(program& p);
 
 }  // namespace pastrel

@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <set>
 
-#include "app/startup.h"
-#include "app/wiring.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
+#include "settings/load.h"
 #include "settings/settings.h"
 #include "store/store.h"
 #include "tray/menu.h"

@@ -1,6 +1,5 @@
 #include "settings/settings.h"
 
-#include "app/wiring.h"
 #include "forms/msgbox.h"
 #include "tray/deliver.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "state/program.h"
 
 namespace pastrel {
 
@@ -28,5 +28,10 @@ void cmd_save_click(program& p);
 // Rewrites every listed item (in list order, at indices 0 up) and every option, then reloads
 // the list; false, after a message, when the store did not take it.
 bool save_all(program& p);
+
+// Connects OK, Cancel, Apply, the check boxes and the date options.
+void wire_settings(program& p);
+// Connects the list, Add, the two Save buttons and the editing boxes.
+void wire_editing(program& p);
 
 }  // namespace pastrel

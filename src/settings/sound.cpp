@@ -1,7 +1,7 @@
 #include "settings/sound.h"
 
-#include "app/wiring.h"
 #include "forms/error.h"
+#include "tray/deliver.h"
 
 namespace pastrel {
 
@@ -52,20 +52,6 @@ std::string pick_file(program& p, form& f, const std::string& filter, int action
 
 void cmd_play_click(program& p) {
     play_sound_file(p);
-}
-
-// The path is used exactly as the box holds it, applied or not. The backend plays it
-// asynchronously and stays silent when the file cannot be played.
-void play_sound_file(program& p) {
-    const std::string& path = p.frmmain.txt_wavfile.text();
-    if (path.empty())
-        return;
-    p.plat.play_sound(path);
-}
-
-void sound_rule(program& p) {
-    if (p.frmmain.chk_wav.checked())
-        play_sound_file(p);
 }
 
 void wire_sound(program& p) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "state/program.h"
 
 namespace pastrel {
 
@@ -15,9 +15,8 @@ void cmd_wav_click(program& p);
 void cmd_play_click(program& p);
 // Opens the dialog `action` (1: Open) on the CMDialog1 of `f`; the chosen path, or empty.
 std::string pick_file(program& p, form& f, const std::string& filter, int action);
-// Plays the path box's file, as it is written, without waiting; an empty path plays nothing.
-void play_sound_file(program& p);
-// After each delivery: the sound, when chk_wav is checked.
-void sound_rule(program& p);
+
+// Connects chk_wav, Browse and Play.
+void wire_sound(program& p);
 
 }  // namespace pastrel

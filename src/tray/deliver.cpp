@@ -1,10 +1,8 @@
 #include "tray/deliver.h"
 
-#include "app/wiring.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
-#include "settings/sound.h"
 #include "typing/typing.h"
 
 namespace pastrel {
@@ -44,6 +42,20 @@ void deliver(program& p, const std::string& text) {
 }
 
 }  // namespace
+
+// The path is used exactly as the box holds it, applied or not. The backend plays it
+// asynchronously and stays silent when the file cannot be played.
+void play_sound_file(program& p) {
+    const std::string& path = p.frmmain.txt_wavfile.text();
+    if (path.empty())
+        return;
+    p.plat.play_sound(path);
+}
+
+void sound_rule(program& p) {
+    if (p.frmmain.chk_wav.checked())
+        play_sound_file(p);
+}
 
 // An index without an entry in item_table delivers nothing and plays nothing; a failure
 // during the delivery ends the handler without a message.

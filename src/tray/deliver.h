@@ -1,12 +1,17 @@
 #pragma once
 
-#include "app/program.h"
+#include "state/program.h"
 
 namespace pastrel {
 
 extern const char* const desktop_message;
 // Shown when the target window refused the typed keys and the text went to the clipboard.
 extern const char* const refused_message;
+
+// Plays the path box's file, as it is written, without waiting; an empty path plays nothing.
+void play_sound_file(program& p);
+// After each delivery: the sound, when chk_wav is checked.
+void sound_rule(program& p);
 
 // A snippet entry: its text to the clipboard or typed into the remembered window, then the
 // sound. Any failure delivers nothing.
@@ -20,5 +25,8 @@ void mnu_about_click(program& p);
 void mnu_settings_click(program& p);
 // The popup closed, with or without a choice: monitoring and window sampling resume.
 void resume_timer(program& p);
+
+// Connects the popup entries: snippets, dates, About, Settings.
+void wire_delivery(program& p);
 
 }  // namespace pastrel

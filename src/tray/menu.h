@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "state/program.h"
 
 namespace pastrel {
 

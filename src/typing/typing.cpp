@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "app/wiring.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
 

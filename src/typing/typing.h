@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "state/program.h"
 
 namespace pastrel {
 
@@ -23,5 +23,8 @@ void get_win_dir(program& p);
 std::string demo_text();
 // Test It: after a Yes, starts the text editor and types the demonstration into it.
 void cmd_text_click(program& p);
+
+// Connects the Test It button.
+void wire_typing(program& p);
 
 }  // namespace pastrel

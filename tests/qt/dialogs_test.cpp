@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/program.h"
+#include "state/program.h"
 #include "platform/qt/qt_platform.h"
 
 namespace pastrel {

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <set>
 
-#include "app/program.h"
+#include "state/program.h"
 #include "platform/qt/form_window.h"
 
 namespace pastrel {

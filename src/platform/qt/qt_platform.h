@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "store/store_backend.h"
 #include "platform/qt/paths.h"
 #include "platform/qt/x11_desktop.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "store/store_backend.h"
 
 namespace pastrel {
 

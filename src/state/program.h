@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/form_desc.h"
 #include "forms/control.h"
 #include "platform/platform.h"
+#include "state/form_desc.h"
 #include "store/items.h"
 
 namespace pastrel {

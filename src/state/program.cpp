@@ -1,6 +1,6 @@
-#include "app/program.h"
+#include "state/program.h"
 
-#include "app/form_desc.h"
+#include "state/form_desc.h"
 
 namespace pastrel {
 

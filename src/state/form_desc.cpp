@@ -1,4 +1,4 @@
-#include "app/form_desc.h"
+#include "state/form_desc.h"
 
 namespace pastrel {
 

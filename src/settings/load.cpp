@@ -1,0 +1,136 @@
+#include "settings/load.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "forms/error.h"
+#include "forms/msgbox.h"
+#include "forms/text.h"
+#include "store/items.h"
+#include "store/store.h"
+
+namespace pastrel {
+
+const char* const default_wavfile = "c:\\windows\\ding.wav";
+
+namespace {
+
+const char* const store_unwritable_message =
+    "Pastrel cannot save its settings: the settings store does not accept changes.\n\n"
+    "Your snippets and options work until Pastrel ends, but nothing you change now "
+    "will be kept.";
+
+// Reads a whole-number option; nothing when it is missing, not a number or out of range.
+std::optional<long> read_choice(store_backend& store, const char* name, long highest) {
+    try {
+        long n = to_number(read_value(store, program_key, name));
+        if (n >= 0 && n <= highest)
+            return n;
+    } catch (const run_error&) {
+    }
+    return std::nullopt;
+}
+
+// A repair write that the store refuses gets one more try.
+bool write_twice(const std::function<bool()>& write) {
+    return write() || write();
+}
+
+// Writes the default of a missing or damaged value, creating the keys first.
+bool write_default(program& p, const char* name, const std::string& value) {
+    return write_twice([&] {
+        make_key(p.store, parent_key);
+        make_key(p.store, program_key);
+        return write_value(p.store, program_key, name, value);
+    });
+}
+
+}  // namespace
+
+// Says once per run that the store does not keep changes.
+void tell_store_unwritable(program& p) {
+    program_state& s = p.state;
+    if (!s.store_message_due || s.told_store_unwritable)
+        return;
+    s.store_message_due = false;
+    s.told_store_unwritable = true;
+    msg_box(p.plat, store_unwritable_message, mb_critical, "Varnock Pastrel");
+}
+
+bool check_settings(program& p, list_box& which_list) {
+    frmmain_form& f = p.frmmain;
+    program_state& s = p.state;
+    bool kept = true;
+
+    // A damaged Number must not hide the items: it is recovered from the items themselves.
+    // On a first run there are none, and it becomes "0".
+    std::optional<int> number = stored_number(p.store);
+    if (!number) {
+        int top = std::max(recover_top_index(p.store), 0);
+        number = top;
+        kept = write_twice([&] { return write_top_index(p.store, top); }) && kept;
+    }
+    s.top_index = static_cast<int>(*number);
+
+    s.row_index.clear();
+    {
+        store_run run(p.store);
+        for (int i = 0; i <= s.top_index; ++i) {
+            std::string caption = read_caption(p.store, i);
+            if (!caption.empty() && char_count(caption) != read_capacity) {
+                which_list.add_item(caption);
+                s.row_index.push_back(i);
+            }
+        }
+    }
+
+    // Each damaged or missing option is rewritten alone, with its default.
+    auto choice = [&](const char* name, long highest) {
+        std::optional<long> v = read_choice(p.store, name, highest);
+        if (v)
+            return *v;
+        kept = write_default(p, name, "0") && kept;
+        return 0L;
+    };
+
+    f.chk_wav.set_value(static_cast<int>(choice("chk_wav", 1)));
+
+    std::optional<std::string> wavfile = p.store.read(program_key, "wavfile");
+    if (wavfile) {
+        f.txt_wavfile.set_text(read_text(p.store, program_key, "wavfile"));
+    } else {
+        kept = write_default(p, "wavfile", default_wavfile) && kept;
+        f.txt_wavfile.set_text(default_wavfile);
+    }
+
+    f.chk_value.set_value(static_cast<int>(choice("mon", 1)));
+    long ldate = choice("ldate", 1);
+    long sdate = choice("sdate", 5);
+    s.ldate = std::to_string(ldate);
+    s.sdate = std::to_string(sdate);
+
+    // A missing chk_typeit means unchecked and is left missing.
+    std::string t = trim(read_value(p.store, program_key, "chk_typeit"));
+    long typeit = 0;
+    if (!t.empty()) {
+        std::optional<long> v = read_choice(p.store, "chk_typeit", 1);
+        if (v)
+            typeit = *v;
+        else
+            kept = write_default(p, "chk_typeit", "0") && kept;
+    }
+    f.chk_typeit.set_value(static_cast<int>(typeit));
+
+    f.opt_ldate(static_cast<int>(ldate)).set_value(true);
+    f.opt_sdate(static_cast<int>(sdate)).set_value(true);
+
+    if (!kept && !s.told_store_unwritable) {
+        s.store_message_due = true;
+        // During start-up the message waits until the icon is in the tray.
+        if (s.tray_added)
+            tell_store_unwritable(p);
+    }
+    return kept;
+}
+
+}  // namespace pastrel
