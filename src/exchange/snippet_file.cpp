@@ -70,7 +70,9 @@ snippet_file_read read_snippet_file(const std::string& bytes) {
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json& item = (*list)[i];
         snippet s;
+        // A blank caption would make a hole that no list or menu shows.
         if (!item.is_object() || !read_text_member(item, "caption", true, s.caption) ||
+            s.caption.find_first_not_of(' ') == std::string::npos ||
             !read_text_member(item, "text", true, s.text) ||
             !read_text_member(item, "abbreviation", false, s.abbreviation))
             return refused("Snippet " + std::to_string(i + 1) +

@@ -204,6 +204,42 @@ bool append_item(store_backend& store, long index, const std::string& text) {
     return ok;
 }
 
+// Each item goes to the next index whose caption is free, written as write_item does;
+// Number follows once every item is in place.
+bool append_items(store_backend& store, const std::vector<item_rec>& items) {
+    if (items.empty())
+        return true;
+    bool grouped = store.begin();
+    if (store.has_transactions() && !grouped)
+        return false;
+    std::vector<long> written;
+    long index = next_free_index(store);
+    bool ok = index >= 0;
+    for (std::size_t i = 0; ok && i < items.size(); ++i) {
+        while (index >= 0 && index < INT_MAX &&
+               !is_blank(read_text(store, item_key(index), caption_value)))
+            ++index;
+        ok = index >= 0 && index < INT_MAX && write_item(store, item_key(index), items[i]);
+        if (ok)
+            written.push_back(index++);
+    }
+    ok = ok && write_top_index(store, static_cast<int>(written.back()));
+    if (store.has_transactions()) {
+        if (ok)
+            return store.commit();
+        store.rollback();
+        return false;
+    }
+    if (grouped)
+        store.commit();
+    // Without transactions the items written so far become holes again.
+    if (!ok) {
+        for (long i : written)
+            write_value(store, item_key(i), caption_value, "");
+    }
+    return ok;
+}
+
 bool write_item_list(store_backend& store,
                      const std::vector<item_rec>& items,
                      int old_top,

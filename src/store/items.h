@@ -53,6 +53,11 @@ long next_free_index(store_backend& store);
 // top. False, with no half item left showing, when the store refused a write.
 bool append_item(store_backend& store, long index, const std::string& text);
 
+// Appends whole items, each at the next index whose caption is free, and makes the last one
+// the top. On a store with transactions all land or none; on one without, a refusal leaves
+// the items written so far as holes. False when the store refused any of it.
+bool append_items(store_backend& store, const std::vector<item_rec>& items);
+
 // Rewrites the whole list: `items` at indices 0 up (captions are cut to what the store
 // keeps), the item keys above blanked up to `old_top`, then Number. `also`, when given, runs
 // last with further writes that belong to the same change. On a store with transactions it
