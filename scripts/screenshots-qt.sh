@@ -57,10 +57,11 @@ x_wait visible '^Pastrel Setting Screen$'
 settings=$(visible '^Pastrel Setting Screen$')
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 sleep 0.3
-for tab in items-caption items-text settings date; do
-    shoot_window "$settings" "settings-$tab"
-    xdotool key ctrl+Tab
+# A click on each tab: Ctrl+Tab types a tab once the focus is in the Items Text box.
+for tab in items-caption:55 items-text:138 settings:206 date:262; do
+    xdotool mousemove --window "$settings" "${tab#*:}" 20 click 1
     sleep 0.3
+    shoot_window "$settings" "settings-${tab%:*}"
 done
 
 # The About box, from the popup's first entry.

@@ -16,6 +16,18 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir build/linux --output-on-failure -R '^
 with_display
 shots=build/linux/e2e-screenshots
 rm -rf "$shots"  # no picture of an earlier run left behind
-echo "End-to-end run on display $DISPLAY"
-timeout 600 tests/qt/e2e.sh build/linux/src/platform/qt/pastrel "$shots"
-timeout 180 tests/qt/startup_e2e.sh build/linux/src/platform/qt/pastrel
+# Each end-to-end script runs, whatever the one before it found.
+status=0
+e2e() {  # e2e NAME SECONDS ARGS...: tests/qt/NAME.sh on the program
+    local name=$1 secs=$2
+    shift 2
+    echo "=== $name on display $DISPLAY"
+    timeout "$secs" "tests/qt/$name.sh" build/linux/src/platform/qt/pastrel "$@" || {
+        echo "=== FAILED: $name"
+        status=1
+    }
+}
+e2e e2e 600 "$shots"
+e2e startup_e2e 180
+e2e popup_e2e 300 "$shots/popup"
+exit $status

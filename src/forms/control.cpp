@@ -19,6 +19,19 @@ void control::notify(prop p) {
         owner_->tell(*this, p);
 }
 
+std::string mnemonic_text(const control& c) {
+    if (c.access_key)
+        return c.caption();
+    std::string out;
+    out.reserve(c.caption().size());
+    for (char ch : c.caption()) {
+        out += ch;
+        if (ch == '&')
+            out += '&';
+    }
+    return out;
+}
+
 void control::set_caption(const std::string& caption) {
     if (caption_ == caption)
         return;

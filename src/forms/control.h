@@ -73,6 +73,9 @@ class control {
 
     const std::string& caption() const { return caption_; }
     void set_caption(const std::string& caption);
+    // The caption's "&" marks its access key ("&Apply"): set for design captions that have
+    // one. In every other caption, a stored snippet's or a date, "&" is an ampersand.
+    bool access_key = false;
     bool enabled() const { return enabled_; }
     void set_enabled(bool enabled);
     bool visible() const { return visible_; }
@@ -270,6 +273,10 @@ class control_array {
 };
 
 [[noreturn]] void raise_no_element();
+
+// The caption in the form menus and buttons take, where "&" marks an access key and "&&"
+// shows one ampersand: each "&" doubled, unless the caption has an access key.
+std::string mnemonic_text(const control& c);
 
 template <typename T>
 T& control_array<T>::operator()(int index) const {

@@ -48,7 +48,8 @@ const form_desc& frmmain_desc() {
              -1,
              7,
              off,
-             on},
+             on,
+             true},
             {"tim_clip", -1, k::timer, "", {}, nullptr, -1, -1, -1, off, on},
             {"Image1", -1, k::image, "", {240, 5280, 495, 375}, nullptr, -1, -1, -1, on, off},
             {"Image2", -1, k::image, "", {1200, 5160, 495, 375}, nullptr, -1, -1, -1, on, off},
@@ -544,6 +545,7 @@ void build_form(form& f, const form_desc& desc) {
             static_cast<text_box&>(c).set_text(d.caption);
         else
             c.set_caption(d.caption);
+        c.access_key = d.access_key;
         c.set_enabled(d.enabled);
         c.set_visible(d.visible);
     }

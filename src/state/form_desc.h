@@ -20,6 +20,7 @@ struct control_desc {
     int tab_order;  // -1 when it takes no focus
     bool enabled;
     bool visible;
+    bool access_key = false;  // the caption's "&" marks its access key
 };
 
 struct form_desc {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -119,6 +120,79 @@ TEST(popup_menu, a_dismissed_menu_chooses_nothing) {
             QTest::keyClick(menu, Qt::Key_Escape);
     });
     EXPECT_EQ(test_platform->popup_menu(f.popup_entries()), nullptr);
+}
+
+TEST(popup_menu, shows_a_stored_caption_with_its_ampersand) {
+    frmmain_form f;
+    f.load_menu_item(1).set_caption("R&D notes");
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* a : menu->actions())
+            shown << a->text();
+        menu->close();
+    });
+    (void)test_platform->popup_menu(f.popup_entries());
+    // Qt's markup: "&&" draws one ampersand and makes no access key.
+    EXPECT_TRUE(shown.contains("R&&D notes")) << shown.join('|').toStdString();
+}
+
+// The popup opens beside the pointer towards the middle of the screen, so its rectangle
+// never holds the pointer: at the top right (a tray at the top), down and to the left.
+TEST(popup_menu, opens_beside_the_pointer_towards_the_middle_of_the_screen) {
+    QRect area = QGuiApplication::primaryScreen()->geometry();
+    const QSize menu(150, 200);
+    const QPoint corners[] = {
+        {area.right() - 10, area.top() + 10}, {area.right() - 10, area.bottom() - 10},
+        {area.left() + 10, area.top() + 10},  {area.left() + 10, area.bottom() - 10},
+        area.center() + QPoint(1, 1),
+    };
+    for (QPoint pointer : corners) {
+        QRect placed(popup_position(pointer, menu), menu);
+        SCOPED_TRACE(QString("%1,%2").arg(pointer.x()).arg(pointer.y()).toStdString());
+        EXPECT_FALSE(placed.contains(pointer));
+        EXPECT_TRUE(area.contains(placed));
+        // The corner nearest the pointer is beside it.
+        int dx =
+            std::min(std::abs(placed.left() - pointer.x()), std::abs(placed.right() - pointer.x()));
+        int dy =
+            std::min(std::abs(placed.top() - pointer.y()), std::abs(placed.bottom() - pointer.y()));
+        EXPECT_LE(dx, 1);
+        EXPECT_LE(dy, 1);
+    }
+    QRect top_right(popup_position({area.right() - 10, area.top() + 10}, menu), menu);
+    EXPECT_EQ(top_right.topRight(), QPoint(area.right() - 11, area.top() + 11));
+}
+
+// A button held down since before the popup showed (the click that opened it, the first
+// click of a double click) chooses nothing when it is let go over an entry.
+TEST(popup_menu, the_release_of_a_press_from_before_the_menu_chooses_nothing) {
+    frmmain_form f;
+    QWidget before;
+    before.resize(50, 50);
+    before.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&before));
+    QTest::mousePress(&before, Qt::LeftButton, {}, QPoint(10, 10));
+    bool released_on_about = false;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QPoint about = menu->actionGeometry(menu->actions().value(0)).center();
+        QTest::mouseMove(menu, about);
+        QTest::mouseRelease(menu, Qt::LeftButton, {}, about);
+        released_on_about = true;
+        QTimer::singleShot(100, [] {
+            if (QWidget* open = QApplication::activePopupWidget())
+                QTest::keyClick(open, Qt::Key_Escape);
+        });
+    });
+    EXPECT_EQ(test_platform->popup_menu(f.popup_entries()), nullptr);
+    EXPECT_TRUE(released_on_about);
 }
 
 TEST(run_modal, returns_when_the_form_hides) {

@@ -282,7 +282,8 @@ click_icon 3
 x_wait xdotool search --onlyvisible --name '^Pastrel Setting Screen$'
 settings=$(xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1)
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
-xdotool key ctrl+Tab ctrl+Tab
+# A click on the Settings tab (Ctrl+Tab types a tab once the focus is in the Items Text box).
+xdotool mousemove --window "$settings" 206 20 click 1
 sleep 0.3
 # cmd_text's middle: the tab control's corner (8, 8) plus the button's place on the tab.
 xdotool mousemove --window "$settings" 260 268 click 1

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -188,6 +189,85 @@ TEST_F(drawn_frmmain, controls_sit_at_their_twips_geometry) {
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+}
+
+// A stored caption shows every "&" it has; a design caption with an access key keeps it.
+TEST_F(drawn_frmmain, captions_show_their_ampersands_and_only_design_access_keys_underline) {
+    f.opt_ldate(0).set_caption("R&D notes");
+    f.opt_sdate(1).set_caption("Terms & Conditions");
+    control& frame2 = *f.opt_ldate(0).parent();
+    frame2.set_caption("A&B");
+    struct shown {
+        QAbstractButton* widget;
+        QString text;  // in Qt's markup, where "&&" draws one ampersand
+        QKeySequence shortcut;
+    };
+    const shown cases[] = {
+        {w<QRadioButton>(f.opt_ldate(0)), "R&&D notes", QKeySequence()},
+        {w<QRadioButton>(f.opt_sdate(1)), "Terms && Conditions", QKeySequence()},
+        {w<QPushButton>(f.cmd_apply), "&Apply", QKeySequence(Qt::ALT | Qt::Key_A)},
+        {w<QPushButton>(f.cmd_ok), "OK", QKeySequence()},
+    };
+    for (const shown& c : cases) {
+        EXPECT_EQ(c.widget->text(), c.text);
+        EXPECT_EQ(c.widget->shortcut(), c.shortcut) << c.text.toStdString();
+    }
+    EXPECT_EQ(w<QGroupBox>(frame2)->title(), "A&&B");
+}
+
+// As in a Windows multi-line box: Tab and Shift+Tab leave the Items Text box for the
+// controls beside it in the Tab order, Ctrl+Tab types a tab character into it.
+TEST_F(drawn_frmmain, tab_leaves_the_text_box_and_ctrl_tab_types_a_tab) {
+    view->window().show();
+    f.SSTab1.set_current_tab(1);
+    QApplication::setActiveWindow(&view->window());
+    auto* text = w<QPlainTextEdit>(f.txt_text);
+    text->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasFocus(); }, 2000));
+    f.cmd_txt.set_enabled(true);
+    runs.clear();
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->widget(f.cmd_txt));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Backtab, Qt::ShiftModifier);
+    // Back past the hidden controls of the other tabs, to the tab bar.
+    auto* tabs = w<QTabWidget>(f.SSTab1);
+    EXPECT_EQ(QApplication::focusWidget(), tabs->tabBar());
+    EXPECT_EQ(f.txt_text.text(), "This is my message");
+    EXPECT_EQ(runs["txt_text"], 0);
+
+    text->setFocus();
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClick(text, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    EXPECT_EQ(f.txt_text.text(), "This is my message\t");
+    EXPECT_EQ(runs["txt_text"], 1);
+    EXPECT_EQ(f.SSTab1.current_tab(), 1);
+}
+
+// A control on a tab counts its place from the tab control's top-left corner, a control
+// in a frame from the frame's: in the window's client area, at 15 twips a pixel, where the
+// Windows program puts it too.
+TEST_F(drawn_frmmain, tab_page_controls_sit_at_their_place_in_the_client_area) {
+    view->window().show();
+    struct at_client {
+        const control* c;
+        QPoint px;
+    };
+    const at_client cases[] = {
+        {&f.lst_items, {16, 48}},      {&f.cmd_add, {16, 264}},     {&f.cmd_delete, {120, 264}},
+        {&f.txt_caption, {192, 80}},   {&f.cmd_save, {192, 264}},   {&f.txt_text, {16, 64}},
+        {&f.cmd_txt, {376, 40}},       {&f.chk_wav, {24, 48}},      {&f.chk_typeit, {32, 264}},
+        {&f.cmd_text, {232, 256}},     {&f.opt_ldate(0), {24, 64}}, {&f.opt_sdate(5), {24, 224}},
+        {&f.opt_sdate(3), {192, 176}},
+    };
+    if (view->px_x(1440) != 96)
+        GTEST_SKIP() << "the figures are for 96 DPI";
+    QWidget* win = &view->window();
+    for (const at_client& p : cases) {
+        f.SSTab1.set_current_tab(p.c->tab_page());
+        EXPECT_EQ(view->widget(*p.c)->mapTo(win, QPoint(0, 0)), p.px) << p.c->full_name();
+    }
 }
 
 TEST_F(drawn_frmmain, the_tab_key_follows_the_designed_order) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -116,6 +117,52 @@ TEST_F(e2e_test, the_popup_holds_the_fixed_head_and_the_stored_captions) {
         choose(entries + exit_position);
         EXPECT_EQ(wait_exit(prog, 5000), 0) << "the entry chosen was not Exit";
         close(prog);
+    }
+}
+
+// A stored caption's "&" is an ampersand, not an access key: the letter after it chooses
+// nothing, and the entry is still there to be chosen.
+TEST_F(e2e_test, an_ampersand_in_a_stored_caption_makes_no_access_key) {
+    seed({{L"R&D notes", L"rd text"}});
+    set_clipboard_text(L"before");
+    start_program();
+    post_tray(tray, WM_LBUTTONDOWN);
+    HWND popup = wait_popup(5000);
+    ASSERT_NE(popup, nullptr) << "no popup menu";
+    PostMessageW(popup, WM_CHAR, L'd', 1);
+    send_and_wait(tray, WM_NULL);
+    Sleep(300);
+    EXPECT_TRUE(IsWindowVisible(popup)) << "the D of R&D chose the entry";
+    EXPECT_EQ(clipboard_text(), L"before");
+    choose_in_popup(popup, head_entries + 1);
+    ASSERT_TRUE(wait_hidden(popup, 5000));
+    for (int i = 0; i < 200 && clipboard_text() != L"rd text"; ++i)
+        Sleep(10);
+    EXPECT_EQ(clipboard_text(), L"rd text");
+}
+
+// The popup opens beside the pointer towards the middle of the screen and never under
+// the pointer, so the second click of a double click on the icon lands outside it.
+TEST_F(e2e_test, the_popup_opens_beside_the_pointer_and_not_under_it) {
+    start_program();
+    int w = GetSystemMetrics(SM_CXSCREEN);
+    int h = GetSystemMetrics(SM_CYSCREEN);
+    const POINT pointers[] = {{w - 10, 10}, {w - 10, h - 10}, {10, 10}, {10, h - 10}};
+    for (POINT p : pointers) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        SetCursorPos(p.x, p.y);
+        post_tray(tray, WM_LBUTTONDOWN);
+        HWND popup = wait_popup(5000);
+        ASSERT_NE(popup, nullptr) << "no popup menu";
+        RECT r;
+        GetWindowRect(popup, &r);
+        EXPECT_FALSE(PtInRect(&r, p))
+            << r.left << "," << r.top << " - " << r.right << "," << r.bottom;
+        // Its nearest corner is beside the pointer.
+        EXPECT_LE(std::min(std::abs(r.left - p.x), std::abs(r.right - p.x)), 1);
+        EXPECT_LE(std::min(std::abs(r.top - p.y), std::abs(r.bottom - p.y)), 1);
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+        ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
     }
 }
 

@@ -79,6 +79,23 @@ class key_filter : public QObject {
     text_box& box_;
 };
 
+// A multi-line box keeps Tab for moving the focus, as every other control of the window
+// does (and Shift+Tab back); Ctrl+Tab types a tab character into it.
+class tab_key_filter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+                static_cast<QPlainTextEdit*>(watched)->insertPlainText(QStringLiteral("\t"));
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 QWidget* form_window::make_widget(control& c, QWidget* parent) {
@@ -121,6 +138,8 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
                 e->setLineWrapMode(QPlainTextEdit::NoWrap);
                 e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                 e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                e->setTabChangesFocus(true);
+                e->installEventFilter(new tab_key_filter(e));
                 w = e;
             } else {
                 auto* e = new QLineEdit(parent);

@@ -251,10 +251,12 @@ void form_window::sync(control& c, prop p) {
             w->setVisible(c.visible());
             break;
         case prop::caption:
+            // Buttons and frames take "&" for an access key; a label without a buddy shows
+            // its text as it is.
             if (auto* b = qobject_cast<QAbstractButton*>(w))
-                b->setText(qstr(c.caption()));
+                b->setText(qstr(mnemonic_text(c)));
             else if (auto* g = qobject_cast<QGroupBox*>(w))
-                g->setTitle(qstr(c.caption()));
+                g->setTitle(qstr(mnemonic_text(c)));
             else if (c.kind() == control_kind::label)
                 static_cast<QLabel*>(w)->setText(qstr(c.caption()));
             break;

@@ -23,6 +23,10 @@ class form_window;
 // A filter of the Open dialog ("Wav Files (*.wav) | *.wav") in Qt's form ("Wav Files
 // (*.wav)"): description and patterns split at the bars, the spaces by the bars trimmed.
 QString qt_file_filter(const std::string& filter);
+// Where a popup of size `menu` opens for the pointer at `pointer` (top-left corner, screen
+// pixels): beside the pointer, towards the middle of the screen, never over the pointer
+// while it fits.
+QPoint popup_position(QPoint pointer, QSize menu);
 
 // The Linux desktop: Qt Widgets for the windows, the tray, the clipboard and the dialogs;
 // X11 for the other programs' windows and for typing.

@@ -9,10 +9,14 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <algorithm>
 #include <set>
 
 #include "forms/control.h"
@@ -72,8 +76,83 @@ void qt_platform::run_modal(form& f) {
     view.set_modal(false);
 }
 
+// The menu opens from the pointer towards the middle of the screen, with its nearest
+// corner beside the pointer and no entry under it: the second click of a double click on
+// the tray icon then lands outside the menu and chooses nothing.
+QPoint popup_position(QPoint pointer, QSize menu) {
+    QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return pointer;
+    QRect area = screen->geometry();
+    bool leftwards = pointer.x() - area.left() > area.right() - pointer.x();
+    bool upwards = pointer.y() - area.top() > area.bottom() - pointer.y();
+    int x = leftwards ? pointer.x() - menu.width() : pointer.x() + 1;
+    int y = upwards ? pointer.y() - menu.height() : pointer.y() + 1;
+    // A menu larger than the room on its side stays on the screen.
+    x = std::max(area.left(), std::min(x, area.right() + 1 - menu.width()));
+    y = std::max(area.top(), std::min(y, area.bottom() + 1 - menu.height()));
+    return QPoint(x, y);
+}
+
+namespace {
+
+// Takes no click that began before the menu showed: the release of a button already held
+// then (the click that opened the menu, the first click of a double click) chooses nothing.
+// The second click of the double click that opened the menu, at the same spot, leaves it
+// open instead of closing it.
+class early_click_filter : public QObject {
+  public:
+    explicit early_click_filter(QMenu* menu) : QObject(menu), menu_(menu) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Show:
+                held_ = QGuiApplication::mouseButtons();
+                shown_at_ = QCursor::pos();
+                shown_.start();
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick: {
+                auto* m = static_cast<QMouseEvent*>(event);
+                QPoint at = m->globalPosition().toPoint();
+                bool outside = !menu_->geometry().contains(at);
+                if (outside && shown_.isValid() &&
+                    shown_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+                    (at - shown_at_).manhattanLength() <=
+                        QGuiApplication::styleHints()->mouseDoubleClickDistance()) {
+                    held_ |= m->button();
+                    return true;
+                }
+                held_ &= ~m->button();
+                break;
+            }
+            case QEvent::MouseButtonRelease: {
+                Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
+                if (held_ & b) {
+                    held_ &= ~b;
+                    return true;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QMenu* menu_;
+    Qt::MouseButtons held_;
+    QPoint shown_at_;
+    QElapsedTimer shown_;
+};
+
+}  // namespace
+
 menu_entry* qt_platform::popup_menu(const std::vector<menu_entry*>& entries) {
     QMenu menu;
+    menu.installEventFilter(new early_click_filter(&menu));
     std::map<QAction*, menu_entry*> chosen_by;
     for (menu_entry* e : entries) {
         if (!e->visible())
@@ -82,7 +161,7 @@ menu_entry* qt_platform::popup_menu(const std::vector<menu_entry*>& entries) {
             menu.addSeparator();
             continue;
         }
-        QAction* a = menu.addAction(q(e->caption()));
+        QAction* a = menu.addAction(q(mnemonic_text(*e)));
         a->setEnabled(e->enabled());
         if (e->is_default) {
             QFont bold = a->font();
@@ -92,7 +171,7 @@ menu_entry* qt_platform::popup_menu(const std::vector<menu_entry*>& entries) {
         }
         chosen_by[a] = e;
     }
-    QAction* a = menu.exec(QCursor::pos());
+    QAction* a = menu.exec(popup_position(QCursor::pos(), menu.sizeHint()));
     auto it = chosen_by.find(a);
     return it == chosen_by.end() ? nullptr : it->second;
 }

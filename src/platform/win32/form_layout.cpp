@@ -99,7 +99,7 @@ void form_window::create_widget(control& c) {
     const wchar_t* cls = nullptr;
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD ex = 0;
-    std::wstring text = to_wide(c.caption());
+    std::wstring text = to_wide(mnemonic_text(c));
     if (c.tab_index() >= 0)
         style |= WS_TABSTOP;
     if (c.kind() != control_kind::option_button)

@@ -143,7 +143,7 @@ void form_window::changed(control& c, prop p) {
     switch (p) {
         case prop::caption:
             if (c.kind() != control_kind::text_box)
-                set_widget_text(w->hwnd, c.caption());
+                set_widget_text(w->hwnd, mnemonic_text(c));
             break;
         case prop::text:
             if (syncing_ != &c)

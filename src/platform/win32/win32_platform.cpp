@@ -198,18 +198,35 @@ menu_entry* win32_platform::popup_menu(const std::vector<menu_entry*>& entries) 
         by_id.push_back(e);
         UINT id = static_cast<UINT>(by_id.size());
         UINT flags = MF_STRING | (e->enabled() ? MF_ENABLED : MF_GRAYED);
-        AppendMenuW(menu, flags, id, to_wide(e->caption()).c_str());
+        AppendMenuW(menu, flags, id, to_wide(mnemonic_text(*e)).c_str());
         if (e->is_default)
             SetMenuDefaultItem(menu, id, FALSE);
     }
     POINT at{};
     GetCursorPos(&at);
+    // The menu opens from the pointer towards the middle of the screen, with no entry
+    // under the pointer: the second click of a double click on the icon then lands
+    // outside the menu and closes it instead of choosing the entry it would cover.
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &mi);
+    const RECT& area = mi.rcMonitor;
+    bool leftwards = at.x - area.left > area.right - at.x;
+    bool upwards = at.y - area.top > area.bottom - at.y;
+    UINT align =
+        (leftwards ? TPM_RIGHTALIGN : TPM_LEFTALIGN) | (upwards ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
+    // A right- or bottom-aligned menu ends just before the pointer; a left- or top-aligned
+    // one starts just after it.
+    if (!leftwards)
+        ++at.x;
+    if (!upwards)
+        ++at.y;
     // The menu only closes on a click elsewhere when its window is in front, and the
     // message posted after it ends the shell's menu mode.
     SetForegroundWindow(tray_hwnd_);
-    UINT chosen = static_cast<UINT>(TrackPopupMenu(
-        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.x,
-        at.y, 0, tray_hwnd_, nullptr));
+    UINT chosen = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | align, at.x, at.y, 0,
+                       tray_hwnd_, nullptr));
     PostMessageW(tray_hwnd_, WM_NULL, 0, 0);
     DestroyMenu(menu);
     raise_kept_error();
