@@ -30,9 +30,10 @@ class logging_platform : public headless_platform {
         log.push_back(ok ? "keys" : "keys refused");
         return ok;
     }
-    void set_clipboard_text(const std::string& text) override {
-        log.push_back("clipboard " + text);
-        headless_platform::set_clipboard_text(text);
+    bool set_clipboard_text(const std::string& text) override {
+        bool ok = headless_platform::set_clipboard_text(text);
+        log.push_back((ok ? "clipboard " : "clipboard refused ") + text);
+        return ok;
     }
     void play_sound(const std::string& path) override {
         log.push_back("sound " + path);
@@ -91,6 +92,7 @@ TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_f
         window_handle target;
         bool refuse;
         std::vector<std::string> log;
+        bool refuse_clipboard = false;
     } cases[] = {
         {"type it off", "0", editor, false, {"clipboard " + letter, "sound c:\\sounds\\ding.wav "}},
         {"remembered editor",
@@ -111,6 +113,27 @@ TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_f
          true,
          {"front 42", "keys refused", "clipboard " + letter,
           "message " + std::string(refused_message), "sound c:\\sounds\\ding.wav "}},
+        // A clipboard that another program keeps: the user is told and no sound plays.
+        {"type it off, clipboard kept by another program",
+         "0",
+         editor,
+         false,
+         {"clipboard refused " + letter, "message " + std::string(clipboard_busy_message)},
+         true},
+        {"the desktop, clipboard kept by another program",
+         "1",
+         {1},
+         false,
+         {"message " + std::string(desktop_message), "clipboard refused " + letter,
+          "message " + std::string(clipboard_busy_message)},
+         true},
+        {"refused typing, clipboard kept by another program",
+         "1",
+         editor,
+         true,
+         {"front 42", "keys refused", "clipboard refused " + letter,
+          "message " + std::string(clipboard_busy_message)},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,13 +143,14 @@ TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_f
         plat2.clipboard = "what the user copied";
         plat2.clipboard_own = false;
         plat2.refuse_keys = c.refuse;
+        plat2.refuse_clipboard = c.refuse_clipboard;
         prog2.state.last_window = c.target;
         mnu_items_click(prog2, 1);
         EXPECT_EQ(plat2.log, c.log);
         bool typed = std::find(c.log.begin(), c.log.end(), "keys") != c.log.end();
         EXPECT_EQ(plat2.typed, typed ? text_to_keys(letter) : std::vector<key_action>{});
         bool copied = plat2.clipboard != "what the user copied";
-        EXPECT_EQ(copied, !typed);
+        EXPECT_EQ(copied, !typed && !c.refuse_clipboard);
         if (copied) {
             EXPECT_EQ(plat2.clipboard, letter);
             EXPECT_TRUE(plat2.clipboard_own);

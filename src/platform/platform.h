@@ -74,8 +74,9 @@ class platform {
     // Clipboard (text only).
     virtual bool clipboard_has_text() = 0;
     virtual std::string clipboard_text() = 0;
-    // Puts text there, marked as the program's own delivery.
-    virtual void set_clipboard_text(const std::string& text) = 0;
+    // Puts text there, marked as the program's own delivery; false when the clipboard
+    // could not be had (another program keeps it open).
+    virtual bool set_clipboard_text(const std::string& text) = 0;
     // The text on the clipboard was marked secret by a password manager.
     virtual bool clipboard_is_secret() = 0;
     // The text on the clipboard was put there by this program.

@@ -14,31 +14,47 @@ const char* const refused_message =
     "programs (it may run with higher rights). The text has been copied into your "
     "clipboard instead.";
 
+const char* const clipboard_busy_message =
+    "Pastrel could not put the text on the clipboard: another program keeps the clipboard "
+    "open. Nothing was delivered; please try again in a moment.";
+
 namespace {
 
 const char* const message_title = "Varnock Pastrel";
 
+// Puts the text on the clipboard; when another program keeps the clipboard, says so.
+bool copy_or_tell(program& p, const std::string& text) {
+    if (p.plat.set_clipboard_text(text))
+        return true;
+    msg_box(p.plat, clipboard_busy_message, mb_critical, message_title);
+    return false;
+}
+
 // Types into the remembered window, or puts the text on the clipboard where typing cannot
-// reach: Type It off, the desktop, or a window that refuses injected keys.
+// reach: Type It off, the desktop, or a window that refuses injected keys. The sound
+// follows a delivery that reached the window or the clipboard, never one that failed.
 void deliver(program& p, const std::string& text) {
     frmmain_form& f = p.frmmain;
     window_handle target = p.state.last_window;
+    bool delivered = true;
     if (!f.chk_typeit.checked()) {
-        p.plat.set_clipboard_text(text);
+        delivered = copy_or_tell(p, text);
     } else if (!p.plat.is_desktop(target)) {
         // Without a remembered window the keys go to whichever window has the focus; a
         // window that cannot be brought forward is typed into the same way.
         if (target)
             p.plat.bring_to_front(target);
         if (!type_text(p, text)) {
-            p.plat.set_clipboard_text(text);
-            msg_box(p.plat, refused_message, mb_critical, message_title);
+            delivered = copy_or_tell(p, text);
+            if (delivered)
+                msg_box(p.plat, refused_message, mb_critical, message_title);
         }
     } else {
         msg_box(p.plat, desktop_message, mb_critical, message_title);
-        p.plat.set_clipboard_text(text);
+        delivered = copy_or_tell(p, text);
     }
-    sound_rule(p);
+    if (delivered)
+        sound_rule(p);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ namespace pastrel {
 extern const char* const desktop_message;
 // Shown when the target window refused the typed keys and the text went to the clipboard.
 extern const char* const refused_message;
+// Shown when the clipboard could not be written: nothing was delivered.
+extern const char* const clipboard_busy_message;
 
 // Plays the path box's file, as it is written, without waiting; an empty path plays nothing.
 void play_sound_file(program& p);

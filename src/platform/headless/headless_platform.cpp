@@ -23,10 +23,13 @@ bool headless_platform::acquire_single_instance() {
     return !other_instance_running;
 }
 
-void headless_platform::set_clipboard_text(const std::string& text) {
+bool headless_platform::set_clipboard_text(const std::string& text) {
+    if (refuse_clipboard)
+        return false;
     clipboard = text;
     clipboard_own = true;
     clipboard_secret = false;
+    return true;
 }
 
 bool headless_platform::is_shell_or_own(window_handle w) {

@@ -37,6 +37,8 @@ class headless_platform : public platform {
     window_handle desktop{1};
     std::set<std::uintptr_t> shell_windows;
     bool refuse_keys = false;
+    // Another program keeps the clipboard: every write to it fails.
+    bool refuse_clipboard = false;
     // Chooses from the popup's visible entries; null dismisses it.
     std::function<menu_entry*(const std::vector<menu_entry*>&)> popup_choice;
     // Runs while a modal window is shown; the window closes when it has been hidden.
@@ -66,7 +68,7 @@ class headless_platform : public platform {
     bool acquire_single_instance() override;
     bool clipboard_has_text() override { return clipboard.has_value(); }
     std::string clipboard_text() override { return clipboard.value_or(""); }
-    void set_clipboard_text(const std::string& text) override;
+    bool set_clipboard_text(const std::string& text) override;
     bool clipboard_is_secret() override { return clipboard_secret; }
     bool clipboard_is_own() override { return clipboard_own; }
     window_handle foreground_window() override { return foreground; }

@@ -130,11 +130,14 @@ std::string qt_platform::clipboard_text() {
     return QGuiApplication::clipboard()->text().toStdString();
 }
 
-void qt_platform::set_clipboard_text(const std::string& text) {
+bool qt_platform::set_clipboard_text(const std::string& text) {
     auto* m = new QMimeData;
     m->setText(QString::fromStdString(text));
     m->setData(QString::fromLatin1(own_mime), QByteArray("1"));
-    QGuiApplication::clipboard()->setMimeData(m);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(m);
+    // The X server hands the selection over at once; when it did not, nothing was put there.
+    return clipboard->ownsClipboard();
 }
 
 bool qt_platform::clipboard_is_secret() {

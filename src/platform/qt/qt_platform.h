@@ -40,7 +40,7 @@ class qt_platform : public QObject, public platform {
 
     bool clipboard_has_text() override;
     std::string clipboard_text() override;
-    void set_clipboard_text(const std::string& text) override;
+    bool set_clipboard_text(const std::string& text) override;
     bool clipboard_is_secret() override;
     bool clipboard_is_own() override;
 

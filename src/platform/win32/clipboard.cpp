@@ -59,19 +59,23 @@ HGLOBAL global_copy(const void* bytes, std::size_t size) {
 
 // The text goes on the clipboard together with a private format that marks it as the
 // program's own delivery, so the clipboard monitor does not take it for a new copy.
-void win32_platform::set_clipboard_text(const std::string& text) {
+bool win32_platform::set_clipboard_text(const std::string& text) {
     std::wstring w = to_wide(text);
     if (!open_clipboard())
-        return;
-    EmptyClipboard();
+        return false;
+    bool ok = EmptyClipboard() != 0;
     HGLOBAL mem = global_copy(w.c_str(), (w.size() + 1) * sizeof(wchar_t));
-    if (mem && !SetClipboardData(CF_UNICODETEXT, mem))
-        GlobalFree(mem);
+    if (!mem || !SetClipboardData(CF_UNICODETEXT, mem)) {
+        ok = false;
+        if (mem)
+            GlobalFree(mem);
+    }
     DWORD pid = GetCurrentProcessId();
     HGLOBAL mark = global_copy(&pid, sizeof pid);
     if (mark && !SetClipboardData(own_format_, mark))
         GlobalFree(mark);
     CloseClipboard();
+    return ok;
 }
 
 bool win32_platform::clipboard_is_own() {
