@@ -13,9 +13,11 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <cstdlib>
 #include <set>
 
 #include "forms/control.h"
+#include "forms/error.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_platform.h"
 
@@ -70,6 +72,7 @@ void qt_platform::run_modal(form& f) {
         loop.exec();
     view.on_hidden = nullptr;
     view.set_modal(false);
+    raise_kept_error();
 }
 
 menu_entry* qt_platform::popup_menu(const std::vector<menu_entry*>& entries) {
@@ -125,6 +128,10 @@ void qt_platform::tray(const tray_request& request) {
                     QMetaObject::invokeMethod(
                         this,
                         [this, code] {
+                            // For the end-to-end test of the error barrier only: a click
+                            // on the icon raises the run-time error named here.
+                            if (const char* n = std::getenv("PASTREL_TEST_TRAY_ERROR"))
+                                raise(std::atoi(n));
                             if (on_tray_message)
                                 on_tray_message(code);
                         },
@@ -194,6 +201,7 @@ int qt_platform::message_box(const std::string& prompt, int buttons, const std::
         def = 0;
     box.setDefaultButton(static_cast<QPushButton*>(made[def].first));
     box.exec();
+    raise_kept_error();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [b, answer] : made) {
         if (b == clicked)
@@ -207,6 +215,7 @@ std::string qt_platform::open_file_dialog(const std::string& filter, const std::
     window_icon();
     QString path =
         QFileDialog::getOpenFileName(nullptr, q(title), QString(), qt_file_filter(filter));
+    raise_kept_error();
     return path.toStdString();
 }
 
@@ -243,6 +252,7 @@ window_handle qt_platform::start_program(const std::string& path, int style) {
         if (newcomer)
             return window_handle{newcomer};
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        raise_kept_error();
         QThread::msleep(20);
     }
     return {};
