@@ -83,6 +83,7 @@ class qt_platform : public QObject, public platform {
   private:
     void watch_desktop();
     void watch_clipboard();
+    window_handle start_and_wait(const std::string& path);
     void clipboard_moved();
     void took_clipboard(const clip_snapshot& snap);
     void report_clipboard_change();

@@ -220,7 +220,14 @@ std::string qt_platform::open_file_dialog(const std::string& filter, const std::
 }
 
 window_handle qt_platform::start_program(const std::string& path, int style) {
-    (void)style;  // the editor opens as its desktop places it
+    window_handle w = start_and_wait(path);
+    // Style 3 is maximised with the focus; the focus is the caller's to give.
+    if (w && style == 3)
+        desktop_.maximise(w.id);
+    return w;
+}
+
+window_handle qt_platform::start_and_wait(const std::string& path) {
     QString program = q(path);
     QStringList args;
     if (!QFileInfo(program).isExecutable()) {
