@@ -18,3 +18,4 @@ shots=build/linux/e2e-screenshots
 rm -rf "$shots"  # no picture of an earlier run left behind
 echo "End-to-end run on display $DISPLAY"
 timeout 600 tests/qt/e2e.sh build/linux/src/platform/qt/pastrel "$shots"
+timeout 300 tests/qt/services_e2e.sh build/linux/src/platform/qt/pastrel
