@@ -313,7 +313,16 @@ int qt_platform::run() {
     // the program as well.
     int code = pending_error_ ? 1 : app_->exec();
     if (pending_error_) {
-        // The program ends with the error's message: its windows and icon go first.
+        // The program ends with the error's message: its windows and icon go first, and
+        // nothing calls into the program's handlers any more while the message is shown.
+        on_tray_message = nullptr;
+        on_clipboard_changed = nullptr;
+        on_foreground_changed = nullptr;
+        on_tray_recreated = nullptr;
+        for (auto& [f, view] : views_) {
+            for (QTimer* t : view->findChildren<QTimer*>())
+                t->stop();
+        }
         if (tray_)
             tray_->hide();
         for (QWidget* w : QApplication::topLevelWidgets()) {
