@@ -116,10 +116,26 @@ TEST_F(monitor_test, text_copied_while_the_timer_was_off_is_captured_when_it_com
     EXPECT_EQ(rows().size(), 2u);
     EXPECT_TRUE(prog->state.last_clip.empty());
     tim().set_enabled(true);
-    EXPECT_TRUE(tim().needs_ticks());
-    EXPECT_EQ(rows().size(), 2u);
-    tim().tick();
     EXPECT_EQ(rows().back(), "while off");
+    EXPECT_TRUE(tim().needs_ticks());
+    tim().tick();
+    EXPECT_EQ(rows().size(), 3u);
+}
+
+// Monitoring switched on from the settings screen: the first look is taken the moment the
+// timer comes on, so a copy that the platform reports after it is a new copy, also when the
+// clipboard already held it before the first tick ran.
+TEST_F(monitor_test, a_copy_made_right_after_monitoring_starts_is_captured) {
+    plat->clipboard = "there before";
+    load(false, false);
+    EXPECT_FALSE(tim().enabled());
+    f().chk_value.set_value(1);
+    tim().set_enabled(true);
+    // The copy lands before the timer's first tick; its report comes after that tick.
+    plat->clipboard = "copied right after";
+    tim().tick();
+    plat->on_clipboard_changed();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "copied right after"}));
 }
 
 TEST_F(monitor_test, which_copies_become_items) {

@@ -71,12 +71,15 @@ void check_clipboard(program& p, bool at_start) {
     capture(p, s.last_clip);
 }
 
-// The timer was switched on or off. While it is off nothing is watched; once it is on
-// again, its next tick looks at the clipboard and the window, which may have changed
-// meanwhile.
+// The timer was switched on or off. While it is off nothing is watched. Once it is on
+// again the clipboard is looked at at once, so that every change reported after this
+// moment is a copy made while monitoring ran; the window is sampled at the next tick, once
+// a closing popup or window is out of the way.
 void tim_clip_switched(program& p) {
     if (!p.frmmain.tim_clip.enabled())
         return;
+    if (p.frmmain.chk_value.checked())
+        check_clipboard(p, true);
     p.state.look_due = true;
     p.frmmain.tim_clip.set_needs_ticks(true);
 }
@@ -97,8 +100,6 @@ void tim_clip_timer(program& p) {
         change_icon(p);
     if (s.look_due) {
         s.look_due = false;
-        if (f.chk_value.checked())
-            check_clipboard(p, true);
         if (f.chk_typeit.checked())
             sample_window(p);
     }

@@ -1,6 +1,9 @@
 #include <cstdlib>
+#include <string>
 
 #include "app/startup.h"
+#include "forms/error.h"
+#include "forms/msgbox.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +12,16 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     std::unique_ptr<pastrel::platform> plat = pastrel::make_platform(argc, argv);
-    return pastrel::run_program(*plat);
+    // An error that no handler took, from the start-up or from any handler the event loop
+    // ran, ends the program with the run time's message.
+    std::string message;
+    try {
+        return pastrel::run_program(*plat);
+    } catch (const pastrel::run_error& e) {
+        message = "Run-time error '" + std::to_string(e.number()) + "':\n\n" + e.description();
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    plat->message_box(message, pastrel::mb_critical, pastrel::application_title);
+    return 1;
 }

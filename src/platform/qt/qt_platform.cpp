@@ -36,20 +36,112 @@ QIcon load_icon(const char* which, std::initializer_list<int> sizes) {
     return icon;
 }
 
+// Every event, timer, queued call and slot of the program passes here: an error that no
+// handler took is kept for the platform instead of unwinding through Qt's event loop.
+class guarded_application : public QApplication {
+  public:
+    guarded_application(int& argc, char** argv, qt_platform& plat)
+        : QApplication(argc, argv), plat_(plat) {}
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            plat_.keep_error(std::current_exception());
+            return false;
+        }
+    }
+
+  private:
+    qt_platform& plat_;
+};
+
 }  // namespace
 
 qt_platform::qt_platform(int& argc, char** argv) : argc_(argc) {
-    app_ = std::make_unique<QApplication>(argc_, argv);
+    app_ = std::make_unique<guarded_application>(argc_, argv, *this);
     app_->setQuitOnLastWindowClosed(false);
     app_->setApplicationName(QStringLiteral("pastrel"));
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        if (on_clipboard_changed)
-            on_clipboard_changed();
-    });
+    watch_clipboard();
     watch_desktop();
 }
 
+void qt_platform::keep_error(std::exception_ptr e) {
+    if (!pending_error_)
+        pending_error_ = e;
+    // Leaves the modal boxes and popups too; each one raises the error again in its caller.
+    QCoreApplication::exit(1);
+}
+
+void qt_platform::raise_kept_error() {
+    if (pending_error_)
+        std::rethrow_exception(pending_error_);
+}
+
+// Another program's clipboard is read on a thread of its own (a frozen owner would
+// otherwise hold the whole program for Qt's five seconds per request); what this program
+// owns itself, or what a display without X holds, Qt answers at once.
+void qt_platform::watch_clipboard() {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        clip_reader_ = std::make_unique<x11_clipboard_reader>();
+        if (!clip_reader_->available())
+            clip_reader_.reset();
+    }
+    if (clip_reader_) {
+        clip_reader_->on_read = [this](const clip_snapshot& snap) {
+            QMetaObject::invokeMethod(
+                this, [this, snap] { took_clipboard(snap); }, Qt::QueuedConnection);
+        };
+        // What is there at the start is known before the monitor first looks.
+        first_read_ = ++clip_generation_;
+        clip_ = clip_reader_->read_now(first_read_, 500);
+    } else {
+        clip_ = local_clipboard();
+    }
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { clipboard_moved(); });
+}
+
+void qt_platform::clipboard_moved() {
+    unsigned generation = ++clip_generation_;
+    if (!clip_reader_ || QGuiApplication::clipboard()->ownsClipboard()) {
+        clip_ = local_clipboard();
+        clip_.generation = generation;
+        report_clipboard_change();
+        return;
+    }
+    clip_reader_->read(generation);
+}
+
+// Only the newest read counts; the one of the start is no change, even when it comes late.
+void qt_platform::took_clipboard(const clip_snapshot& snap) {
+    if (snap.generation != clip_generation_ || clip_.generation == snap.generation)
+        return;
+    clip_ = snap;
+    if (snap.generation != first_read_)
+        report_clipboard_change();
+}
+
+void qt_platform::report_clipboard_change() {
+    if (on_clipboard_changed)
+        on_clipboard_changed();
+}
+
+clip_snapshot qt_platform::local_clipboard() const {
+    clip_snapshot snap;
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    if (!m || !m->hasText())
+        return snap;
+    snap.has_text = true;
+    snap.own = m->hasFormat(QString::fromLatin1(own_mime));
+    snap.secret = m->hasFormat(QString::fromLatin1(secret_mime)) &&
+                  m->data(QString::fromLatin1(secret_mime)).trimmed() == "secret";
+    if (!snap.secret)
+        snap.text = m->text().toStdString();
+    return snap;
+}
+
 qt_platform::~qt_platform() {
+    clip_reader_.reset();  // its thread posts to this object
     if (desktop_.available())
         restore_spare_keys_x11(desktop_.display());
     // Everything of Qt's goes before the application object, which is a member and so
@@ -97,8 +189,15 @@ void qt_platform::watch_desktop() {
     connect(x11_notifier_, &QSocketNotifier::activated, this,
             [this] { desktop_.process_events(); });
     // Xlib may read events into its queue during any request; handle them before sleeping.
+    // This signal comes from the dispatcher itself, outside the guarded event delivery.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { desktop_.process_events(); });
+            [this] {
+                try {
+                    desktop_.process_events();
+                } catch (...) {
+                    keep_error(std::current_exception());
+                }
+            });
     last_active_ = desktop_.active_window();
     if (!desktop_.tracks_active_window()) {
         // Without a window manager nothing announces a new active window.
@@ -122,12 +221,11 @@ bool qt_platform::acquire_single_instance() {
 }
 
 bool qt_platform::clipboard_has_text() {
-    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-    return m && m->hasText();
+    return clip_.has_text;
 }
 
 std::string qt_platform::clipboard_text() {
-    return QGuiApplication::clipboard()->text().toStdString();
+    return clip_.text;
 }
 
 bool qt_platform::set_clipboard_text(const std::string& text) {
@@ -141,14 +239,11 @@ bool qt_platform::set_clipboard_text(const std::string& text) {
 }
 
 bool qt_platform::clipboard_is_secret() {
-    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-    return m && m->hasFormat(QString::fromLatin1(secret_mime)) &&
-           m->data(QString::fromLatin1(secret_mime)).trimmed() == "secret";
+    return clip_.secret;
 }
 
 bool qt_platform::clipboard_is_own() {
-    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-    return m && m->hasFormat(QString::fromLatin1(own_mime));
+    return clip_.own;
 }
 
 std::set<std::uintptr_t> qt_platform::own_windows() {
@@ -217,7 +312,31 @@ void qt_platform::beep() {
 }
 
 int qt_platform::run() {
-    return app_->exec();
+    // An error kept before the loop ran (in a start-up step that let events through) ends
+    // the program as well.
+    int code = pending_error_ ? 1 : app_->exec();
+    if (pending_error_) {
+        // The program ends with the error's message: its windows and icon go first, and
+        // nothing calls into the program's handlers any more while the message is shown.
+        on_tray_message = nullptr;
+        on_clipboard_changed = nullptr;
+        on_foreground_changed = nullptr;
+        on_tray_recreated = nullptr;
+        for (auto& [f, view] : views_) {
+            for (QTimer* t : view->findChildren<QTimer*>())
+                t->stop();
+        }
+        if (tray_)
+            tray_->hide();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->blockSignals(true);
+            w->hide();
+        }
+        std::exception_ptr e = pending_error_;
+        pending_error_ = nullptr;
+        std::rethrow_exception(e);
+    }
+    return code;
 }
 
 void qt_platform::quit() {

@@ -3,12 +3,14 @@
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <map>
 #include <memory>
 
 #include "platform/platform.h"
 #include "store/store_backend.h"
 #include "platform/qt/paths.h"
+#include "platform/qt/x11_clipboard.h"
 #include "platform/qt/x11_desktop.h"
 
 class QApplication;
@@ -77,13 +79,32 @@ class qt_platform : public QObject, public platform {
     form_window* view_of(const form& f);
     QSystemTrayIcon* tray_icon() const { return tray_; }
 
+    // An error that reached the event loop: kept, and every loop is left so that run()
+    // raises it again; the program then ends with its message.
+    void keep_error(std::exception_ptr e);
+    // Raises a kept error, after a nested loop (a modal box or window) has been left.
+    void raise_kept_error();
+
   private:
     void watch_desktop();
+    void watch_clipboard();
+    window_handle start_and_wait(const std::string& path);
+    void clipboard_moved();
+    void took_clipboard(const clip_snapshot& snap);
+    void report_clipboard_change();
+    clip_snapshot local_clipboard() const;
     std::set<std::uintptr_t> own_windows();
 
     int& argc_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<store_backend> store_;
+    std::exception_ptr pending_error_;
+    // What the clipboard holds, kept up to date off the event loop's thread: the reads that
+    // the monitor makes answer from here and never wait on another program.
+    std::unique_ptr<x11_clipboard_reader> clip_reader_;
+    clip_snapshot clip_;
+    unsigned clip_generation_ = 0;
+    unsigned first_read_ = 0;
     instance_lock lock_;
     x11_desktop desktop_;
     QSocketNotifier* x11_notifier_ = nullptr;

@@ -17,9 +17,11 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "forms/control.h"
+#include "forms/error.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_platform.h"
 
@@ -74,6 +76,7 @@ void qt_platform::run_modal(form& f) {
         loop.exec();
     view.on_hidden = nullptr;
     view.set_modal(false);
+    raise_kept_error();
 }
 
 // The menu opens from the pointer towards the middle of the screen, with its nearest
@@ -204,6 +207,10 @@ void qt_platform::tray(const tray_request& request) {
                     QMetaObject::invokeMethod(
                         this,
                         [this, code] {
+                            // For the end-to-end test of the error barrier only: a click
+                            // on the icon raises the run-time error named here.
+                            if (const char* n = std::getenv("PASTREL_TEST_TRAY_ERROR"))
+                                raise(std::atoi(n));
                             if (on_tray_message)
                                 on_tray_message(code);
                         },
@@ -273,6 +280,7 @@ int qt_platform::message_box(const std::string& prompt, int buttons, const std::
         def = 0;
     box.setDefaultButton(static_cast<QPushButton*>(made[def].first));
     box.exec();
+    raise_kept_error();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [b, answer] : made) {
         if (b == clicked)
@@ -286,11 +294,19 @@ std::string qt_platform::open_file_dialog(const std::string& filter, const std::
     window_icon();
     QString path =
         QFileDialog::getOpenFileName(nullptr, q(title), QString(), qt_file_filter(filter));
+    raise_kept_error();
     return path.toStdString();
 }
 
 window_handle qt_platform::start_program(const std::string& path, int style) {
-    (void)style;  // the editor opens as its desktop places it
+    window_handle w = start_and_wait(path);
+    // Style 3 is maximised with the focus; the focus is the caller's to give.
+    if (w && style == 3)
+        desktop_.maximise(w.id);
+    return w;
+}
+
+window_handle qt_platform::start_and_wait(const std::string& path) {
     QString program = q(path);
     QStringList args;
     if (!QFileInfo(program).isExecutable()) {
@@ -322,6 +338,7 @@ window_handle qt_platform::start_program(const std::string& path, int style) {
         if (newcomer)
             return window_handle{newcomer};
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        raise_kept_error();
         QThread::msleep(20);
     }
     return {};

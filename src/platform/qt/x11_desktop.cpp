@@ -237,6 +237,23 @@ std::vector<std::uintptr_t> x11_desktop::top_level_windows() {
     return out;
 }
 
+// The window manager keeps a mapped window's state: it is asked, as a pager would ask it.
+void x11_desktop::maximise(std::uintptr_t w) {
+    if (!display_ || !w)
+        return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = atom("_NET_WM_STATE");
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1;  // add
+    ev.xclient.data.l[1] = static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_VERT"));
+    ev.xclient.data.l[2] = static_cast<long>(atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    ev.xclient.data.l[3] = 2;  // from a pager-like tool: the user asked for it
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(display_, False);
+}
+
 bool x11_desktop::bring_to_front(window_handle w) {
     if (!display_ || !w)
         return false;

@@ -1,0 +1,272 @@
+#include "platform/qt/x11_clipboard.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace pastrel {
+
+namespace {
+
+Display* dpy(void* d) {
+    return static_cast<Display*>(d);
+}
+
+long long now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string latin1_to_utf8(const std::string& in) {
+    std::string out;
+    for (unsigned char c : in) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xc0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+x11_clipboard_reader::x11_clipboard_reader(int timeout_ms) : timeout_ms_(timeout_ms) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    display_ = d;
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = PropertyChangeMask;
+    window_ = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                            CopyFromParent, CWEventMask, &attrs);
+    XFlush(d);
+    thread_ = std::thread([this] { run(); });
+}
+
+x11_clipboard_reader::~x11_clipboard_reader() {
+    if (!display_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    XDestroyWindow(dpy(display_), window_);
+    XCloseDisplay(dpy(display_));
+}
+
+void x11_clipboard_reader::read(unsigned generation) {
+    if (!display_)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wanted_ = generation;
+    }
+    wake_.notify_all();
+}
+
+clip_snapshot x11_clipboard_reader::read_now(unsigned generation, int wait_ms) {
+    read(generation);
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                   [&] { return done_ == generation || !display_; });
+    return done_ == generation ? last_ : clip_snapshot{};
+}
+
+bool x11_clipboard_reader::superseded(unsigned generation) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stop_ || wanted_ != generation;
+}
+
+void x11_clipboard_reader::run() {
+    for (;;) {
+        unsigned generation;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || wanted_ != done_; });
+            if (stop_)
+                return;
+            generation = wanted_;
+        }
+        clip_snapshot snap = fetch(generation);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // A read given up for a newer one reports nothing; the newer one follows.
+            if (stop_)
+                return;
+            if (wanted_ != generation)
+                continue;
+            done_ = generation;
+            last_ = snap;
+        }
+        wake_.notify_all();
+        if (on_read)
+            on_read(snap);
+    }
+}
+
+// Waits for the next event of `type` for the reader's window; false when the owner did
+// not send it in time or a newer read was asked for meanwhile.
+bool x11_clipboard_reader::wait_for(int type,
+                                    void* event,
+                                    unsigned generation,
+                                    long long deadline) {
+    Display* d = dpy(display_);
+    XEvent& e = *static_cast<XEvent*>(event);
+    for (;;) {
+        while (XPending(d)) {
+            XNextEvent(d, &e);
+            if (e.type == type && e.xany.window == window_)
+                return true;
+        }
+        if (superseded(generation) || now_ms() >= deadline)
+            return false;
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&p, 1, 20);
+    }
+}
+
+// Asks the owner for `target` and reads the answer, also when it comes in pieces (INCR).
+bool x11_clipboard_reader::convert(unsigned generation,
+                                   unsigned long target,
+                                   std::string& out,
+                                   unsigned long& type,
+                                   int format_bits) {
+    Display* d = dpy(display_);
+    // A property of its own per read, so that a late answer to a read given up is not
+    // taken for the answer to the next one.
+    char name[32];
+    std::snprintf(name, sizeof name, "PASTREL_CLIP_%u", generation % 4);
+    Atom prop = XInternAtom(d, name, False);
+    Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    Atom incr = XInternAtom(d, "INCR", False);
+    XDeleteProperty(d, window_, prop);
+    XConvertSelection(d, clipboard, target, prop, window_, CurrentTime);
+    XEvent e;
+    for (;;) {
+        if (!wait_for(SelectionNotify, &e, generation, now_ms() + timeout_ms_))
+            return false;
+        if (e.xselection.selection == clipboard && e.xselection.target == target &&
+            (e.xselection.property == prop || e.xselection.property == None))
+            break;
+    }
+    if (e.xselection.property == None)
+        return false;
+    // Reads the whole property and deletes it, which also asks an INCR owner for more.
+    auto take = [&](std::string& into, Atom& got_type) {
+        long offset = 0;
+        for (;;) {
+            Atom actual = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, window_, prop, offset, 1 << 16, False, AnyPropertyType,
+                                   &actual, &format, &count, &after, &data) != Success)
+                return false;
+            got_type = actual;
+            // Xlib hands 32-bit items over as longs; the offset counts the server's 32-bit units.
+            std::size_t unit = format == 32 ? sizeof(long) : format / 8;
+            if (data) {
+                if (format == format_bits || actual == incr)
+                    into.append(reinterpret_cast<char*>(data), count * unit);
+                XFree(data);
+            }
+            offset += static_cast<long>(count * static_cast<unsigned long>(format / 8) / 4);
+            if (after == 0)
+                break;
+        }
+        XDeleteProperty(d, window_, prop);
+        XFlush(d);
+        return true;
+    };
+    std::string first;
+    Atom got = None;
+    if (!take(first, got))
+        return false;
+    if (got != incr) {
+        out = std::move(first);
+        type = got;
+        return true;
+    }
+    out.clear();
+    for (;;) {
+        long long deadline = now_ms() + timeout_ms_;
+        for (;;) {
+            if (!wait_for(PropertyNotify, &e, generation, deadline))
+                return false;
+            if (e.xproperty.atom == prop && e.xproperty.state == PropertyNewValue)
+                break;
+        }
+        std::string piece;
+        if (!take(piece, got))
+            return false;
+        if (piece.empty())
+            break;
+        out += piece;
+    }
+    type = got;
+    return true;
+}
+
+clip_snapshot x11_clipboard_reader::fetch(unsigned generation) {
+    Display* d = dpy(display_);
+    clip_snapshot snap;
+    snap.generation = generation;
+    if (XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False)) == None)
+        return snap;
+    std::string raw;
+    unsigned long type = 0;
+    if (!convert(generation, XInternAtom(d, "TARGETS", False), raw, type, 32))
+        return snap;
+    std::vector<Atom> targets(raw.size() / sizeof(Atom));
+    std::copy(raw.begin(), raw.begin() + static_cast<long>(targets.size() * sizeof(Atom)),
+              reinterpret_cast<char*>(targets.data()));
+    auto offered = [&](const char* name) -> Atom {
+        Atom a = XInternAtom(d, name, True);
+        for (Atom t : targets) {
+            if (a != None && t == a)
+                return a;
+        }
+        return None;
+    };
+    Atom utf8 = offered("UTF8_STRING");
+    if (utf8 == None)
+        utf8 = offered("text/plain;charset=utf-8");
+    Atom latin1 = offered("STRING");
+    if (latin1 == None)
+        latin1 = offered("text/plain");
+    if (utf8 == None && latin1 == None)
+        return snap;
+    snap.has_text = true;
+    snap.own = offered("application/x-pastrel-delivery") != None;
+    if (Atom hint = offered("x-kde-passwordManagerHint")) {
+        std::string value;
+        if (!convert(generation, hint, value, type, 8))
+            return snap;  // no answer: nothing is read that might be a secret
+        while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
+            value.pop_back();
+        if (value == "secret") {
+            snap.secret = true;
+            return snap;
+        }
+    }
+    std::string text;
+    if (utf8 != None && convert(generation, utf8, text, type, 8)) {
+        snap.text = std::move(text);
+    } else if (latin1 != None && convert(generation, latin1, text, type, 8)) {
+        snap.text = latin1_to_utf8(text);
+    } else {
+        snap.has_text = false;  // the owner did not answer in time: given up
+    }
+    return snap;
+}
+
+}  // namespace pastrel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace pastrel {
+
+// What another program holds on the CLIPBOARD selection, as far as the program needs it.
+struct clip_snapshot {
+    unsigned generation = 0;
+    bool has_text = false;
+    bool secret = false;  // marked secret by a password manager; the text is not read then
+    bool own = false;     // marked as this program's own delivery
+    std::string text;     // UTF-8
+};
+
+// Reads the clipboard on a thread and an X connection of its own, so that an owner that is
+// slow or never answers holds up nobody but this reader: each request waits at most
+// `timeout_ms` for an answer and is given up as soon as a newer read is asked for.
+class x11_clipboard_reader {
+  public:
+    explicit x11_clipboard_reader(int timeout_ms = 1000);
+    ~x11_clipboard_reader();
+    x11_clipboard_reader(const x11_clipboard_reader&) = delete;
+    x11_clipboard_reader& operator=(const x11_clipboard_reader&) = delete;
+
+    bool available() const { return display_ != nullptr; }
+    // Asks for a read; the result comes through on_read, on the reader's thread. A read
+    // still running for an older generation is given up.
+    void read(unsigned generation);
+    // Reads once and waits up to `wait_ms` for the answer; an empty snapshot without one.
+    clip_snapshot read_now(unsigned generation, int wait_ms);
+    // Set before the first read.
+    std::function<void(const clip_snapshot&)> on_read;
+
+  private:
+    void run();
+    clip_snapshot fetch(unsigned generation);
+    bool convert(unsigned generation,
+                 unsigned long target,
+                 std::string& out,
+                 unsigned long& type,
+                 int format_bits);
+    bool wait_for(int type, void* event, unsigned generation, long long deadline_ms);
+    bool superseded(unsigned generation);
+
+    void* display_ = nullptr;
+    unsigned long window_ = 0;
+    int timeout_ms_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    unsigned wanted_ = 0;  // the newest generation asked for
+    unsigned done_ = 0;    // the newest generation read
+    clip_snapshot last_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace pastrel

@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The Linux program's services on an X display with trayer and openbox: a clipboard owner
+# that never answers, an error that reaches the event loop, the maximised Test It editor,
+# quick clicks on Play, and a copy made right after monitoring is switched on.
+# Usage: services_e2e.sh PATH_TO_PASTREL   (needs $DISPLAY)
+set -euo pipefail
+. "$(dirname "$0")/x-session.sh"
+
+pastrel=$(readlink -f "$1")
+tools=$(dirname "$pastrel")/../../../tests/qt
+: "${DISPLAY:?services_e2e.sh needs an X display}"
+
+x_script_start
+private_config "$work"
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
+}
+start_app() {
+    PATH="$work/bin:$PATH" "$pastrel" >>"$work/pastrel.log" 2>&1 &
+    app=$!
+    x_wait icon_docked
+    sleep 0.5
+}
+stop_app() {
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    app=""
+}
+set_value() { sqlite3 "$db" "insert or replace into vals values('$key','$1','$2');"; }
+caption_stored() { [ "$(sqlite3 "$db" "select count(*) from vals where name='Caption' and value='$1'")" -ge 1 ]; }
+settings_window() { xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1; }
+# The settings window on its Settings tab; $settings is its window.
+open_settings_tab() {
+    sleep 0.5
+    xdotool mousemove --window "$(icon_window)" 10 10 click 3
+    x_wait settings_window
+    settings=$(settings_window)
+    xdotool windowactivate --sync "$settings" 2>/dev/null || true
+    xdotool key ctrl+Tab ctrl+Tab
+    sleep 0.3
+}
+# Points inside each control whether the tab's controls count from the window's client area
+# or from the tab control's corner (8 px apart).
+click_on() {  # click_on X Y
+    xdotool windowactivate --sync "$settings" 2>/dev/null || true
+    xdotool mousemove --window "$settings" "$1" "$2" click 1
+}
+# The loudest sample the null sink plays during SECONDS.
+loudness() {
+    timeout "$1" parec -d null.monitor --raw --format=s16le --channels=1 --rate=8000 \
+        --latency-msec=20 2>/dev/null | od -An -td2 -v |
+        awk '{for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v }} END {print m + 0}'
+}
+# make_wav FILE SECONDS: a 16-bit mono 8 kHz square wave.
+make_wav() {
+    local file=$1 secs=$2 rate=8000 period bytes=$((8000 * $2 * 2))
+    le32() {
+        local v=$1
+        printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
+        printf "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
+    }
+    {
+        printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16
+        printf '\x01\x00\x01\x00'; le32 $rate; le32 $((rate * 2)); printf '\x02\x00\x10\x00'
+        printf 'data'; le32 $bytes
+        for ((period = 0; period < rate * secs / 8; period++)); do
+            printf '\x00\x40\x00\x40\x00\x40\x00\x40\x00\xc0\x00\xc0\x00\xc0\x00\xc0'
+        done
+    } >"$file"
+}
+
+ensure_window_manager
+start_tray_host
+pulse=0
+if command -v pulseaudio >/dev/null && command -v parec >/dev/null; then
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-null-sink \
+        --load=module-native-protocol-unix >/dev/null 2>&1 &
+    pids+=($!)
+    x_wait pactl info && pulse=1
+fi
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nexec "%s" type "%s"\n' "$tools/e2e_helper" "$work/test-it.txt" >"$work/bin/gedit"
+chmod +x "$work/bin/gedit"
+start_app  # the first run writes the defaults
+stop_app
+
+# A clipboard owner that never answers holds up nothing: the popup opens at once after a
+# real click on the icon, and the next real copy is captured as usual.
+set_value mon 1
+start_app
+"$tools/hung_owner" >/dev/null &
+hung=$!
+pids+=("$hung")
+sleep 0.3
+popup_ms() {  # from the button's release to the popup on the screen
+    local n0 n t0 t1
+    n0=$(xdotool search --onlyvisible --classname '^pastrel$' | wc -l)
+    xdotool mousemove --window "$(icon_window)" 10 10 mousedown 1
+    t0=$(date +%s%N)
+    xdotool mouseup 1
+    for _ in $(seq 1000); do
+        n=$(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null | wc -l)
+        [ "$n" -gt "$n0" ] && break
+    done
+    t1=$(date +%s%N)
+    echo $(((t1 - t0) / 1000000))
+}
+times=()
+for _ in 1 2 3; do
+    times+=("$(popup_ms)")
+    xdotool key Escape
+    x_wait menu_closed
+    sleep 0.6
+done
+middle=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
+echo "     popup with the owner hanging: ${times[*]} ms (the poll itself takes some 15 ms)"
+check "the popup opens within 100 ms while a clipboard owner hangs" test "$middle" -lt 100
+echo -n "copied after the hang" | xclip -selection clipboard -quiet 2>/dev/null &
+pids+=($!)
+check "a copy after the hanging owner is captured" x_wait caption_stored "copied after the hang"
+stop_app
+
+# A copy made 0.3 to 1 s after Monitor is checked and OK, Yes: stored, every run.
+for delay in 0.3 0.5 0.7 0.9 1.0; do
+    set_value mon 0
+    echo -n "there before $delay" | xclip -selection clipboard -quiet 2>/dev/null &
+    pids+=($!)
+    start_app
+    open_settings_tab
+    click_on 124 178  # chk_value
+    click_on 156 355  # cmd_ok
+    x_wait xdotool search --onlyvisible --name '^Varnock Pastrel$'
+    sleep 0.3
+    xdotool key alt+y
+    sleep "$delay"
+    echo -n "copied $delay s after OK" | xclip -selection clipboard -quiet 2>/dev/null &
+    pids+=($!)
+    check "a copy $delay s after monitoring starts is stored" \
+        x_wait caption_stored "copied $delay s after OK"
+    check "the text there when monitoring started is not ($delay s)" \
+        sh -c "! sqlite3 '$db' \"select value from vals where name='Caption'\" | grep -qx 'there before $delay'"
+    stop_app
+done
+
+# Test It starts the editor maximised.
+set_value mon 0
+start_app
+open_settings_tab
+click_on 260 268  # cmd_text
+x_wait xdotool search --onlyvisible --name '^Pastrel \[Testing Type-It\]$'
+xdotool key Return
+x_wait xdotool search --onlyvisible --name '^Typing Target$'
+editor=$(xdotool search --onlyvisible --name '^Typing Target$' | head -1)
+maximised() {
+    local state
+    state=$(xprop -id "$editor" _NET_WM_STATE)
+    [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]
+}
+check "Test It's editor is maximised" x_wait maximised
+x_wait grep -q 'Varnock' "$work/test-it.txt" || true
+xdotool windowkill "$editor" 2>/dev/null || true
+stop_app
+
+# Twenty quick clicks on Play, then one more: it plays.
+if [ "$pulse" = 1 ]; then
+    make_wav "$work/tone.wav" 1
+    set_value chk_wav 1
+    set_value wavfile "$work/tone.wav"
+    start_app
+    open_settings_tab
+    xdotool mousemove --window "$settings" 68 119  # cmd_play
+    (sleep 0.3; xdotool click 1) &
+    check "Play plays the sound" test "$(loudness 2.5)" -gt 1000
+    sleep 0.5
+    xdotool click --repeat 20 --delay 40 1
+    sleep 2
+    (sleep 0.3; xdotool click 1) &
+    check "Play still plays after twenty quick clicks" test "$(loudness 2.5)" -gt 1000
+    stop_app
+fi
+
+# An error that reaches the event loop ends the program with the run time's message.
+PASTREL_TEST_TRAY_ERROR=13 "$pastrel" >>"$work/pastrel.log" 2>&1 &
+app=$!
+x_wait icon_docked
+sleep 0.5
+xdotool mousemove --window "$(icon_window)" 10 10 click 1
+check "an error raised in a handler shows the run-time error's box" \
+    x_wait xdotool search --onlyvisible --name '^Varnock Pastrel 2.0$'
+import -window root "$work/error.png" 2>/dev/null || true
+check "the program waits for OK" kill -0 "$app"
+xdotool key Return
+ended() { ! kill -0 "$app" 2>/dev/null; }
+check "the program ends after OK" x_wait ended
+app=""
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program's output:"
+    cat "$work/pastrel.log"
+    exit 1
+fi
