@@ -170,6 +170,37 @@ void choose_in_popup(HWND popup, int downs) {
     PostMessageW(popup, WM_KEYUP, VK_RETURN, 0xC0000001);
 }
 
+void type_in_popup(int downs) {
+    std::vector<INPUT> keys;
+    auto press = [&keys](WORD vk) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        keys.push_back(in);
+        in.ki.dwFlags = KEYEVENTF_KEYUP;
+        keys.push_back(in);
+    };
+    for (int i = 0; i < downs; ++i)
+        press(VK_DOWN);
+    press(VK_RETURN);
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+// Wine starts a Linux program named by its path on drive Z:, the root of the file system.
+bool run_xdotool(const std::wstring& args) {
+    std::wstring cmd = L"Z:\\usr\\bin\\xdotool " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    if (pi.hThread)
+        CloseHandle(pi.hThread);
+    if (pi.hProcess)
+        CloseHandle(pi.hProcess);
+    return true;
+}
+
 bool wait_hidden(HWND hwnd, DWORD ms) {
     DWORD start = now();
     while (IsWindow(hwnd) && IsWindowVisible(hwnd)) {

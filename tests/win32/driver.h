@@ -38,6 +38,12 @@ HWND find_window(DWORD pid, const wchar_t* caption, DWORD ms);
 HWND wait_popup(DWORD ms);
 // Presses `downs` times Down and then Enter in the popup menu.
 void choose_in_popup(HWND popup, int downs);
+// Presses `downs` times Down and then Enter as real keys (SendInput), which reach a popup
+// menu opened by a real click as well.
+void type_in_popup(int downs);
+// Starts xdotool on the X display with these arguments; Wine gives no handle to wait on, so
+// the caller waits for what the command does.
+bool run_xdotool(const std::wstring& args);
 // Waits until the window is gone or hidden.
 bool wait_hidden(HWND hwnd, DWORD ms);
 // The child window of `parent` with this class.

@@ -489,6 +489,74 @@ TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
     EXPECT_EQ(got, text);
 }
 
+// Runs only on a display without a window manager (see CMakeLists.txt): Wine's icon docked
+// in the tray host paints and takes clicks only then. A real click makes the tray host's
+// dock, not the program, the foreground window, which a posted notification never shows.
+class e2e_tray_click : public e2e_test {
+  protected:
+    // Notepad in front, as a user's click into its text leaves it.
+    HWND notepad_in_front() {
+        HWND notepad = wait_notepad(10000);
+        if (!notepad)
+            return nullptr;
+        RECT r;
+        GetWindowRect(find_child(notepad, L"Edit"), &r);
+        run_xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
+                    std::to_wstring((r.top + r.bottom) / 2) + L" click 1");
+        for (int i = 0; i < 500 && GetForegroundWindow() != notepad; ++i)
+            Sleep(10);
+        return GetForegroundWindow() == notepad ? notepad : nullptr;
+    }
+
+    // A real click (xdotool) on the docked icon, then G chosen with real keys.
+    void click_icon_and_choose(const std::wstring& click) {
+        ASSERT_TRUE(run_xdotool(click));
+        HWND popup = wait_popup(5000);
+        ASSERT_NE(popup, nullptr) << "a real click on the docked icon opened no popup "
+                                     "(does a window manager run on the display?)";
+        type_in_popup(head_entries + 1);
+        ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
+    }
+};
+
+// The trayer panel holds only this program's icon; the pointer comes onto it and rests a
+// moment before the click, as a user's hand does.
+const wchar_t* const click_icon =
+    L"search --onlyvisible --classname ^panel$ mousemove --window %1 11 14 sleep 0.3 click 1";
+
+// Type It on, notepad in front, the docked icon clicked for real: "go" is typed into
+// notepad and the clipboard is left as it was. Then the same once notepad has been closed
+// and another one brought forward by a program, with the pointer still resting on the
+// icon: no window in front was seen since, and the click finds the new notepad.
+TEST_F(e2e_tray_click, type_it_after_a_real_click_types_into_the_window_that_was_in_front) {
+    seed({{L"G", L"go"}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    running editor = start(L"C:\\windows\\notepad.exe");
+    HWND notepad = notepad_in_front();
+    ASSERT_NE(notepad, nullptr) << "notepad did not come to the front";
+    set_clipboard_text(L"untouched");
+    click_icon_and_choose(click_icon);
+    std::wstring got = settled_text(notepad, 2);
+    end_process_of(notepad);
+    close(editor);
+    EXPECT_EQ(got, L"go");
+    EXPECT_EQ(clipboard_text(), L"untouched");
+
+    running other = start(L"C:\\windows\\notepad.exe");
+    HWND second = wait_notepad(10000);
+    ASSERT_NE(second, nullptr);
+    SetForegroundWindow(second);
+    for (int i = 0; i < 500 && GetForegroundWindow() != second; ++i)
+        Sleep(10);
+    ASSERT_EQ(GetForegroundWindow(), second);
+    click_icon_and_choose(L"click 1");
+    got = settled_text(second, 2);
+    end_process_of(second);
+    close(other);
+    EXPECT_EQ(got, L"go");
+}
+
 TEST(e2e_version, the_exe_carries_its_version_record) {
     const std::vector<std::pair<const wchar_t*, const wchar_t*>> record = {
         {L"CompanyName", L"Varnock Inc"},

@@ -109,7 +109,9 @@ class win32_platform : public platform {
     HWINEVENTHOOK foreground_hook_ = nullptr;
     // The foreground window last reported through on_foreground_changed.
     HWND reported_foreground_ = nullptr;
-    void report_foreground(HWND front);
+    // The last foreground window foreground_window handed out that is a place to type.
+    HWND seen_front_ = nullptr;
+    void report_foreground(HWND front, bool always = false);
     bool tray_shown_ = false;
     std::map<std::pair<int, int>, HICON> icons_;
     std::vector<std::unique_ptr<form_window>> forms_;
