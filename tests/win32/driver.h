@@ -73,6 +73,11 @@ HWND focus_of(HWND hwnd);
 std::wstring window_text(HWND hwnd);
 // Wine's notepad window once it is on the screen, waiting up to `ms`.
 HWND wait_notepad(DWORD ms);
+// Waits for a process of this exe name started by process `parent` and holds all its
+// threads (SuspendThread); its id, or 0 after `ms`.
+DWORD hold_child_process(DWORD parent, const wchar_t* exe, DWORD ms);
+// Lets the threads of a held process run again.
+void release_process(DWORD pid);
 // Ends the process that owns the window and waits for it.
 void end_process_of(HWND hwnd);
 // The first descendant of `parent` with this class.

@@ -466,6 +466,39 @@ TEST_F(e2e_test, test_it_types_the_demonstration_into_notepad) {
     EXPECT_EQ(got, expected);
 }
 
+// While Test It waits for notepad's window (held back here by holding notepad's threads),
+// the tray icon still opens the popup; once notepad runs on, the demonstration is typed
+// into it as before.
+TEST_F(e2e_test, test_it_keeps_the_program_answering_while_it_waits_for_notepad) {
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    select_tab(settings, 2);
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Test It"), BM_CLICK, 0, 0);
+    HWND question = find_window(prog.pi.dwProcessId, L"Pastrel [Testing Type-It]", 5000);
+    ASSERT_NE(question, nullptr);
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
+    DWORD editor = hold_child_process(prog.pi.dwProcessId, L"notepad.exe", 10000);
+    ASSERT_NE(editor, 0u) << "notepad did not start";
+    // A click on the icon is a posted message: a wait that only answers sent messages (as
+    // WaitForInputIdle does) leaves it queued until the wait is over.
+    post_tray(tray, WM_LBUTTONDOWN);
+    HWND popup = wait_popup(3000);
+    if (popup) {
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+        wait_hidden(popup, 5000);
+    }
+    release_process(editor);
+    EXPECT_NE(popup, nullptr) << "the tray icon did not react during the wait";
+    HWND notepad = wait_notepad(10000);
+    ASSERT_NE(notepad, nullptr);
+    std::wstring expected = with_crlf(pastrel::demo_text());
+    std::wstring got = settled_text(notepad, expected.size());
+    end_process_of(notepad);
+    EXPECT_EQ(got, expected);
+}
+
 // Type It on: the snippet goes to the window that was in front before the click, typed
 // exactly as written, whatever the keyboard layout would make of the keys.
 TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {

@@ -105,7 +105,9 @@ BOOL CALLBACK find_main_window(HWND hwnd, LPARAM lp) {
 }  // namespace
 
 // The window style is the SW_ value itself (3 maximised with the focus). The started
-// program's main window is the first visible unowned top-level window of its process.
+// program's main window is the first visible unowned top-level window of its process. The
+// wait runs the program's messages meanwhile, so the tray icon and the windows keep
+// answering; the end of the program (a quit met on the way) ends the wait, unanswered.
 window_handle win32_platform::start_program(const std::string& path, int style) {
     std::wstring cmd = L"\"" + to_wide(path) + L"\"";
     STARTUPINFOW si{};
@@ -115,18 +117,34 @@ window_handle win32_platform::start_program(const std::string& path, int style) 
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return window_handle{};
-    WaitForInputIdle(pi.hProcess, 5000);
+    CloseHandle(pi.hThread);
+    struct handle_closer {
+        HANDLE h;
+        ~handle_closer() { CloseHandle(h); }
+    } process{pi.hProcess};
+
     window_search search;
     search.process = pi.dwProcessId;
-    for (int waited = 0; waited < 5000 && !search.found; waited += 20) {
+    const ULONGLONG deadline = GetTickCount64() + start_wait_ms;
+    bool ended = false;
+    for (;;) {
         EnumWindows(find_main_window, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) {
-            if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0)
-                break;
+        if (search.found || ended || GetTickCount64() >= deadline)
+            break;
+        // The window is looked for again every 20 ms, or as soon as the process ends.
+        DWORD woke =
+            MsgWaitForMultipleObjectsEx(1, &pi.hProcess, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0)
+            ended = true;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return window_handle{};
+            }
+            dispatch(msg);
         }
     }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     return window_handle{reinterpret_cast<std::uintptr_t>(search.found)};
 }
 

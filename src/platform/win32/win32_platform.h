@@ -25,6 +25,8 @@ constexpr UINT tray_icon_id = 1;
 // Resource numbers of the two icon pictures.
 constexpr int normal_icon_resource = 1;
 constexpr int alternate_icon_resource = 2;
+// How long start_program waits for the started program's window.
+constexpr unsigned start_wait_ms = 10000;
 
 // The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
 // the clipboard listener; each form gets a window of its own (form_window.cpp).
