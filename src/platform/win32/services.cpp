@@ -4,6 +4,9 @@
 #include <mmsystem.h>
 #include <shlobj.h>
 
+#include <cstring>
+#include <vector>
+
 #include "forms/text.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/wide.h"
@@ -11,9 +14,53 @@
 
 namespace pastrel {
 
+namespace {
+
+// Larger files are left to the system to read as it plays them.
+constexpr LONGLONG sound_read_limit = 64LL << 20;
+
+// The whole of a RIFF WAVE file, read through the wide-character file calls; false when
+// the path names no such file.
+bool read_wave_file(const std::wstring& path, std::vector<char>& data) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(f, &size) && size.QuadPart >= 12 && size.QuadPart <= sound_read_limit;
+    if (ok) {
+        data.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = ReadFile(f, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) &&
+             got == data.size() && std::memcmp(data.data(), "RIFF", 4) == 0 &&
+             std::memcmp(data.data() + 8, "WAVE", 4) == 0;
+    }
+    CloseHandle(f);
+    return ok;
+}
+
+}  // namespace
+
+// Asynchronous, and silent (no default sound) when the file cannot be played. A new sound
+// stops the one playing; nothing else does. The file is read here and played from memory,
+// so its name may hold any character: the system's own file reading for sounds goes
+// through the ANSI code page on some systems (Wine), where such a name plays nothing. A
+// path that is no wave file the program can read (a sound alias, a name found on the search
+// path, a very large file) is handed to the system as it is written.
 void win32_platform::play_sound(const std::string& path) {
-    // Asynchronous, and silent (no default sound) when the file cannot be played.
-    sndPlaySoundW(to_wide(path).c_str(), SND_ASYNC | SND_NODEFAULT);
+    std::wstring wide = to_wide(path);
+    std::vector<char> data;
+    bool read = read_wave_file(wide, data);
+    // The memory of the sound playing goes only once it has stopped.
+    PlaySoundW(nullptr, nullptr, 0);
+    sound_.clear();
+    if (read) {
+        sound_ = std::move(data);
+        PlaySoundW(reinterpret_cast<LPCWSTR>(sound_.data()), nullptr,
+                   SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+    } else {
+        sndPlaySoundW(wide.c_str(), SND_ASYNC | SND_NODEFAULT);
+    }
 }
 
 void win32_platform::beep() {

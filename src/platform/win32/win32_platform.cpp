@@ -1,6 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
 #include <commctrl.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 
 #include "forms/control.h"
@@ -34,6 +35,7 @@ win32_platform::~win32_platform() {
     if (tray_shown_)
         tray({tray_op::remove, tray_picture::normal, std::string()});
     close_down();
+    PlaySoundW(nullptr, nullptr, 0);
     if (tray_hwnd_)
         DestroyWindow(tray_hwnd_);
     for (auto& [key, icon] : icons_)

@@ -118,6 +118,8 @@ class win32_platform : public platform {
     std::map<std::pair<int, int>, HICON> icons_;
     std::vector<std::unique_ptr<form_window>> forms_;
     int modal_depth_ = 0;
+    // The wave file playing, which the system reads from this memory while it plays.
+    std::vector<char> sound_;
     std::exception_ptr pending_error_;
 };
 
