@@ -3,7 +3,8 @@
 # builds under Wine: the core tests against the real registry, and the end-to-end tests of
 # pastrel.exe inside a private Xvfb display with a window manager (openbox) and a tray host.
 # Without a window manager Wine's X11 driver waits two seconds for one whenever a shown
-# window goes away.
+# window goes away; the tests that click the docked icon for real run on a second display
+# without one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +24,18 @@ wine_env_start openbox
 status=0
 for preset in win32 win64; do
     echo "=== $preset under Wine"
-    if ! ctest --test-dir "build/$preset" --output-on-failure </dev/null; then
+    if ! ctest --test-dir "build/$preset" --output-on-failure -LE no_wm </dev/null; then
+        status=1
+    fi
+done
+
+# The real clicks on the docked icon, on a fresh display without a window manager: with
+# one running when the icon is added, Wine's docked icon neither paints nor takes clicks.
+wine_env_stop
+wine_env_start
+for preset in win32 win64; do
+    echo "=== $preset under Wine, real clicks on the tray icon"
+    if ! ctest --test-dir "build/$preset" --output-on-failure -L no_wm </dev/null; then
         status=1
     fi
 done

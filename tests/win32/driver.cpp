@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cwchar>
 
@@ -170,6 +171,37 @@ void choose_in_popup(HWND popup, int downs) {
     PostMessageW(popup, WM_KEYUP, VK_RETURN, 0xC0000001);
 }
 
+void type_in_popup(int downs) {
+    std::vector<INPUT> keys;
+    auto press = [&keys](WORD vk) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        keys.push_back(in);
+        in.ki.dwFlags = KEYEVENTF_KEYUP;
+        keys.push_back(in);
+    };
+    for (int i = 0; i < downs; ++i)
+        press(VK_DOWN);
+    press(VK_RETURN);
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+// Wine starts a Linux program named by its path on drive Z:, the root of the file system.
+bool run_xdotool(const std::wstring& args) {
+    std::wstring cmd = L"Z:\\usr\\bin\\xdotool " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    if (pi.hThread)
+        CloseHandle(pi.hThread);
+    if (pi.hProcess)
+        CloseHandle(pi.hProcess);
+    return true;
+}
+
 bool wait_hidden(HWND hwnd, DWORD ms) {
     DWORD start = now();
     while (IsWindow(hwnd) && IsWindowVisible(hwnd)) {
@@ -306,6 +338,53 @@ HWND wait_notepad(DWORD ms) {
         Sleep(10);
     }
     return nullptr;
+}
+
+namespace {
+
+void for_each_thread(DWORD pid, DWORD(WINAPI* action)(HANDLE)) {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE)
+        return;
+    THREADENTRY32 te{};
+    te.dwSize = sizeof te;
+    for (BOOL more = Thread32First(snap, &te); more; more = Thread32Next(snap, &te)) {
+        if (te.th32OwnerProcessID != pid)
+            continue;
+        if (HANDLE t = OpenThread(THREAD_SUSPEND_RESUME, FALSE, te.th32ThreadID)) {
+            action(t);
+            CloseHandle(t);
+        }
+    }
+    CloseHandle(snap);
+}
+
+}  // namespace
+
+DWORD hold_child_process(DWORD parent, const wchar_t* exe, DWORD ms) {
+    DWORD start = now();
+    do {
+        HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        PROCESSENTRY32W pe{};
+        pe.dwSize = sizeof pe;
+        DWORD found = 0;
+        for (BOOL more = Process32FirstW(snap, &pe); more && !found;
+             more = Process32NextW(snap, &pe)) {
+            if (pe.th32ParentProcessID == parent && _wcsicmp(pe.szExeFile, exe) == 0)
+                found = pe.th32ProcessID;
+        }
+        CloseHandle(snap);
+        if (found) {
+            for_each_thread(found, SuspendThread);
+            return found;
+        }
+        Sleep(1);
+    } while (now() - start < ms);
+    return 0;
+}
+
+void release_process(DWORD pid) {
+    for_each_thread(pid, ResumeThread);
 }
 
 void end_process_of(HWND hwnd) {

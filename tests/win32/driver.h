@@ -38,6 +38,12 @@ HWND find_window(DWORD pid, const wchar_t* caption, DWORD ms);
 HWND wait_popup(DWORD ms);
 // Presses `downs` times Down and then Enter in the popup menu.
 void choose_in_popup(HWND popup, int downs);
+// Presses `downs` times Down and then Enter as real keys (SendInput), which reach a popup
+// menu opened by a real click as well.
+void type_in_popup(int downs);
+// Starts xdotool on the X display with these arguments; Wine gives no handle to wait on, so
+// the caller waits for what the command does.
+bool run_xdotool(const std::wstring& args);
 // Waits until the window is gone or hidden.
 bool wait_hidden(HWND hwnd, DWORD ms);
 // The child window of `parent` with this class.
@@ -67,6 +73,11 @@ HWND focus_of(HWND hwnd);
 std::wstring window_text(HWND hwnd);
 // Wine's notepad window once it is on the screen, waiting up to `ms`.
 HWND wait_notepad(DWORD ms);
+// Waits for a process of this exe name started by process `parent` and holds all its
+// threads (SuspendThread); its id, or 0 after `ms`.
+DWORD hold_child_process(DWORD parent, const wchar_t* exe, DWORD ms);
+// Lets the threads of a held process run again.
+void release_process(DWORD pid);
 // Ends the process that owns the window and waits for it.
 void end_process_of(HWND hwnd);
 // The first descendant of `parent` with this class.

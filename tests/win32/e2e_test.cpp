@@ -513,6 +513,39 @@ TEST_F(e2e_test, test_it_types_the_demonstration_into_notepad) {
     EXPECT_EQ(got, expected);
 }
 
+// While Test It waits for notepad's window (held back here by holding notepad's threads),
+// the tray icon still opens the popup; once notepad runs on, the demonstration is typed
+// into it as before.
+TEST_F(e2e_test, test_it_keeps_the_program_answering_while_it_waits_for_notepad) {
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    select_tab(settings, 2);
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Test It"), BM_CLICK, 0, 0);
+    HWND question = find_window(prog.pi.dwProcessId, L"Pastrel [Testing Type-It]", 5000);
+    ASSERT_NE(question, nullptr);
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
+    DWORD editor = hold_child_process(prog.pi.dwProcessId, L"notepad.exe", 10000);
+    ASSERT_NE(editor, 0u) << "notepad did not start";
+    // A click on the icon is a posted message: a wait that only answers sent messages (as
+    // WaitForInputIdle does) leaves it queued until the wait is over.
+    post_tray(tray, WM_LBUTTONDOWN);
+    HWND popup = wait_popup(3000);
+    if (popup) {
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
+        wait_hidden(popup, 5000);
+    }
+    release_process(editor);
+    EXPECT_NE(popup, nullptr) << "the tray icon did not react during the wait";
+    HWND notepad = wait_notepad(10000);
+    ASSERT_NE(notepad, nullptr);
+    std::wstring expected = with_crlf(pastrel::demo_text());
+    std::wstring got = settled_text(notepad, expected.size());
+    end_process_of(notepad);
+    EXPECT_EQ(got, expected);
+}
+
 // Type It on: the snippet goes to the window that was in front before the click, typed
 // exactly as written, whatever the keyboard layout would make of the keys.
 TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
@@ -534,6 +567,74 @@ TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
     end_process_of(notepad);
     close(editor);
     EXPECT_EQ(got, text);
+}
+
+// Runs only on a display without a window manager (see CMakeLists.txt): Wine's icon docked
+// in the tray host paints and takes clicks only then. A real click makes the tray host's
+// dock, not the program, the foreground window, which a posted notification never shows.
+class e2e_tray_click : public e2e_test {
+  protected:
+    // Notepad in front, as a user's click into its text leaves it.
+    HWND notepad_in_front() {
+        HWND notepad = wait_notepad(10000);
+        if (!notepad)
+            return nullptr;
+        RECT r;
+        GetWindowRect(find_child(notepad, L"Edit"), &r);
+        run_xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
+                    std::to_wstring((r.top + r.bottom) / 2) + L" click 1");
+        for (int i = 0; i < 500 && GetForegroundWindow() != notepad; ++i)
+            Sleep(10);
+        return GetForegroundWindow() == notepad ? notepad : nullptr;
+    }
+
+    // A real click (xdotool) on the docked icon, then G chosen with real keys.
+    void click_icon_and_choose(const std::wstring& click) {
+        ASSERT_TRUE(run_xdotool(click));
+        HWND popup = wait_popup(5000);
+        ASSERT_NE(popup, nullptr) << "a real click on the docked icon opened no popup "
+                                     "(does a window manager run on the display?)";
+        type_in_popup(head_entries + 1);
+        ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
+    }
+};
+
+// The trayer panel holds only this program's icon; the pointer comes onto it and rests a
+// moment before the click, as a user's hand does.
+const wchar_t* const click_icon =
+    L"search --onlyvisible --classname ^panel$ mousemove --window %1 11 14 sleep 0.3 click 1";
+
+// Type It on, notepad in front, the docked icon clicked for real: "go" is typed into
+// notepad and the clipboard is left as it was. Then the same once notepad has been closed
+// and another one brought forward by a program, with the pointer still resting on the
+// icon: no window in front was seen since, and the click finds the new notepad.
+TEST_F(e2e_tray_click, type_it_after_a_real_click_types_into_the_window_that_was_in_front) {
+    seed({{L"G", L"go"}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    running editor = start(L"C:\\windows\\notepad.exe");
+    HWND notepad = notepad_in_front();
+    ASSERT_NE(notepad, nullptr) << "notepad did not come to the front";
+    set_clipboard_text(L"untouched");
+    click_icon_and_choose(click_icon);
+    std::wstring got = settled_text(notepad, 2);
+    end_process_of(notepad);
+    close(editor);
+    EXPECT_EQ(got, L"go");
+    EXPECT_EQ(clipboard_text(), L"untouched");
+
+    running other = start(L"C:\\windows\\notepad.exe");
+    HWND second = wait_notepad(10000);
+    ASSERT_NE(second, nullptr);
+    SetForegroundWindow(second);
+    for (int i = 0; i < 500 && GetForegroundWindow() != second; ++i)
+        Sleep(10);
+    ASSERT_EQ(GetForegroundWindow(), second);
+    click_icon_and_choose(L"click 1");
+    got = settled_text(second, 2);
+    end_process_of(second);
+    close(other);
+    EXPECT_EQ(got, L"go");
 }
 
 TEST(e2e_version, the_exe_carries_its_version_record) {

@@ -43,8 +43,63 @@ void add_unit(std::vector<INPUT>& out, wchar_t unit) {
 
 }  // namespace
 
+namespace {
+
+// Windows that could have been the user's place to type: shown, not minimised, not a tool
+// window (tooltips, palettes), one that takes activation and input, and not cloaked (the
+// system keeps windows of other virtual desktops and suspended apps "visible" but cloaked).
+bool is_ordinary_window(HWND h) {
+    if (!IsWindowVisible(h) || IsIconic(h) || !IsWindowEnabled(h))
+        return false;
+    LONG_PTR ex = GetWindowLongPtrW(h, GWL_EXSTYLE);
+    if (ex & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE))
+        return false;
+    RECT r{};
+    if (!GetWindowRect(h, &r) || r.right <= r.left || r.bottom <= r.top)
+        return false;
+    using cloaked_query = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    static const auto query = reinterpret_cast<cloaked_query>(reinterpret_cast<void*>(
+        GetProcAddress(LoadLibraryW(L"dwmapi.dll"), "DwmGetWindowAttribute")));
+    const DWORD dwm_cloaked = 14;
+    DWORD cloaked = 0;
+    return !(query && SUCCEEDED(query(h, dwm_cloaked, &cloaked, sizeof cloaked)) && cloaked);
+}
+
+struct front_search {
+    win32_platform* self = nullptr;
+    HWND found = nullptr;
+};
+
+// EnumWindows walks the top-level windows from the top of the z-order down.
+BOOL CALLBACK find_front_window(HWND hwnd, LPARAM lp) {
+    auto* search = reinterpret_cast<front_search*>(lp);
+    window_handle w{reinterpret_cast<std::uintptr_t>(hwnd)};
+    if (!is_ordinary_window(hwnd) || search->self->is_shell_or_own(w))
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+// The window in front as a place to type. A click on the tray icon makes the shell (or
+// the program's own window) the foreground window, and some systems (Wine) report no
+// foreground changes at all, so the window the user was in may never have been named.
+// Until a window in front has been seen that is still there, a look that finds the shell
+// or the program in front takes the top-most ordinary window below them instead.
 window_handle win32_platform::foreground_window() {
-    return window_handle{reinterpret_cast<std::uintptr_t>(GetForegroundWindow())};
+    HWND front = GetForegroundWindow();
+    window_handle w{reinterpret_cast<std::uintptr_t>(front)};
+    if (front && (!is_shell_or_own(w) || is_desktop(w))) {
+        seen_front_ = front;
+        return w;
+    }
+    if (seen_front_ && IsWindow(seen_front_))
+        return w;
+    front_search search;
+    search.self = this;
+    EnumWindows(find_front_window, reinterpret_cast<LPARAM>(&search));
+    return search.found ? window_handle{reinterpret_cast<std::uintptr_t>(search.found)} : w;
 }
 
 // The shell's desktop: its window, and the "Progman" and "WorkerW" windows that draw it.
@@ -73,8 +128,12 @@ bool win32_platform::is_shell_or_own(window_handle w) {
     if (!root)
         root = h;
     std::wstring cls = class_of(root);
+    // The last one is Wine's stand-in for another X client's window, such as the dock of
+    // the tray host that a click on the icon brings to the front; no key sent from here
+    // reaches such a window.
     if (cls == L"Shell_TrayWnd" || cls == L"Shell_SecondaryTrayWnd" ||
-        cls == L"NotifyIconOverflowWindow" || cls == L"#32768")
+        cls == L"NotifyIconOverflowWindow" || cls == L"#32768" ||
+        cls == L"__wine_x11_foreign_window")
         return true;
     DWORD pid = 0;
     GetWindowThreadProcessId(root, &pid);

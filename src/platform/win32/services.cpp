@@ -4,6 +4,9 @@
 #include <mmsystem.h>
 #include <shlobj.h>
 
+#include <cstring>
+#include <vector>
+
 #include "forms/text.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/wide.h"
@@ -11,9 +14,53 @@
 
 namespace pastrel {
 
+namespace {
+
+// Larger files are left to the system to read as it plays them.
+constexpr LONGLONG sound_read_limit = 64LL << 20;
+
+// The whole of a RIFF WAVE file, read through the wide-character file calls; false when
+// the path names no such file.
+bool read_wave_file(const std::wstring& path, std::vector<char>& data) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(f, &size) && size.QuadPart >= 12 && size.QuadPart <= sound_read_limit;
+    if (ok) {
+        data.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = ReadFile(f, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) &&
+             got == data.size() && std::memcmp(data.data(), "RIFF", 4) == 0 &&
+             std::memcmp(data.data() + 8, "WAVE", 4) == 0;
+    }
+    CloseHandle(f);
+    return ok;
+}
+
+}  // namespace
+
+// Asynchronous, and silent (no default sound) when the file cannot be played. A new sound
+// stops the one playing; nothing else does. The file is read here and played from memory,
+// so its name may hold any character: the system's own file reading for sounds goes
+// through the ANSI code page on some systems (Wine), where such a name plays nothing. A
+// path that is no wave file the program can read (a sound alias, a name found on the search
+// path, a very large file) is handed to the system as it is written.
 void win32_platform::play_sound(const std::string& path) {
-    // Asynchronous, and silent (no default sound) when the file cannot be played.
-    sndPlaySoundW(to_wide(path).c_str(), SND_ASYNC | SND_NODEFAULT);
+    std::wstring wide = to_wide(path);
+    std::vector<char> data;
+    bool read = read_wave_file(wide, data);
+    // The memory of the sound playing goes only once it has stopped.
+    PlaySoundW(nullptr, nullptr, 0);
+    sound_.clear();
+    if (read) {
+        sound_ = std::move(data);
+        PlaySoundW(reinterpret_cast<LPCWSTR>(sound_.data()), nullptr,
+                   SND_ASYNC | SND_NODEFAULT | SND_MEMORY);
+    } else {
+        sndPlaySoundW(wide.c_str(), SND_ASYNC | SND_NODEFAULT);
+    }
 }
 
 void win32_platform::beep() {
@@ -105,7 +152,9 @@ BOOL CALLBACK find_main_window(HWND hwnd, LPARAM lp) {
 }  // namespace
 
 // The window style is the SW_ value itself (3 maximised with the focus). The started
-// program's main window is the first visible unowned top-level window of its process.
+// program's main window is the first visible unowned top-level window of its process. The
+// wait runs the program's messages meanwhile, so the tray icon and the windows keep
+// answering; the end of the program (a quit met on the way) ends the wait, unanswered.
 window_handle win32_platform::start_program(const std::string& path, int style) {
     std::wstring cmd = L"\"" + to_wide(path) + L"\"";
     STARTUPINFOW si{};
@@ -115,18 +164,34 @@ window_handle win32_platform::start_program(const std::string& path, int style) 
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return window_handle{};
-    WaitForInputIdle(pi.hProcess, 5000);
+    CloseHandle(pi.hThread);
+    struct handle_closer {
+        HANDLE h;
+        ~handle_closer() { CloseHandle(h); }
+    } process{pi.hProcess};
+
     window_search search;
     search.process = pi.dwProcessId;
-    for (int waited = 0; waited < 5000 && !search.found; waited += 20) {
+    const ULONGLONG deadline = GetTickCount64() + start_wait_ms;
+    bool ended = false;
+    for (;;) {
         EnumWindows(find_main_window, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) {
-            if (WaitForSingleObject(pi.hProcess, 20) == WAIT_OBJECT_0)
-                break;
+        if (search.found || ended || GetTickCount64() >= deadline)
+            break;
+        // The window is looked for again every 20 ms, or as soon as the process ends.
+        DWORD woke =
+            MsgWaitForMultipleObjectsEx(1, &pi.hProcess, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0)
+            ended = true;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return window_handle{};
+            }
+            dispatch(msg);
         }
     }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     return window_handle{reinterpret_cast<std::uintptr_t>(search.found)};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_platform.h"
 
 #include <commctrl.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 
 #include "forms/control.h"
@@ -34,6 +35,7 @@ win32_platform::~win32_platform() {
     if (tray_shown_)
         tray({tray_op::remove, tray_picture::normal, std::string()});
     close_down();
+    PlaySoundW(nullptr, nullptr, 0);
     if (tray_hwnd_)
         DestroyWindow(tray_hwnd_);
     for (auto& [key, icon] : icons_)
@@ -79,9 +81,11 @@ LRESULT CALLBACK win32_platform::tray_proc(HWND hwnd, UINT msg, WPARAM wp, LPARA
 
 LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == tray_callback_message) {
-        // Wine sends no foreground events to the hook: the window in front is looked at once
-        // more before a click on the icon is handled, so Type-It still knows its target.
-        report_foreground(GetForegroundWindow());
+        // Wine sends no foreground events to the hook: the window in front is looked at on
+        // every notification of the icon (the pointer moving over it comes before the
+        // click), so Type-It still knows its target. A click makes the tray host the
+        // foreground window each time, so the look is taken even when that is unchanged.
+        report_foreground(GetForegroundWindow(), LOWORD(lp) != WM_MOUSEMOVE);
         // The mouse message of the icon: 513 left button down, 516 right button down, ...
         if (on_tray_message)
             on_tray_message(static_cast<int>(LOWORD(lp)));
@@ -122,8 +126,8 @@ void CALLBACK win32_platform::on_win_event(HWINEVENTHOOK hook,
         the_platform->report_foreground(hwnd);
 }
 
-void win32_platform::report_foreground(HWND front) {
-    if (front == reported_foreground_)
+void win32_platform::report_foreground(HWND front, bool always) {
+    if (front == reported_foreground_ && !always)
         return;
     reported_foreground_ = front;
     if (!on_foreground_changed)

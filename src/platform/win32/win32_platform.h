@@ -26,6 +26,8 @@ constexpr UINT tray_icon_id = 1;
 // Resource numbers of the two icon pictures.
 constexpr int normal_icon_resource = 1;
 constexpr int alternate_icon_resource = 2;
+// How long start_program waits for the started program's window.
+constexpr unsigned start_wait_ms = 10000;
 
 // The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
 // the clipboard listener; each form gets a window of its own (form_window.cpp).
@@ -110,11 +112,15 @@ class win32_platform : public platform {
     HWINEVENTHOOK foreground_hook_ = nullptr;
     // The foreground window last reported through on_foreground_changed.
     HWND reported_foreground_ = nullptr;
-    void report_foreground(HWND front);
+    // The last foreground window foreground_window handed out that is a place to type.
+    HWND seen_front_ = nullptr;
+    void report_foreground(HWND front, bool always = false);
     bool tray_shown_ = false;
     std::map<std::pair<int, int>, HICON> icons_;
     std::vector<std::unique_ptr<form_window>> forms_;
     int modal_depth_ = 0;
+    // The wave file playing, which the system reads from this memory while it plays.
+    std::vector<char> sound_;
     std::exception_ptr pending_error_;
 };
 
