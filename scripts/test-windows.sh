@@ -39,4 +39,13 @@ for preset in win32 win64; do
         status=1
     fi
 done
+
+# The sound, heard on a PulseAudio sink of the script's own.
+wine_env_stop
+for preset in win32 win64; do
+    echo "=== $preset under Wine, the sound"
+    if ! timeout 300 tests/win32/sound_e2e.sh "$preset"; then
+        status=1
+    fi
+done
 exit $status

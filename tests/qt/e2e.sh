@@ -5,6 +5,7 @@
 # Usage: e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
+. "$(dirname "$0")/../sound-session.sh"
 
 pastrel=$(readlink -f "$1")
 helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
@@ -15,24 +16,6 @@ mkdir -p "$shots"
 x_script_start
 private_config "$work"
 
-# make_wav FILE SECONDS: a 16-bit mono 8 kHz square wave.
-make_wav() {
-    local file=$1 secs=$2 rate=8000 period
-    local bytes=$((rate * secs * 2))
-    le32() {
-        local v=$1
-        printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
-        printf "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
-    }
-    {
-        printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16
-        printf '\x01\x00\x01\x00'; le32 $rate; le32 $((rate * 2)); printf '\x02\x00\x10\x00'
-        printf 'data'; le32 $bytes
-        for ((period = 0; period < rate * secs / 8; period++)); do
-            printf '\x00\x40\x00\x40\x00\x40\x00\x40\x00\xc0\x00\xc0\x00\xc0\x00\xc0'
-        done
-    } >"$file"
-}
 trap "exit 1" TERM INT
 stopped() {  # what the program was doing when the run could not go on
     echo "FAIL - the run stopped at line $1: $2"
@@ -88,13 +71,7 @@ shoot() { import -window root "$shots/$1.png"; }
 ensure_window_manager
 start_tray_host
 # A sound server with a sink that plays into nothing, so the program's sounds really play.
-pulse=0
-if command -v pulseaudio >/dev/null; then
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-null-sink \
-        --load=module-native-protocol-unix >/dev/null 2>&1 &
-    pids+=($!)
-    x_wait pactl info && pulse=1
-fi
+start_sound_server
 
 # First run on an empty config.
 start_app

@@ -5,6 +5,7 @@
 # Usage: services_e2e.sh PATH_TO_PASTREL   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
+. "$(dirname "$0")/../sound-session.sh"
 
 pastrel=$(readlink -f "$1")
 tools=$(dirname "$pastrel")/../../../tests/qt
@@ -48,39 +49,11 @@ click_on() {  # click_on X Y
     xdotool windowactivate --sync "$settings" 2>/dev/null || true
     xdotool mousemove --window "$settings" "$1" "$2" click 1
 }
-# The loudest sample the null sink plays during SECONDS.
-loudness() {
-    timeout "$1" parec -d null.monitor --raw --format=s16le --channels=1 --rate=8000 \
-        --latency-msec=20 2>/dev/null | od -An -td2 -v |
-        awk '{for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v }} END {print m + 0}'
-}
-# make_wav FILE SECONDS: a 16-bit mono 8 kHz square wave.
-make_wav() {
-    local file=$1 secs=$2 rate=8000 period bytes=$((8000 * $2 * 2))
-    le32() {
-        local v=$1
-        printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
-        printf "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
-    }
-    {
-        printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16
-        printf '\x01\x00\x01\x00'; le32 $rate; le32 $((rate * 2)); printf '\x02\x00\x10\x00'
-        printf 'data'; le32 $bytes
-        for ((period = 0; period < rate * secs / 8; period++)); do
-            printf '\x00\x40\x00\x40\x00\x40\x00\x40\x00\xc0\x00\xc0\x00\xc0\x00\xc0'
-        done
-    } >"$file"
-}
 
 ensure_window_manager
 start_tray_host
-pulse=0
-if command -v pulseaudio >/dev/null && command -v parec >/dev/null; then
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-null-sink \
-        --load=module-native-protocol-unix >/dev/null 2>&1 &
-    pids+=($!)
-    x_wait pactl info && pulse=1
-fi
+# A sound server with a sink that plays into nothing, so the program's sounds really play.
+start_sound_server
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nexec "%s" type "%s"\n' "$tools/e2e_helper" "$work/test-it.txt" >"$work/bin/gedit"
 chmod +x "$work/bin/gedit"

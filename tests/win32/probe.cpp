@@ -23,6 +23,7 @@
 //   probe seed N [NAME=VALUE...]
 //                        stores N snippets of a few hundred characters and the options,
 //                        all 0 unless given (program stopped); 0 removes the program's key
+//   probe press CAPTION  clicks the settings window's button with that caption
 //   probe close-popup    closes the popup menu with Escape
 //   probe about          opens the About box from the popup and prints its rectangle
 //   probe close-about    presses Enter in the About box
@@ -187,6 +188,17 @@ int main(int argc, char** argv) {
         RECT r;
         GetWindowRect(h, &r);
         std::printf("%ls '%ls' %ld,%ld-%ld,%ld\n", cls, text, r.left, r.top, r.right, r.bottom);
+        return 0;
+    }
+    if (!std::strcmp(cmd, "press") && argc > 2) {
+        HWND settings = find_window(pid, settings_caption, 2000);
+        wchar_t caption[256] = {};
+        MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, caption, 256);
+        HWND b = settings ? FindWindowExW(settings, nullptr, L"Button", caption) : nullptr;
+        if (!b)
+            return fail("no such button");
+        PostMessageW(b, BM_CLICK, 0, 0);
+        Sleep(300);
         return 0;
     }
     if (!std::strcmp(cmd, "select-row")) {
