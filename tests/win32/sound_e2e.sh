@@ -62,5 +62,15 @@ sleep 0.5
 check "the sound goes on after Cancel hid the window" playing
 wine "$probe" exit </dev/null >/dev/null || true
 
+# What the system's own call does with the same name: under Wine it opens the file through
+# the ANSI code page and plays nothing, which is why the program reads the file itself.
+wait_until silent || true
+wine "build/$preset/pastrel_system_sound.exe" "$wav" </dev/null >"$work/system.txt" 2>&1 &
+system=$!
+sleep 0.7
+heard=$(sound_streams)
+wait "$system" || true
+echo "     the system's sndPlaySoundW with that name: $(cat "$work/system.txt"), $heard sound(s) heard"
+
 echo "sound e2e ($preset): $failures failed"
 [ "$failures" -eq 0 ]
