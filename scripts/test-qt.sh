@@ -18,3 +18,5 @@ shots=build/linux/e2e-screenshots
 rm -rf "$shots"  # no picture of an earlier run left behind
 echo "End-to-end run on display $DISPLAY"
 timeout 600 tests/qt/e2e.sh build/linux/src/platform/qt/pastrel "$shots"
+echo "Typing on other keyboard layouts, on display $DISPLAY"
+timeout 300 tests/qt/typing_e2e.sh build/linux/src/platform/qt/pastrel "$shots/typing"
