@@ -68,8 +68,8 @@ choose() {
     "$helper" type "$2" >/dev/null 2>&1 &
     target=$!
     pids+=("$target")
-    x_wait xdotool search --onlyvisible --pid "$target" --name '^Typing Target$'
-    xdotool windowactivate --sync "$(xdotool search --onlyvisible --pid "$target" --name '^Typing Target$' | head -1)"
+    x_wait xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$'
+    xdotool windowactivate --sync "$(xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$' | head -1)"
     sleep 0.3
     sleep 0.5  # past the double-click time since the last click on the icon
     xdotool mousemove --window "$(icon_window)" 10 10 click 1
