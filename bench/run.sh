@@ -45,6 +45,7 @@ if [ "${1:-}" = all ]; then
     bench/qt_memory.sh
     bench/qt_popup.sh
     bench/typing.sh
+    bench/typing_keymap.sh
     bench/idle.sh
     bench/win32_startup.sh
     bench/win32_memory.sh

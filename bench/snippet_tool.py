@@ -3,6 +3,11 @@
   snippet_tool.py make N LF_FILE CRLF_FILE
       a mixed snippet of N characters (both cases, digits, punctuation, line breaks,
       accented letters, the euro sign), with LF and with CR LF line breaks
+  snippet_tool.py make-wide N LF_FILE CRLF_FILE
+      a snippet of N characters in one line from many scripts (Latin, accented, Cyrillic,
+      Greek, Hebrew, CJK, Hangul, symbols, emoji): most of them missing from a US layout
+  snippet_tool.py wrong EXPECTED RECEIVED
+      the number of characters lost plus those extra in RECEIVED
   snippet_tool.py header
   snippet_tool.py row WHO N EXPECTED RECEIVED FIRST_MS LAST_MS COMPLETE
       one table row: RECEIVED (CR LF read as one line break) against EXPECTED, character by
@@ -48,6 +53,41 @@ def make(n, lf, crlf):
     open(crlf, "w", encoding="utf-8", newline="").write(text.replace("\n", "\r\n"))
 
 
+def make_wide(n, lf, crlf):
+    rnd = random.Random(n)
+    words = ("the quick brown fox Hello Pastrel Größe Zürich café señor Ærø "
+             "Съешь ещё мягких булок чаю Ελληνικά γράμματα Ωμέγα שלום עולם "
+             "日本語 漢字 東京 한국어 글자 서울 ✓ ✗ ★ ☆ ♠ ♣ ♥ ♦ → ← ∞ ≠ ≤ ≥ € £ ¥ "
+             "😀 😁 😂 🤣 😃 😉 😊 🎉 👍 🚀").split()
+    out = []
+    while sum(map(len, out)) < n + 10:
+        out += [rnd.choice(words), " "]
+    text = "".join(out)[:n].rstrip(" ")
+    text += "x" * (n - len(text))
+    open(lf, "w", encoding="utf-8", newline="").write(text)
+    open(crlf, "w", encoding="utf-8", newline="").write(text)
+
+
+def lost_and_extra(exp, got):
+    with tempfile.TemporaryDirectory() as d:
+        for name, s in (("a", exp), ("b", got)):
+            with open(os.path.join(d, name), "w", encoding="utf-8") as o:
+                for c in s:
+                    o.write(repr(c) + "\n")
+        diff = subprocess.run(["diff", os.path.join(d, "a"), os.path.join(d, "b")],
+                              capture_output=True, text=True).stdout.splitlines()
+    return [l[2:] for l in diff if l.startswith("< ")], [l[2:] for l in diff if l.startswith("> ")]
+
+
+def wrong(exp_f, got_f):
+    exp = open(exp_f, encoding="utf-8", newline="").read()
+    got = ""
+    if os.path.exists(got_f):
+        got = open(got_f, encoding="utf-8", newline="").read().replace("\r\n", "\n")
+    lost, extra = lost_and_extra(exp, got)
+    print(len(lost) + len(extra))
+
+
 def header():
     print("%-8s %6s %9s %9s %8s %8s %6s %6s  %s" % (
         "who", "chars", "received", "chars/s", "total s", "1st ms", "lost", "extra",
@@ -59,15 +99,7 @@ def row(who, n, exp_f, got_f, first_ms, last_ms, complete):
     got = ""
     if os.path.exists(got_f):
         got = open(got_f, encoding="utf-8", newline="").read().replace("\r\n", "\n")
-    with tempfile.TemporaryDirectory() as d:
-        for name, s in (("a", exp), ("b", got)):
-            with open(os.path.join(d, name), "w", encoding="utf-8") as o:
-                for c in s:
-                    o.write(repr(c) + "\n")
-        diff = subprocess.run(["diff", os.path.join(d, "a"), os.path.join(d, "b")],
-                              capture_output=True, text=True).stdout.splitlines()
-    lost = [l[2:] for l in diff if l.startswith("< ")]
-    extra = [l[2:] for l in diff if l.startswith("> ")]
+    lost, extra = lost_and_extra(exp, got)
     span = (last_ms - first_ms) / 1e3
     rate = (len(got) - 1) / span if got and span > 0 else 0
     top = collections.Counter(lost).most_common(6)
@@ -88,6 +120,10 @@ if __name__ == "__main__":
     a = sys.argv[1:]
     if a[0] == "make":
         make(int(a[1]), a[2], a[3])
+    elif a[0] == "make-wide":
+        make_wide(int(a[1]), a[2], a[3])
+    elif a[0] == "wrong":
+        wrong(a[1], a[2])
     elif a[0] == "header":
         header()
     elif a[0] == "row":

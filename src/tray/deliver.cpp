@@ -10,9 +10,9 @@ namespace pastrel {
 const char* const desktop_message =
     "You can't Type-it text to the desktop. you text has been copied into your clipboard";
 const char* const refused_message =
-    "Pastrel could not type into that window: it does not accept typing from other "
-    "programs (it may run with higher rights). The text has been copied into your "
-    "clipboard instead.";
+    "Pastrel could not type the text into that window: the window does not accept typing "
+    "from other programs (it may run with higher rights), or the keyboard has no key for a "
+    "character of the text. The text has been copied into your clipboard instead.";
 
 const char* const clipboard_busy_message =
     "Pastrel could not put the text on the clipboard: another program keeps the clipboard "

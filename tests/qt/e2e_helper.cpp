@@ -2,13 +2,63 @@
 //   e2e_helper type FILE           a text window; whatever arrives in it is written to FILE
 //   e2e_helper copy TEXT [secret]  owns the clipboard with TEXT (marked as a password
 //                                  manager's secret with "secret") until it is ended
+//   e2e_helper fill-spares         gives every keycode without a symbol one that types
+//                                  nothing, so no spare keycode is left for typing
+//   e2e_helper keyboard-group      prints the keyboard's current group (0 is the first)
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 
+// After Qt's headers: Xlib defines Bool and Status as macros.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cstdio>
+
+namespace {
+
+int fill_spares() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 1;
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(d, &min, &max);
+    KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
+    for (int code = min; code <= max && syms; ++code) {
+        bool empty = true;
+        for (int col = 0; col < per; ++col)
+            empty = empty && syms[(code - min) * per + col] == NoSymbol;
+        KeySym nothing = XK_VoidSymbol;
+        if (empty)
+            XChangeKeyboardMapping(d, code, 1, &nothing, 1);
+    }
+    if (syms)
+        XFree(syms);
+    XCloseDisplay(d);
+    return 0;
+}
+
+int print_group() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 1;
+    XkbStateRec state;
+    XkbGetState(d, XkbUseCoreKbd, &state);
+    std::printf("%d\n", state.group);
+    XCloseDisplay(d);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("fill-spares"))
+        return fill_spares();
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("keyboard-group"))
+        return print_group();
     QApplication app(argc, argv);
     QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("copy") && argc > 2) {

@@ -75,13 +75,19 @@ stop_tray_host() {
     fi
 }
 
-# openbox, unless a window manager runs on the display already.
+# openbox, unless a window manager runs on the display already (one that has ended leaves
+# its check window's id on the root behind).
 wm_pid=""
+wm_running() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+    [ -n "$check" ] && xwininfo -id "$check" >/dev/null 2>&1
+}
 ensure_window_manager() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    wm_running && return 0
     openbox >/dev/null 2>&1 &
     wm_pid=$!
-    x_wait sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+    x_wait wm_running
 }
 
 # A store of the program's own under DIR: exports XDG_CONFIG_HOME and XDG_RUNTIME_DIR, sets

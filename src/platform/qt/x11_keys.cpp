@@ -1,107 +1,247 @@
 #include "platform/qt/x11_keys.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <utility>
 
 namespace pastrel {
 
 namespace {
 
-// Keysyms of the characters a keymap may list under their legacy name instead of the
-// Unicode keysym (0x1000000 + code point).
-KeySym keysym_of(char32_t ch) {
+// The keysyms older than the Unicode ones (Cyrillic_a, Greek_alpha, EuroSign, ...) with
+// their characters, read from the X headers when the program is built.
+struct legacy_keysym {
+    unsigned long sym;
+    char32_t ch;
+};
+const legacy_keysym legacy_keysyms[] = {
+#include "keysym_chars.inc"
+};
+
+// The character a keysym types; 0 for dead keys, function and keypad keys. Return and
+// Tab stand for the line break and the tab of a text.
+char32_t char_of(KeySym sym) {
+    if (sym == XK_Return)
+        return U'\r';
+    if (sym == XK_Tab)
+        return U'\t';
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
+        return static_cast<char32_t>(sym);
+    if (sym >= 0x1000020 && sym <= 0x110ffff)
+        return static_cast<char32_t>(sym - 0x1000000);
+    if (sym >= 0xfe00)
+        return 0;
+    static const std::unordered_map<unsigned long, char32_t> table = [] {
+        std::unordered_map<unsigned long, char32_t> t;
+        for (const legacy_keysym& k : legacy_keysyms)
+            t.emplace(k.sym, k.ch);
+        return t;
+    }();
+    auto it = table.find(sym);
+    return it == table.end() ? 0 : it->second;
+}
+
+// The keysym a spare keycode is bound to for `ch`.
+KeySym keysym_for(char32_t ch) {
+    if (ch == U'\r')
+        return XK_Return;
+    if (ch == U'\t')
+        return XK_Tab;
     if ((ch >= 0x20 && ch <= 0x7e) || (ch >= 0xa0 && ch <= 0xff))
         return ch;
-    if (ch == 0x20ac)
-        return XK_EuroSign;
     return 0x01000000 | ch;
 }
 
-bool same_char(KeySym listed, char32_t ch) {
-    return listed != NoSymbol && (listed == keysym_of(ch) || listed == (0x01000000 | ch));
+// A character X can name at all: a keysym exists for every code point but the controls
+// and the surrogates.
+bool nameable(char32_t ch) {
+    return ch == U'\r' || ch == U'\t' ||
+           (ch >= 0x20 && ch <= 0x10ffff && ch != 0x7f && !(ch >= 0xd800 && ch <= 0xdfff));
 }
 
-// The keyboard as it is right now: the core mapping and the keycodes of the modifiers.
-struct keymap {
-    int min_code = 8;
-    int max_code = 255;
-    int per_code = 0;
-    KeySym* syms = nullptr;
-    KeyCode shift = 0;
-    KeyCode level3 = 0;
-
-    explicit keymap(Display* d) {
-        XDisplayKeycodes(d, &min_code, &max_code);
-        syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min_code), max_code - min_code + 1,
-                                   &per_code);
-        shift = XKeysymToKeycode(d, XK_Shift_L);
-        level3 = XKeysymToKeycode(d, XK_ISO_Level3_Shift);
-        if (!level3)
-            level3 = XKeysymToKeycode(d, XK_Mode_switch);
-    }
-    ~keymap() {
-        if (syms)
-            XFree(syms);
-    }
-    keymap(const keymap&) = delete;
-    keymap& operator=(const keymap&) = delete;
-
-    KeySym at(int code, int col) const {
-        if (!syms || col >= per_code)
-            return NoSymbol;
-        return syms[(code - min_code) * per_code + col];
-    }
-    // Mirrors a binding made on the server, so the rest of the text finds it.
-    void bind(int code, KeySym plain, KeySym shifted) {
-        if (!syms)
-            return;
-        for (int col = 0; col < per_code; ++col)
-            syms[(code - min_code) * per_code + col] = col == 0   ? plain
-                                                       : col == 1 ? shifted
-                                                                  : NoSymbol;
-    }
-    bool is_spare(int code) const {
-        for (int col = 0; col < per_code; ++col) {
-            if (at(code, col) != NoSymbol)
-                return false;
-        }
-        return true;
-    }
+// What a spare keycode was bound to: one character, or two (the second with Shift), with
+// the key type that reads them that way.
+struct spare_row {
+    KeySym syms[2] = {NoSymbol, NoSymbol};
+    int count = 0;
+    int type = XkbOneLevelIndex;
 };
 
-// Where a character sits: its keycode and whether Shift and AltGr are needed.
+bool still_bound(XkbDescPtr x, int code, const spare_row& row) {
+    if (XkbKeyNumGroups(x, code) != 1 || XkbKeyGroupWidth(x, code, 0) != row.count ||
+        XkbKeyKeyTypeIndex(x, code, 0) != row.type)
+        return false;
+    for (int level = 0; level < row.count; ++level) {
+        if (XkbKeySymEntry(x, code, level, 0) != row.syms[level])
+            return false;
+    }
+    return true;
+}
+
+// The spare keycodes this program has bound, kept until they are given back, and whether
+// keys typed with them may still wait to be read by the window they went to.
+struct spare_state {
+    std::map<int, spare_row> bound;
+    bool unread = false;
+    Window target = None;
+};
+spare_state& spares() {
+    static spare_state state;
+    return state;
+}
+
+// Where a character sits: its keycode, the keyboard group to lock and the modifiers to hold.
 struct key_place {
     KeyCode code = 0;
-    bool shift = false;
-    bool level3 = false;
+    int group = 0;
+    unsigned int mods = 0;
+    bool spare = false;
 };
 
-// Columns of the core mapping that XKB fills for one group: 0 plain, 1 Shift, 4 AltGr,
-// 5 Shift+AltGr. Columns 2 and 3 belong to a second group and need a group switch.
-bool find_key(const keymap& map, char32_t ch, key_place& out) {
-    static const struct {
-        int col;
-        bool shift;
-        bool level3;
-    } levels[] = {{0, false, false}, {1, true, false}, {4, false, true}, {5, true, true}};
-    for (const auto& lv : levels) {
-        if (lv.level3 && !map.level3)
-            continue;
-        for (int code = map.min_code; code <= map.max_code; ++code) {
-            if (same_char(map.at(code, lv.col), ch)) {
-                out = {static_cast<KeyCode>(code), lv.shift, lv.level3};
-                return true;
+// The keyboard as it is now (XKB's keys, types, modifier keys and state) and, for each
+// character it can type, the place that needs the fewest changes: the current group before
+// the others, no modifier before Shift before AltGr before both.
+struct layout {
+    XkbDescPtr xkb = nullptr;
+    XkbStateRec state{};
+    KeyCode shift_code = 0, level3_code = 0;
+    unsigned int shift_mask = 0, level3_mask = 0;
+    std::unordered_map<char32_t, key_place> places;  // on the layout's own keys
+    std::unordered_map<char32_t, key_place> spare_places;
+    std::vector<int> pool;  // keycodes free for binding: empty, or bound by this program
+
+    explicit layout(Display* d) { read(d); }
+    ~layout() { clear(); }
+    layout(const layout&) = delete;
+    layout& operator=(const layout&) = delete;
+
+    void clear() {
+        if (xkb)
+            XkbFreeKeyboard(xkb, 0, True);
+        xkb = nullptr;
+        places.clear();
+        spare_places.clear();
+        pool.clear();
+    }
+
+    const key_place* find(char32_t ch) const {
+        auto it = places.find(ch);
+        if (it != places.end())
+            return &it->second;
+        it = spare_places.find(ch);
+        return it == spare_places.end() ? nullptr : &it->second;
+    }
+    bool has_own(char32_t ch) const { return places.count(ch) != 0; }
+
+    // The group a key reads while `group` is the keyboard's group; -1 for a key without any.
+    int key_group(int code, int group) const {
+        int n = XkbKeyNumGroups(xkb, code);
+        if (n == 0)
+            return -1;
+        if (group < n)
+            return group;
+        unsigned char info = XkbKeyGroupInfo(xkb, code);
+        switch (XkbOutOfRangeGroupAction(info)) {
+            case XkbRedirectIntoRange: {
+                int g = XkbOutOfRangeGroupNumber(info);
+                return g < n ? g : 0;
+            }
+            case XkbClampIntoRange:
+                return n - 1;
+            default:
+                return group % n;
+        }
+    }
+    // The level a key's type gives for the modifiers `mods` in the key's group.
+    int level_of(int code, int group, unsigned int mods) const {
+        XkbKeyTypePtr type = XkbKeyKeyType(xkb, code, group);
+        unsigned int effective = mods & type->mods.mask;
+        for (int i = 0; i < type->map_count; ++i) {
+            const XkbKTMapEntryRec& e = type->map[i];
+            if (e.active && e.mods.mask == effective)
+                return e.level;
+        }
+        return 0;
+    }
+
+    void read(Display* d) {
+        clear();
+        xkb = XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
+        XkbGetState(d, XkbUseCoreKbd, &state);
+        if (!xkb || !xkb->map)
+            return;
+        spare_state& sp = spares();
+        int groups = 1;
+        for (int code = xkb->min_key_code; code <= xkb->max_key_code; ++code) {
+            groups = std::max(groups, static_cast<int>(XkbKeyNumGroups(xkb, code)));
+            KeySym first = XkbKeyNumGroups(xkb, code) ? XkbKeySymEntry(xkb, code, 0, 0) : 0;
+            unsigned char mod = xkb->map->modmap ? xkb->map->modmap[code] : 0;
+            if ((first == XK_Shift_L || first == XK_Shift_R) && (mod & ShiftMask) && !shift_code) {
+                shift_code = static_cast<KeyCode>(code);
+                shift_mask = ShiftMask;
+            }
+            if (first == XK_ISO_Level3_Shift && mod && !level3_code) {
+                level3_code = static_cast<KeyCode>(code);
+                level3_mask = mod;
+            }
+        }
+        // A keycode this program bound that still carries its characters is free for the
+        // next binding; one that a layout change has given another meaning is forgotten.
+        for (auto it = sp.bound.begin(); it != sp.bound.end();) {
+            if (it->first >= xkb->min_key_code && it->first <= xkb->max_key_code &&
+                still_bound(xkb, it->first, it->second))
+                ++it;
+            else
+                it = sp.bound.erase(it);
+        }
+        for (int code = xkb->min_key_code; code <= xkb->max_key_code; ++code) {
+            if (XkbKeyNumGroups(xkb, code) == 0 || sp.bound.count(code))
+                pool.push_back(code);
+        }
+        std::vector<unsigned int> combos = {0};
+        if (shift_code)
+            combos.push_back(shift_mask);
+        if (level3_code) {
+            combos.push_back(level3_mask);
+            if (shift_code)
+                combos.push_back(shift_mask | level3_mask);
+        }
+        std::vector<int> group_order = {std::min(static_cast<int>(state.group), groups - 1)};
+        for (int g = 0; g < groups; ++g) {
+            if (g != group_order[0])
+                group_order.push_back(g);
+        }
+        const unsigned int locked = state.locked_mods;
+        for (int g : group_order) {
+            for (unsigned int combo : combos) {
+                for (int code = xkb->min_key_code; code <= xkb->max_key_code; ++code) {
+                    int kg = key_group(code, g);
+                    if (kg < 0)
+                        continue;
+                    int level = level_of(code, kg, combo | locked);
+                    if (level >= XkbKeyGroupWidth(xkb, code, kg))
+                        continue;
+                    char32_t ch = char_of(XkbKeySymEntry(xkb, code, level, kg));
+                    if (!ch)
+                        continue;
+                    bool spare = sp.bound.count(code) != 0;
+                    auto& table = spare ? spare_places : places;
+                    table.emplace(ch, key_place{static_cast<KeyCode>(code), g, combo, spare});
+                }
             }
         }
     }
-    return false;
-}
+};
 
 void press(Display* d, KeyCode code, bool down) {
     XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
@@ -119,69 +259,205 @@ void release_held_keys(Display* d) {
     }
 }
 
-bool caps_lock_on(Display* d) {
-    unsigned int state = 0;
-    if (XkbGetIndicatorState(d, XkbUseCoreKbd, &state) != Success)
-        return false;
-    return (state & 1) != 0;
+// The window that gets the typed keys: the focus, or the ancestor that speaks the window
+// manager's protocols.
+Window focus_window(Display* d) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == PointerRoot ? None : focus;
 }
 
-bool is_letter(KeySym lower, KeySym upper) {
-    return lower != upper && upper != NoSymbol;
+bool answers_ping(Display* d, Window w) {
+    static Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    Atom* protocols = nullptr;
+    int count = 0;
+    bool yes = false;
+    if (XGetWMProtocols(d, w, &protocols, &count)) {
+        yes = std::find(protocols, protocols + count, ping) != protocols + count;
+        XFree(protocols);
+    }
+    return yes;
 }
 
-// A spare keycode bound to `ch` still carries it (a layout switch may have taken it back).
-bool still_bound(const keymap& map, int code, char32_t ch) {
-    return same_char(map.at(code, 0), ch) || same_char(map.at(code, 1), ch);
+Window ping_window(Display* d, Window w) {
+    Window root = DefaultRootWindow(d);
+    while (w && w != root) {
+        if (answers_ping(d, w))
+            return w;
+        Window r = None, parent = None, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, w, &r, &parent, &children, &n))
+            return None;
+        if (children)
+            XFree(children);
+        w = parent;
+    }
+    return None;
 }
 
-// Spare keycodes currently bound to a character, by keycode, remembered until restored.
-std::map<int, char32_t>& bound_spares() {
-    static std::map<int, char32_t> spares;
-    return spares;
+long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-// Binds a spare keycode to `ch`; 0 when there is none. Called only when the keymap lacks
-// `ch`, so a keycode bound to it earlier has been taken back by a layout switch since.
-KeyCode bind_spare(Display* d, keymap& map, char32_t ch) {
-    auto& spares = bound_spares();
-    for (auto it = spares.begin(); it != spares.end();) {
-        if (still_bound(map, it->first, it->second))
-            ++it;
-        else
-            it = spares.erase(it);
-    }
-    int chosen = 0;
-    for (int code = map.max_code; code >= map.min_code && !chosen; --code) {
-        if (map.is_spare(code))
-            chosen = code;
-    }
-    if (!chosen && !spares.empty()) {
-        // Every spare is taken: give one of them a new character, once the keys already
-        // typed with it have reached the server.
-        XSync(d, False);
-        chosen = spares.begin()->first;
-    }
-    if (!chosen)
-        return 0;
-    // A letter is bound as its small and its capital form, typed with Shift for the capital:
-    // the server reads a key that lists one letter twice as that letter's case pair, and
-    // would give the small one for a capital without Shift.
-    KeySym sym = keysym_of(ch);
-    KeySym lower = sym, upper = sym;
-    XConvertCase(sym, &lower, &upper);
-    std::vector<KeySym> row(static_cast<std::size_t>(std::max(map.per_code, 2)), NoSymbol);
-    if (lower != upper) {
-        row[0] = lower;
-        row[1] = upper;
-    } else {
-        row[0] = row[1] = sym;
-    }
-    XChangeKeyboardMapping(d, chosen, static_cast<int>(row.size()), row.data(), 1);
+// A connection of its own that hears the answers to _NET_WM_PING, which go to the root
+// (with the structure mask from Qt, the substructure mask from GTK and most others).
+Display* ping_listener(Display* d) {
+    static Display* listener = [d] {
+        Display* l = XOpenDisplay(DisplayString(d));
+        if (l) {
+            XSelectInput(l, DefaultRootWindow(l), StructureNotifyMask | SubstructureNotifyMask);
+            XSync(l, False);
+        }
+        return l;
+    }();
+    return listener;
+}
+
+// Returns once the window `target` has read every key sent so far: X hands a client its
+// events in order, so its answer to a ping sent after the keys comes after it has read them,
+// with the keyboard mapping they were typed with. A window that does not answer pings gets
+// a moment instead. False when the window does not answer within `limit_ms`.
+bool wait_until_read(Display* d, Window target, long limit_ms) {
     XSync(d, False);
-    map.bind(chosen, row[0], row[1]);
-    spares[chosen] = ch;
-    return static_cast<KeyCode>(chosen);
+    Display* l = ping_listener(d);
+    Window w = l && target ? ping_window(d, target) : None;
+    if (!w) {
+        struct timespec pause = {0, 150 * 1000000L};
+        nanosleep(&pause, nullptr);
+        return true;
+    }
+    static long serial = 0;
+    long id = ++serial;
+    Atom protocols = XInternAtom(l, "WM_PROTOCOLS", False);
+    Atom ping = XInternAtom(l, "_NET_WM_PING", False);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(ping);
+    e.xclient.data.l[1] = id;
+    e.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(l, w, False, NoEventMask, &e);
+    XFlush(l);
+    long end = now_ms() + limit_ms;
+    for (;;) {
+        while (XPending(l)) {
+            XEvent got;
+            XNextEvent(l, &got);
+            if (got.type == ClientMessage && got.xclient.message_type == protocols &&
+                static_cast<Atom>(got.xclient.data.l[0]) == ping && got.xclient.data.l[1] == id)
+                return true;
+        }
+        long left = end - now_ms();
+        if (left <= 0)
+            return false;
+        pollfd p = {ConnectionNumber(l), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left));
+    }
+}
+
+// Writes the rows into the spare keycodes (a row without characters empties its key), in one
+// change of the keyboard mapping: the keys between them are written back as they are.
+bool write_spares(Display* d, const std::map<int, spare_row>& rows) {
+    if (rows.empty())
+        return true;
+    XkbDescPtr x = XkbGetMap(d, XkbKeySymsMask, XkbUseCoreKbd);
+    if (!x || !x->map)
+        return false;
+    for (const auto& [code, row] : rows) {
+        XkbSymMapPtr m = &x->map->key_sym_map[code];
+        if (row.count == 0) {
+            m->group_info = 0;
+            m->width = 1;
+            m->kt_index[0] = XkbOneLevelIndex;
+            continue;
+        }
+        KeySym* syms = XkbResizeKeySyms(x, code, row.count);
+        if (!syms) {
+            XkbFreeKeyboard(x, 0, True);
+            return false;
+        }
+        m = &x->map->key_sym_map[code];
+        for (int i = 0; i < row.count; ++i)
+            syms[i] = row.syms[i];
+        m->kt_index[0] = static_cast<unsigned char>(row.type);
+        m->group_info = XkbSetGroupInfo(1, XkbWrapIntoRange, 0);
+        m->width = static_cast<unsigned char>(row.count);
+    }
+    XkbMapChangesRec changes{};
+    changes.changed = XkbKeySymsMask;
+    changes.first_key_sym = static_cast<KeyCode>(rows.begin()->first);
+    changes.num_key_syms =
+        static_cast<unsigned char>(rows.rbegin()->first - rows.begin()->first + 1);
+    bool ok = XkbChangeMap(d, x, &changes);
+    XkbFreeKeyboard(x, 0, True);
+    XSync(d, False);
+    return ok;
+}
+
+// Binds the spare keycodes to the characters that the layout lacks, in the order the text
+// needs them from `from` on, as many as the spares hold: a letter with its other case on a
+// key of its own, other characters two to a key (the second with Shift). Keys typed with
+// the spares before are read by their window first, so none changes under a key not yet read.
+bool bind_spares(Display* d, layout& lay, const std::vector<char32_t>& text, std::size_t from) {
+    spare_state& sp = spares();
+    if (lay.pool.empty())
+        return false;
+    if (sp.unread) {
+        if (!wait_until_read(d, sp.target, 5000))
+            return false;
+        sp.unread = false;
+    }
+    std::vector<spare_row> rows;
+    std::unordered_map<char32_t, bool> covered;
+    int half = -1;  // a row with room for a second character
+    for (std::size_t i = from; i < text.size(); ++i) {
+        char32_t ch = text[i];
+        if (lay.has_own(ch) || covered.count(ch) || !nameable(ch))
+            continue;
+        KeySym sym = keysym_for(ch), lower = sym, upper = sym;
+        XConvertCase(sym, &lower, &upper);
+        if (lower != upper && char_of(lower) && char_of(upper)) {
+            if (rows.size() >= lay.pool.size())
+                break;
+            spare_row row;
+            row.syms[0] = lower;
+            row.syms[1] = upper;
+            row.count = 2;
+            row.type = XkbAlphabeticIndex;
+            rows.push_back(row);
+            covered[char_of(lower)] = covered[char_of(upper)] = true;
+            covered[ch] = true;
+        } else if (half >= 0) {
+            rows[static_cast<std::size_t>(half)].syms[1] = sym;
+            rows[static_cast<std::size_t>(half)].count = 2;
+            rows[static_cast<std::size_t>(half)].type = XkbTwoLevelIndex;
+            half = -1;
+            covered[ch] = true;
+        } else {
+            if (rows.size() >= lay.pool.size())
+                break;
+            spare_row row;
+            row.syms[0] = sym;
+            row.count = 1;
+            half = static_cast<int>(rows.size());
+            rows.push_back(row);
+            covered[ch] = true;
+        }
+    }
+    std::map<int, spare_row> change;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        change[lay.pool[i]] = rows[i];
+    if (!write_spares(d, change))
+        return false;
+    for (const auto& [code, row] : change)
+        sp.bound[code] = row;
+    lay.read(d);
+    return true;
 }
 
 }  // namespace
@@ -191,59 +467,97 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
     int event = 0, error = 0, major = 0, minor = 0;
     if (!d || !XTestQueryExtension(d, &event, &error, &major, &minor))
         return false;
-    release_held_keys(d);
-    keymap map(d);
-    bool caps = caps_lock_on(d);
-    int since_flush = 0;
+    int xkb_major = XkbMajorVersion, xkb_minor = XkbMinorVersion;
+    if (!XkbLibraryVersion(&xkb_major, &xkb_minor) ||
+        !XkbQueryExtension(d, nullptr, &event, &error, &xkb_major, &xkb_minor))
+        return false;
+    std::vector<char32_t> text;
+    text.reserve(keys.size());
     for (const key_action& k : keys) {
-        key_place place;
-        if (k.what == key_action::type::enter) {
-            place.code = XKeysymToKeycode(d, XK_Return);
-        } else if (k.what == key_action::type::tab) {
-            place.code = XKeysymToKeycode(d, XK_Tab);
-        } else if (!find_key(map, k.ch, place)) {
-            // Bound now, the character is found where the binding put it (Shift or not).
-            if (!bind_spare(d, map, k.ch) || !find_key(map, k.ch, place))
-                continue;
+        text.push_back(k.what == key_action::type::enter ? U'\r'
+                       : k.what == key_action::type::tab ? U'\t'
+                                                         : k.ch);
+    }
+    release_held_keys(d);
+    XSync(d, False);
+    layout lay(d);
+    if (!lay.xkb)
+        return false;
+    // A character that no key and no spare keycode can give: nothing is typed.
+    for (char32_t ch : text) {
+        if (!lay.has_own(ch) && (lay.pool.empty() || !nameable(ch)))
+            return false;
+    }
+    spare_state& sp = spares();
+    const int first_locked = lay.state.locked_group;
+    const int first_group = lay.state.group;
+    int group = first_group;
+    Window target = focus_window(d);
+    bool ok = true;
+    int since_flush = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const key_place* place = lay.find(text[i]);
+        if (!place) {
+            if (!bind_spares(d, lay, text, i) || !(place = lay.find(text[i]))) {
+                ok = false;
+                break;
+            }
+            group = lay.state.group;
         }
-        if (!place.code)
-            continue;
-        // Caps Lock turns the letters over: Shift then gives the small one.
-        if (caps && is_letter(map.at(place.code, 0), map.at(place.code, 1)))
-            place.shift = !place.shift;
-        if (place.shift)
-            press(d, map.shift, true);
-        if (place.level3)
-            press(d, map.level3, true);
-        press(d, place.code, true);
-        press(d, place.code, false);
-        if (place.level3)
-            press(d, map.level3, false);
-        if (place.shift)
-            press(d, map.shift, false);
+        // The group is locked as a user switches layouts, and given back at the end.
+        if (place->group != group) {
+            XkbLockGroup(d, XkbUseCoreKbd, static_cast<unsigned int>(place->group));
+            group = place->group;
+        }
+        const bool shift = place->mods & lay.shift_mask;
+        const bool level3 = lay.level3_mask && (place->mods & lay.level3_mask);
+        if (shift)
+            press(d, lay.shift_code, true);
+        if (level3)
+            press(d, lay.level3_code, true);
+        press(d, place->code, true);
+        press(d, place->code, false);
+        if (level3)
+            press(d, lay.level3_code, false);
+        if (shift)
+            press(d, lay.shift_code, false);
+        if (place->spare) {
+            sp.unread = true;
+            sp.target = target;
+        }
         if (++since_flush >= 64) {
             XFlush(d);
             since_flush = 0;
         }
     }
+    if (group != first_group)
+        XkbLockGroup(d, XkbUseCoreKbd, static_cast<unsigned int>(first_locked));
     XSync(d, False);
-    return true;
+    return ok;
 }
 
 void restore_spare_keys_x11(void* display) {
     auto* d = static_cast<Display*>(display);
-    auto& spares = bound_spares();
-    if (!d || spares.empty())
+    spare_state& sp = spares();
+    if (!d || sp.bound.empty())
         return;
-    keymap map(d);
-    std::vector<KeySym> row(static_cast<std::size_t>(std::max(map.per_code, 2)), NoSymbol);
-    for (const auto& [code, ch] : spares) {
-        // A keycode that a layout switch has given another meaning is left alone.
-        if (still_bound(map, code, ch))
-            XChangeKeyboardMapping(d, code, static_cast<int>(row.size()), row.data(), 1);
+    if (sp.unread)
+        wait_until_read(d, sp.target, 1000);
+    sp.unread = false;
+    // Only the keycodes that still carry what was bound are emptied: a layout change may
+    // have given the others a meaning of their own.
+    XkbDescPtr x = XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    std::map<int, spare_row> change;
+    if (x && x->map) {
+        for (const auto& [code, row] : sp.bound) {
+            if (code >= x->min_key_code && code <= x->max_key_code && still_bound(x, code, row))
+                change[code] = spare_row{};
+        }
     }
-    spares.clear();
-    XSync(d, False);
+    if (x)
+        XkbFreeKeyboard(x, 0, True);
+    write_spares(d, change);
+    sp.bound.clear();
 }
 
 }  // namespace pastrel

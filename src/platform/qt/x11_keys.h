@@ -7,12 +7,15 @@
 namespace pastrel {
 
 // Types key actions into the window that has the keyboard focus, through XTest on the
-// given Xlib display. Each character gets the keycode and the Shift or AltGr level the
-// current layout needs; a character the layout lacks is typed through a spare keycode
-// bound to it for the moment. False when the display has no XTest.
+// given Xlib display. Each character is typed where the layout has it, in any of its groups
+// (locked for the moment) and levels (Shift, AltGr); the characters it lacks go through
+// spare keycodes, bound several at once. False, with nothing typed, when a character can be
+// typed neither way, or when the display has no XTest or XKB; false too when the window
+// stops reading its keys while spare keycodes wait to be bound anew.
 bool type_keys_x11(void* display, const std::vector<key_action>& keys);
 
-// Gives the spare keycodes bound by typing back their empty mapping.
+// Gives the spare keycodes bound by typing back their empty mapping, in one change, once
+// the window typed into has read its keys (or has not answered for a second).
 void restore_spare_keys_x11(void* display);
 
 }  // namespace pastrel

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The real Linux program types snippets whose characters the keyboard layout lacks, in part
+# or all, into a text window that writes down what arrives: Russian on a US layout, Latin on
+# a Russian one (alone and with US as its second group), more missing characters than there
+# are spare keycodes, and, with no spare keycode left, the clipboard and the message instead.
+# Usage: typing_e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
+set -euo pipefail
+. "$(dirname "$0")/x-session.sh"
+
+pastrel=$(readlink -f "$1")
+helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
+shots=${2:-$(mktemp -d)}
+mkdir -p "$shots"
+: "${DISPLAY:?typing_e2e.sh needs an X display}"
+export LC_ALL=C.UTF-8
+
+x_script_start
+private_config "$work"
+trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok   - $what"
+    else
+        echo "FAIL - $what"
+        failures=$((failures + 1))
+    fi
+}
+
+russian="Съешь же ещё этих мягких французских булок, да выпей чаю"
+latin="The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs."
+# 70 characters that a US layout lacks, more than the spare keycodes hold at once.
+many="Ελληνικά γράμματα: αβγδεζηθικλμνξοπρστυφχψω ΑΒΓΔΩ 日本語の文字と漢字 한국어 글자 😀😁😂🤣😃😄😅😆😉😊 ✓✗★☆♠♣♥♦"
+check_mark="Check ✓"
+snippets=("$russian" "$latin" "$many" "$check_mark")
+
+ensure_window_manager
+start_tray_host
+setxkbmap us
+
+# A store from a first run, then the snippets as items 0, 1, ... with Type It on.
+"$pastrel" >"$work/pastrel.log" 2>&1 &
+app=$!
+x_wait icon_docked
+kill "$app"
+wait "$app" 2>/dev/null || true
+for i in "${!snippets[@]}"; do
+    printf '%s' "${snippets[$i]}" >"$work/snippet-$i.txt"
+    sqlite3 "$db" "insert into keys values('$key\\$i');
+      insert into vals values('$key\\$i','Caption','Snippet $i'),
+        ('$key\\$i','Text',cast(readfile('$work/snippet-$i.txt') as text));"
+done
+sqlite3 "$db" "update vals set value='$((${#snippets[@]} - 1))' where path='$key' and name='Number';
+  update vals set value='0' where path='$key' and name in ('mon','chk_wav');
+  insert or replace into vals values('$key','chk_typeit','1');"
+"$pastrel" >>"$work/pastrel.log" 2>&1 &
+app=$!
+check "the icon docks" x_wait icon_docked
+
+# choose INDEX OUT: a fresh text window in front writing to OUT, then snippet INDEX from
+# the popup (past About, Settings, Exit and the two dates).
+target=""
+choose() {
+    [ -z "$target" ] || { kill "$target" 2>/dev/null || true; wait "$target" 2>/dev/null || true; }
+    "$helper" type "$2" >/dev/null 2>&1 &
+    target=$!
+    pids+=("$target")
+    x_wait xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$'
+    xdotool windowactivate --sync "$(xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$' | head -1)"
+    sleep 0.3
+    sleep 0.5  # past the double-click time since the last click on the icon
+    xdotool mousemove --window "$(icon_window)" 10 10 click 1
+    x_wait menu_open
+    # shellcheck disable=SC2046
+    xdotool key $(printf 'Down %.0s' $(seq $((6 + $1)))) Return
+}
+holds() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+# type_on LAYOUT INDEX WHAT: snippet INDEX typed on LAYOUT arrives exactly
+type_on() {
+    local out="$work/typed-$1-$2.txt"
+    setxkbmap "$1"
+    choose "$2" "$out"
+    check "$3 arrives exactly on the $1 layout" x_wait holds "$out" "${snippets[$2]}"
+    echo "     typed: $(cat "$out" 2>/dev/null)"
+    import -window root "$shots/typed-$1-$2.png"
+}
+
+type_on us 0 "a Russian pangram"
+type_on ru 1 "a Latin pangram"
+type_on ru,us 1 "a Latin pangram"
+check "the keyboard is back in its first group after typing in the second" \
+    test "$("$helper" keyboard-group)" = 0
+type_on us 2 "a text of 70 characters the layout lacks"
+
+# No spare keycode left: the text cannot be typed, so it goes to the clipboard instead and
+# the user is told, once. A new layout first: it takes back what the program had bound.
+setxkbmap us
+"$helper" fill-spares
+choose 3 "$work/typed-nospare.txt"
+check "a text that cannot be typed brings the message" \
+    x_wait xdotool search --onlyvisible --name '^Varnock Pastrel$'
+import -window root "$shots/not-typed.png"
+check "the text that could not be typed is on the clipboard" \
+    sh -c "[ \"\$(xclip -o -selection clipboard)\" = '$check_mark' ]"
+check "nothing of it is typed" sh -c "[ -z \"\$(cat '$work/typed-nospare.txt' 2>/dev/null)\" ]"
+xdotool key Return
+check "the message comes once" \
+    x_wait sh -c "! xdotool search --onlyvisible --name '^Varnock Pastrel\$'"
+sleep 0.5
+check "no second message follows" sh -c "! xdotool search --onlyvisible --name '^Varnock Pastrel\$'"
+setxkbmap us
+
+echo "screenshots in $shots"
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed; the program's output:"
+    cat "$work/pastrel.log"
+    exit 1
+fi
