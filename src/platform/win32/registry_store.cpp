@@ -120,7 +120,8 @@ class registry_store : public store_backend {
         }
         DWORD state = WaitForSingleObject(watch_event_, 0);
         if (state == WAIT_TIMEOUT) {
-            // A deleted key fires nothing on every system: asked directly, it says so.
+            // Not every system signals the watch when the watched key itself is deleted;
+            // asked directly, a deleted key says so.
             if (RegQueryInfoKeyW(watch_key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
                 return changes_;
