@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "state/program.h"
 #include "app/startup.h"
 #include "picker/filter.h"
 #include "platform/headless/headless_platform.h"
 #include "settings/settings.h"
+#include "state/program.h"
 #include "store/store.h"
 #include "tray/menu.h"
 
@@ -105,22 +105,37 @@ void store_read(benchmark::State& state, bool naive) {
     remove_db(path);
 }
 
-void fill_menu_bench(benchmark::State& state, bool naive) {
+enum class menu_case { changed, unchanged, naive };
+
+// One popup's build: the dates and the snippet entries. "changed" has another connection
+// rewrite a caption before every build, so the store is read again each time; "unchanged"
+// builds again over a store that nobody touched; "naive" rebuilds over the naive store.
+void fill_menu_bench(benchmark::State& state, menu_case which) {
     int n = static_cast<int>(state.range(0));
     std::string path = make_store_file(n);
     std::unique_ptr<store_backend> store;
-    if (naive)
+    if (which == menu_case::naive)
         store = std::make_unique<naive_store>(path);
     else
         store = make_sqlite_store(path);
+    std::unique_ptr<store_backend> other = make_sqlite_store(path);
     headless_platform plat(std::move(store));
     program prog(plat);
     prog.state.ldate = prog.state.sdate = "0";
+    fill_menu(prog);
+    bool flip = false;
     for (auto _ : state) {
+        if (which == menu_case::changed) {
+            state.PauseTiming();
+            flip = !flip;
+            write_value(*other, item_key(0), "Caption", flip ? "Answer 0." : "Answer 0");
+            state.ResumeTiming();
+        }
         set_dates(prog);
         fill_menu(prog);
     }
     state.counters["items"] = n;
+    other.reset();
     remove_db(path);
 }
 
@@ -188,12 +203,17 @@ BENCHMARK(save_all_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(delete_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(store_read, cached, false);
 BENCHMARK_CAPTURE(store_read, naive, true);
-BENCHMARK_CAPTURE(fill_menu_bench, cached, false)
+BENCHMARK_CAPTURE(fill_menu_bench, changed, menu_case::changed)
     ->Arg(30)
     ->Arg(300)
     ->Arg(3000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(fill_menu_bench, naive, true)
+BENCHMARK_CAPTURE(fill_menu_bench, unchanged, menu_case::unchanged)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fill_menu_bench, naive, menu_case::naive)
     ->Arg(30)
     ->Arg(300)
     ->Arg(3000)

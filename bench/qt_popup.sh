@@ -2,7 +2,9 @@
 # Popup open time of the Linux program: from the left click on the docked icon to the menu
 # window on the screen, with 30, 300 and 3000 stored snippets (or the counts given), median
 # of several clicks each. A small X client clicks through XTest and waits for the menu
-# window's map event.  Usage: bench/qt_popup.sh [COUNT...]
+# window's map event. Each count is clicked twice over: with the store unchanged between the
+# clicks, and with another connection (sqlite3) changing a caption before every click.
+#   Usage: bench/qt_popup.sh [COUNT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . bench/table.sh
@@ -17,8 +19,8 @@ unset DISPLAY
 with_display
 start_tray_host
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
-printf '%-8s %-10s %s\n' items "median ms" "each click"
-medians=()
+printf '%-8s %-10s %-10s %s\n' items store "median ms" "each click"
+medians=() changed_medians=()
 for n in "${counts[@]}"; do
     private_config "$work/run-$n"
     "$pastrel_program" >/dev/null 2>&1 &
@@ -40,8 +42,16 @@ for n in "${counts[@]}"; do
     x_wait icon_docked || true
     icon=$(icon_window)
     read -r -a times <<<"$("$work/qt_popup_wait" "$icon" "$runs" | tr '\n' ' ')"
-    printf '%-8s %-10s %s\n' "$n" "$(median "${times[@]}")" "${times[*]}"
+    printf '%-8s %-10s %-10s %s\n' "$n" unchanged "$(median "${times[@]}")" "${times[*]}"
     medians+=("$(median "${times[@]}")")
+    # The first caption flips between two texts, committed by another connection.
+    printf '%s\n' "UPDATE vals SET value = CASE value WHEN 'Answer 0' THEN 'Answer 0.' ELSE 'Answer 0' END" \
+        "WHERE path = '$key\\0' AND name = 'Caption';" >"$work/change.sql"
+    change="sqlite3 '$db' <'$work/change.sql'"
+    read -r -a times <<<"$("$work/qt_popup_wait" "$icon" "$runs" "$change" | tr '\n' ' ')"
+    printf '%-8s %-10s %-10s %s\n' "$n" changed "$(median "${times[@]}")" "${times[*]}"
+    changed_medians+=("$(median "${times[@]}")")
     kill "$app"; wait "$app" 2>/dev/null || true
 done
-bench_row "popup open, click to menu shown, $(bench_list "${counts[@]}") items" Linux "$(bench_list "${medians[@]}") ms"
+bench_row "popup open, click to menu shown, store unchanged, $(bench_list "${counts[@]}") items" Linux "$(bench_list "${medians[@]}") ms"
+bench_row "popup open, click to menu shown, store changed before each click, $(bench_list "${counts[@]}") items" Linux "$(bench_list "${changed_medians[@]}") ms"

@@ -1,7 +1,8 @@
 /* Clicks a tray icon and reports how long until a popup window is on the screen: the time
  * from the synthetic button press (XTest) to the MapNotify of a new override-redirect
- * window on the root, then Escape closes it again. One line per click.
- * Usage: qt_popup_wait ICON_WINDOW RUNS                         (exits 1 on a timeout)   */
+ * window on the root, then Escape closes it again. One line per click. With COMMAND, that
+ * shell command runs before each click (outside the timed span), to change the store.
+ * Usage: qt_popup_wait ICON_WINDOW RUNS [COMMAND]               (exits 1 on a timeout)   */
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -44,7 +45,10 @@ int main(int argc, char** argv) {
     Window child;
     XTranslateCoordinates(d, icon, root, 8, 8, &x, &y, &child);
     KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    const char* before_click = argc > 3 ? argv[3] : NULL;
     for (int i = 0; i < runs; ++i) {
+        if (before_click && system(before_click) != 0)
+            return 1;
         XTestFakeMotionEvent(d, -1, x, y, 0);
         XSync(d, False);
         usleep(50000);

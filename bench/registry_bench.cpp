@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "state/program.h"
 #include "app/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/win32/wide.h"
 #include "settings/delete.h"
 #include "settings/settings.h"
+#include "state/program.h"
 #include "store/store.h"
 #include "tray/menu.h"
 
@@ -128,9 +128,14 @@ double read_us(store_backend& store) {
     return median(runs) * 1000 / reads;
 }
 
-double menu_ms(program& prog) {
+// One popup's build, median of a few. With `other`, a second store object on the same key
+// rewrites a caption before each build (outside the timed span), so every build sees a
+// change; without, the store stays as the previous build left it.
+double menu_ms(program& prog, store_backend* other = nullptr) {
     std::vector<double> runs;
     for (int r = 0; r < 5; ++r) {
+        if (other)
+            write_value(*other, item_key(0), "Caption", r % 2 ? "Answer 0" : "Answer 0.");
         runs.push_back(ms_of([&] {
             set_dates(prog);
             fill_menu(prog);
@@ -158,13 +163,15 @@ int main() {
         program prog(plat);
         seed(plat.store(), n);
         frmmain_load(prog);
-        double menu = menu_ms(prog);
+        auto other = make_registry_store(scratch);
+        double menu = menu_ms(prog, other.get());
+        double unchanged = menu_ms(prog);
         headless_platform naive_plat(std::make_unique<naive_registry_store>());
         program naive_prog(naive_plat);
         frmmain_load(naive_prog);
-        double naive_menu = menu_ms(naive_prog);
-        std::printf("%d items: popup build %.2f ms (naive %.2f ms, %.1fx)", n, menu, naive_menu,
-                    naive_menu / menu);
+        double naive_menu = menu_ms(naive_prog, other.get());
+        std::printf("%d items: popup build %.2f ms (naive %.2f ms, %.1fx), unchanged %.3f ms", n,
+                    menu, naive_menu, naive_menu / menu, unchanged);
         if (n != 300) {
             std::vector<double> save, del;
             for (int r = 0; r < 3; ++r)

@@ -24,14 +24,17 @@ one_read=$(figure store_read/cached)
 one_naive=$(figure store_read/naive)
 bench_row "one store read" Linux \
     "$one_read (naive, file reopened per value: $one_naive, $(bench_ratio "$one_read" "$one_naive"))"
-ours=() naive=() ratios=()
+ours=() unchanged=() naive=() ratios=()
 for n in 30 300 3000; do
-    ours+=("$(figure fill_menu_bench/cached/$n)")
+    ours+=("$(figure fill_menu_bench/changed/$n)")
+    unchanged+=("$(figure fill_menu_bench/unchanged/$n)")
     naive+=("$(figure fill_menu_bench/naive/$n)")
     ratios+=("$(bench_ratio "${ours[-1]}" "${naive[-1]}")")
 done
-bench_row "popup build from the store, 30 / 300 / 3000 items" Linux \
+bench_row "popup build from the store, store changed, 30 / 300 / 3000 items" Linux \
     "$(bench_list "${ours[@]}") (naive $(bench_list "${naive[@]}"), $(bench_list "${ratios[@]}"))"
+bench_row "popup build, store unchanged since the last build, 30 / 300 / 3000 items" Linux \
+    "$(bench_list "${unchanged[@]}")"
 bench_row "save_all (Apply), 30 / 3000 items" Linux \
     "$(bench_list "$(figure save_all_bench/30)" "$(figure save_all_bench/3000)")"
 bench_row "delete, 30 / 3000 items" Linux \

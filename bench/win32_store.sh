@@ -11,13 +11,16 @@ export WINEPREFIX=$PWD/build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINED
 out=$(wine build/win32-bench/bench/pastrel_registry_bench.exe </dev/null 2>/dev/null | tr -d '\r')
 echo "$out"
 
-# The summary rows: "N items: popup build A ms (naive B ms, Rx), save_all C ms, delete D ms".
+# The summary rows: "N items: popup build A ms (naive B ms, Rx), unchanged U ms, save_all C ms,
+# delete D ms"; the popup build is timed with a caption changed before each build, and again
+# with the store unchanged since the previous one.
 w="Windows (Wine)"
 bench_row "one store read" "$w" "$(echo "$out" | sed -n 's/^one store read: //p')"
-fields=$(echo "$out" | sed -n 's/^\([0-9]*\) items: popup build \([0-9.]*\) ms (naive \([0-9.]*\) ms[^)]*)\(, save_all \([0-9.]*\) ms, delete \([0-9.]*\) ms\)\{0,1\}$/\1 \2 \3 \5 \6/p')
+fields=$(echo "$out" | sed -n 's/^\([0-9]*\) items: popup build \([0-9.]*\) ms (naive \([0-9.]*\) ms[^)]*), unchanged \([0-9.]*\) ms\(, save_all \([0-9.]*\) ms, delete \([0-9.]*\) ms\)\{0,1\}$/\1 \2 \3 \4 \6 \7/p')
 col() { echo "$fields" | awk -v c="$1" '$c != "" {printf "%s%s", sep, $c; sep = " / "}'; }
-sized() { echo "$fields" | awk '$4 != "" {printf "%s%s", sep, $1; sep = " / "}'; }
+sized() { echo "$fields" | awk '$5 != "" {printf "%s%s", sep, $1; sep = " / "}'; }
 ratios=$(echo "$fields" | awk '{printf "%s%.1fx", sep, $3 / $2; sep = " / "}')
-bench_row "popup build from the store, $(col 1) items" "$w" "$(col 2) ms (naive $(col 3) ms, $ratios)"
-bench_row "save_all (Apply), $(sized) items" "$w" "$(col 4) ms"
-bench_row "delete, $(sized) items" "$w" "$(col 5) ms"
+bench_row "popup build from the store, store changed, $(col 1) items" "$w" "$(col 2) ms (naive $(col 3) ms, $ratios)"
+bench_row "popup build, store unchanged since the last build, $(col 1) items" "$w" "$(col 4) ms"
+bench_row "save_all (Apply), $(sized) items" "$w" "$(col 5) ms"
+bench_row "delete, $(sized) items" "$w" "$(col 6) ms"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "state/program.h"
 #include "platform/headless/headless_platform.h"
+#include "state/program.h"
 #include "store/store.h"
 #include "store/store_backend.h"
 
@@ -18,6 +18,10 @@ namespace pastrel {
 // An empty store of the kind this build uses: an SQLite file natively, a scratch registry
 // key under Windows. It is removed when the store is destroyed.
 std::unique_ptr<store_backend> make_test_store();
+// A second, independent store object on the same data as `st`, a store made by
+// make_test_store: another connection to the SQLite file, another registry store on the same
+// key. Its writes reach `st` the way another program's would.
+std::unique_ptr<store_backend> open_test_store_again(store_backend& st);
 
 // A store that passes every call on to `inner`; test stores that watch or change a few calls
 // derive from it and override only those.
@@ -39,6 +43,9 @@ class forwarding_store : public store_backend {
     bool begin() override { return inner_->begin(); }
     bool commit() override { return inner_->commit(); }
     void rollback() override { inner_->rollback(); }
+    std::optional<std::uint64_t> change_stamp(const std::string& path) override {
+        return inner_->change_stamp(path);
+    }
 
   protected:
     std::unique_ptr<store_backend> inner_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "app/startup.h"
 #include "fixture.h"
 #include "tray/menu.h"
@@ -10,6 +13,61 @@ namespace pastrel {
 namespace {
 
 class menu_test : public program_test {};
+
+// The test store, counting every call that reads from it.
+class counting_store : public forwarding_store {
+  public:
+    using forwarding_store::forwarding_store;
+    bool key_exists(const std::string& path) override {
+        ++reads;
+        return inner_->key_exists(path);
+    }
+    std::optional<std::string> read(const std::string& path, const std::string& name) override {
+        ++reads;
+        return inner_->read(path, name);
+    }
+    store_backend& inner() { return *inner_; }
+    int reads = 0;
+};
+
+// A program over a counting store, loaded with `items` (and `options`), its first popup
+// already shown.
+class menu_cache_test : public program_test {
+  protected:
+    void load(const seed_list& items, const seed_values& options = {}) {
+        auto st = std::make_unique<counting_store>(make_test_store());
+        counted = st.get();
+        restart(std::move(st));
+        seed_store(store(), items, options);
+        ASSERT_TRUE(frmmain_load(*prog));
+        popup();
+    }
+    // Opens the popup, dismissed, and gives its captions and the store reads it took.
+    std::vector<std::string> popup() {
+        counted->reads = 0;
+        tray_notify(*prog, tray_left_down);
+        last_reads = counted->reads;
+        return plat->popups.back();
+    }
+    // The captions after the fixed head and the date entries.
+    std::vector<std::string> popup_items() {
+        std::vector<std::string> all = popup();
+        return {all.begin() + 7, all.end()};
+    }
+    // Opens the popup until one takes no read, at most three times: a build that refreshed a
+    // size changed the store itself, so the popup after it reads once more. False when every
+    // popup read.
+    bool settled() {
+        for (int i = 0; i < 3; ++i) {
+            popup();
+            if (last_reads == 0)
+                return true;
+        }
+        return false;
+    }
+    counting_store* counted = nullptr;
+    int last_reads = 0;
+};
 
 TEST_F(menu_test, the_eight_date_formats_on_14_march_1997) {
     seed({{"A", "a"}});
@@ -109,6 +167,112 @@ TEST_F(menu_test, a_left_click_rebuilds_the_popup_from_the_store) {
                                                          "Long Date : Tuesday, December 22 2026",
                                                          "Short Date : 12/22/26", "-", "A", "B"}));
     EXPECT_TRUE(prog->frmmain.mnu_about.is_default);
+}
+
+TEST_F(menu_cache_test, an_unchanged_store_is_not_read_again_but_the_dates_are_current) {
+    load({{"A", "a"}, {"B", "b"}, {"C", "c"}});
+    std::vector<std::string> first = plat->popups.back();
+    plat->date = {2026, 12, 23, 3};
+    std::vector<std::string> second = popup();
+    EXPECT_EQ(last_reads, 0);
+    EXPECT_EQ(second[4], "Long Date : Wednesday, December 23 2026");
+    EXPECT_NE(second[4], first[4]);
+    EXPECT_EQ(std::vector<std::string>(second.begin() + 7, second.end()),
+              (std::vector<std::string>{"A", "B", "C"}));
+    // A chosen entry still delivers its text.
+    plat->popup_choice = [](const std::vector<menu_entry*>& entries) { return entries[8]; };
+    popup();
+    EXPECT_EQ(last_reads, 0);
+    EXPECT_EQ(plat->clipboard.value_or(""), "b");
+}
+
+TEST_F(menu_cache_test, another_programs_change_shows_on_the_next_popup) {
+    load({{"A", "a"}, {"B", "b"}});
+    std::unique_ptr<store_backend> other = open_test_store_again(counted->inner());
+    struct {
+        const char* name;
+        std::function<void(store_backend&)> change;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a caption rewritten",
+         [](store_backend& st) { write_value(st, item_key(1), "Caption", "B2"); },
+         {"A", "B2"}},
+        {"an item added",
+         [](store_backend& st) {
+             make_key(st, item_key(2));
+             write_value(st, item_key(2), "Caption", "C");
+             write_value(st, program_key, "Number", "2");
+         },
+         {"A", "B2", "C"}},
+        {"a text rewritten",
+         [](store_backend& st) { write_value(st, item_key(2), "Text", "c2"); },
+         {"A", "B2", "C"}},
+        {"an item blanked",
+         [](store_backend& st) { write_value(st, item_key(0), "Caption", ""); },
+         {"B2", "C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(*other);
+        EXPECT_EQ(popup_items(), c.shown);
+        EXPECT_GT(last_reads, 0);
+        EXPECT_TRUE(settled());
+        EXPECT_EQ(popup_items(), c.shown);
+    }
+    EXPECT_EQ(prog->state.item_table[2].text, "c2");
+}
+
+TEST_F(menu_cache_test, the_programs_own_save_capture_and_delete_show_on_the_next_popup) {
+    load({{"A", "a"}, {"B", "b"}, {"C", "c"}}, {{"mon", "1"}});
+    frmmain_form& f = prog->frmmain;
+    f.tim_clip.tick();
+    struct {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"Save",
+         [&] {
+             f.lst_items.set_list_index(1);
+             f.txt_caption.set_text("B saved");
+             f.cmd_save.click();
+         },
+         {"A", "B saved", "C"}},
+        {"capture",
+         [&] {
+             plat->clipboard = "captured";
+             plat->clipboard_own = false;
+             plat->on_clipboard_changed();
+             f.tim_clip.tick();
+         },
+         {"A", "B saved", "C", "captured"}},
+        {"Delete",
+         [&] {
+             f.lst_items.set_list_index(0);
+             f.cmd_delete.click();
+         },
+         {"B saved", "C", "captured"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(popup_items(), c.shown);
+        EXPECT_TRUE(settled());
+        EXPECT_EQ(popup_items(), c.shown);
+    }
+}
+
+TEST_F(menu_cache_test, a_build_that_wrote_to_the_store_is_not_kept) {
+    load({{"A", "a"}, {"B", "b"}});
+    // A wrong size is refreshed by the next build, which thereby changed the store: the
+    // popup after it reads again, and only the one after that is taken as it stands.
+    write_value(store(), item_key(1), "size", "7");
+    EXPECT_EQ(popup_items(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(stored(item_key(1), "size"), "1");
+    EXPECT_EQ(popup_items(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_GT(last_reads, 0);
+    popup();
+    EXPECT_EQ(last_reads, 0);
 }
 
 TEST_F(menu_test, other_tray_codes_change_nothing_and_right_click_shows_settings) {

@@ -118,6 +118,27 @@ TEST_F(registry_store_test, values_that_are_not_strings_read_as_missing) {
     }
 }
 
+TEST_F(registry_store_test, a_missing_or_removed_key_has_no_change_stamp) {
+    EXPECT_FALSE(store->change_stamp("Pastrel"));
+    ASSERT_TRUE(store->create_key("Pastrel"));
+    std::optional<std::uint64_t> stamp = store->change_stamp("Pastrel");
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(store->change_stamp("Pastrel"), stamp);
+    // Removed by another program, the key fires nothing on its own watch.
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(root) + L"\\Pastrel").c_str()),
+              ERROR_SUCCESS);
+    std::optional<std::uint64_t> after = store->change_stamp("Pastrel");
+    EXPECT_TRUE(!after || after != stamp);
+    EXPECT_FALSE(store->change_stamp("Pastrel"));
+    // Made again, it is watched again, with a stamp unlike any before.
+    set_outside(L"Pastrel", L"Number", L"0");
+    std::optional<std::uint64_t> again = store->change_stamp("Pastrel");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, stamp);
+    set_outside(L"Pastrel\\0", L"Caption", L"A");
+    EXPECT_NE(store->change_stamp("Pastrel"), again);
+}
+
 }  // namespace
 
 }  // namespace pastrel

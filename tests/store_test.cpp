@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixture.h"
 #include "forms/text.h"
 
@@ -115,6 +117,41 @@ TEST_F(store_test, a_transaction_lands_whole_or_not_at_all) {
     write_value(*store, item_key(0), "Caption", "committed");
     EXPECT_TRUE(store->commit());
     EXPECT_EQ(read_value(*store, item_key(0), "Caption"), "committed");
+}
+
+TEST_F(store_test, the_change_stamp_moves_with_each_change_under_the_key_and_only_then) {
+    std::unique_ptr<store_backend> other = open_test_store_again(*store);
+    std::optional<std::uint64_t> last = store->change_stamp(program_key);
+    ASSERT_TRUE(last);
+    read_value(*store, item_key(0), "Caption");
+    store->key_exists(item_key(3));
+    EXPECT_EQ(store->change_stamp(program_key), last);
+    struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"own write", [&] { write_value(*store, program_key, "Number", "0"); }},
+        {"own write below", [&] { write_value(*store, item_key(0), "Caption", "A"); }},
+        {"own key below", [&] { make_key(*store, item_key(1)); }},
+        {"another's write", [&] { write_value(*other, program_key, "mon", "1"); }},
+        {"another's write below", [&] { write_value(*other, item_key(0), "Text", "t"); }},
+        {"another's key below", [&] { make_key(*other, item_key(2)); }},
+        {"another's write inside a group",
+         [&] {
+             other->begin();
+             write_value(*other, item_key(2), "Caption", "C");
+             other->commit();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        std::optional<std::uint64_t> now = store->change_stamp(program_key);
+        ASSERT_TRUE(now);
+        EXPECT_NE(now, last);
+        EXPECT_EQ(store->change_stamp(program_key), now);
+        last = now;
+    }
 }
 
 }  // namespace

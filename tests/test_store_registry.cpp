@@ -21,6 +21,7 @@ class scratch_registry_store : public forwarding_store {
         wipe();
     }
     ~scratch_registry_store() override { wipe(); }
+    const std::string& root() const { return root_; }
 
   private:
     explicit scratch_registry_store(std::string root)
@@ -35,6 +36,10 @@ class scratch_registry_store : public forwarding_store {
 };
 
 }  // namespace
+
+std::unique_ptr<store_backend> open_test_store_again(store_backend& st) {
+    return make_registry_store(dynamic_cast<scratch_registry_store&>(st).root());
+}
 
 std::unique_ptr<store_backend> make_test_store() {
     static std::atomic<int> counter{0};

@@ -20,12 +20,17 @@ class scratch_sqlite_store : public forwarding_store {
         for (const char* suffix : {"", "-wal", "-shm"})
             std::remove((path_ + suffix).c_str());
     }
+    const std::string& path() const { return path_; }
 
   private:
     std::string path_;
 };
 
 }  // namespace
+
+std::unique_ptr<store_backend> open_test_store_again(store_backend& st) {
+    return make_sqlite_store(dynamic_cast<scratch_sqlite_store&>(st).path());
+}
 
 std::unique_ptr<store_backend> make_test_store() {
     static std::atomic<int> counter{0};

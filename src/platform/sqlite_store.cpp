@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class statement {
             sqlite3_bind_text(stmt_, i++, a->data(), static_cast<int>(a->size()), SQLITE_STATIC);
         return sqlite3_step(stmt_);
     }
+    std::int64_t column_int(int col) { return sqlite3_column_int64(stmt_, col); }
     std::string column_text(int col) {
         const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
         return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
@@ -103,7 +105,8 @@ class sqlite_store : public store_backend {
           read_(db_, "SELECT value FROM vals WHERE path = ?1 AND name = ?2"),
           write_(db_,
                  "INSERT OR REPLACE INTO vals(path, name, value) SELECT ?1, ?2, ?3"
-                 " WHERE EXISTS(SELECT 1 FROM keys WHERE path = ?1)") {}
+                 " WHERE EXISTS(SELECT 1 FROM keys WHERE path = ?1)"),
+          data_version_(db_, "PRAGMA data_version") {}
     ~sqlite_store() override { rollback(); }
 
     bool create_key(const std::string& path) override {
@@ -113,7 +116,10 @@ class sqlite_store : public store_backend {
                 std::string prefix = path.substr(0, pos);
                 if (prefix.empty())
                     continue;
-                ok = add_key_.run({&prefix}) == SQLITE_DONE && ok;
+                int rc = add_key_.run({&prefix});
+                if (rc == SQLITE_DONE && sqlite3_changes(db_) > 0)
+                    ++changes_;
+                ok = rc == SQLITE_DONE && ok;
                 add_key_.done();
             }
         }
@@ -121,15 +127,18 @@ class sqlite_store : public store_backend {
     }
 
     bool key_exists(const std::string& path) override {
-        bool found = has_key_.run({&path}) == SQLITE_ROW;
+        int rc = has_key_.run({&path});
+        note_failed_read(rc);
         has_key_.done();
-        return found;
+        return rc == SQLITE_ROW;
     }
 
     std::optional<std::string> read(const std::string& path, const std::string& name) override {
         std::optional<std::string> result;
-        if (read_.run({&path, &name}) == SQLITE_ROW)
+        int rc = read_.run({&path, &name});
+        if (rc == SQLITE_ROW)
             result = read_.column_text(0);
+        note_failed_read(rc);
         read_.done();
         return result;
     }
@@ -139,6 +148,8 @@ class sqlite_store : public store_backend {
                const std::string& value) override {
         bool ok = write_.run({&path, &name, &value}) == SQLITE_DONE && sqlite3_changes(db_) > 0;
         write_.done();
+        if (ok)
+            ++changes_;
         return ok;
     }
 
@@ -158,22 +169,54 @@ class sqlite_store : public store_backend {
         if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
             return true;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        ++changes_;
         return false;
     }
     void rollback() override {
-        if (in_transaction_)
+        if (in_transaction_) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            ++changes_;
+        }
         in_transaction_ = false;
     }
 
+    // data_version moves when another connection (another program, sqlite3 by hand) has
+    // committed since this connection last asked; this connection's own writes leave it as
+    // it is, so they are counted apart. Either moves the stamp. The whole file is one store,
+    // so `path` narrows nothing.
+    std::optional<std::uint64_t> change_stamp(const std::string&) override {
+        int rc = data_version_.run({});
+        std::optional<std::int64_t> version;
+        if (rc == SQLITE_ROW)
+            version = data_version_.column_int(0);
+        data_version_.done();
+        if (!version)
+            return std::nullopt;
+        if (*version != seen_version_) {
+            seen_version_ = *version;
+            ++changes_;
+        }
+        return changes_;
+    }
+
   private:
+    // A read that failed (a busy or damaged file) counts as a change: what was built from
+    // its blank answer is not kept as current.
+    void note_failed_read(int rc) {
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            ++changes_;
+    }
+
     connection conn_;
     sqlite3* db_;
     statement add_key_;
     statement has_key_;
     statement read_;
     statement write_;
+    statement data_version_;
     bool in_transaction_ = false;
+    std::int64_t seen_version_ = -1;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,9 @@ struct program_state {
     std::string win_dir;
 
     std::vector<item_rec> item_table;
+    // The store's change stamp under the program key when the menu was last built in full;
+    // nothing after a build that ended early or changed the store itself.
+    std::optional<std::uint64_t> menu_stamp;
     tray_rec tray;
     tray_picture tray_shown = tray_picture::normal;
     bool tray_added = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,14 @@ class store_backend {
     virtual bool begin() { return true; }
     virtual bool commit() { return true; }
     virtual void rollback() {}
+
+    // A cheap check for changes under the key `path`: the answer moves whenever the key, its
+    // values or any key below it may have changed since the previous answer, whoever changed
+    // them (this program, another program, the user by hand). Equal answers mean that nothing
+    // changed in between. Nothing when the store cannot tell: every read may then differ.
+    virtual std::optional<std::uint64_t> change_stamp(const std::string& /*path*/) {
+        return std::nullopt;
+    }
 };
 
 // The SQLite store in the file `path` (created with its folder when missing).

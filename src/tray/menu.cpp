@@ -82,7 +82,11 @@ void remove_menus(program& p) {
     }
 }
 
-void fill_menu(program& p) {
+namespace {
+
+// Reads every item and puts it into the entries and item_table; false when the build ended
+// early.
+bool build_menu(program& p) {
     frmmain_form& f = p.frmmain;
     program_state& s = p.state;
     // One transaction for the whole build: the reads share one lock and the size
@@ -96,7 +100,7 @@ void fill_menu(program& p) {
         s.menu_top = s.top_index;
         s.item_table.assign(s.top_index >= 0 ? s.top_index + 1 : 0, item_rec{});
         if (s.top_index < 0)
-            return;
+            return true;
         s.read_size = 32000;
         // The texts are read whole, however long, and kept exactly as stored.
         std::vector<item_rec> items = read_menu_items(p.store, s.top_index);
@@ -109,9 +113,33 @@ void fill_menu(program& p) {
             entry.set_visible(true);
             s.item_table[i] = std::move(item);
         }
+        return true;
     } catch (const run_error&) {
         // A damaged Number leaves the menu with its fixed head only.
+        return false;
     }
+}
+
+}  // namespace
+
+void fill_menu(program& p) {
+    program_state& s = p.state;
+    // When nothing under the program key changed since the last complete build, the entries
+    // and item_table still show exactly what the store holds: nothing is read again. Every
+    // change the program makes goes through the store and moves its stamp as well.
+    std::optional<std::uint64_t> stamp = p.store.change_stamp(program_key);
+    if (stamp && s.menu_stamp == stamp) {
+        s.top_index = s.menu_top;
+        return;
+    }
+    s.menu_stamp.reset();
+    if (!build_menu(p))
+        return;
+    // Kept only when the store stayed the same through the whole build. The build's own size
+    // refreshes, a write by another program meanwhile or a failed read move the stamp, and
+    // the next build then reads again.
+    if (stamp && p.store.change_stamp(program_key) == stamp)
+        s.menu_stamp = stamp;
 }
 
 }  // namespace pastrel

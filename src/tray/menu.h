@@ -17,7 +17,8 @@ extern const char* const sdate_patterns[6];
 void set_dates(program& p);
 // Hides every loaded snippet entry up to menu_top.
 void remove_menus(program& p);
-// Rebuilds the snippet entries and item_table from the store.
+// Rebuilds the snippet entries and item_table from the store, unless nothing in the store
+// changed since the last complete build.
 void fill_menu(program& p);
 
 }  // namespace pastrel

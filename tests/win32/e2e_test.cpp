@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +211,44 @@ TEST_F(e2e_test, a_chosen_snippet_reaches_the_clipboard_exactly) {
         EXPECT_TRUE(clipboard_has_format(L"Varnock.Pastrel.Delivery"));
     }
     EXPECT_EQ(wait_exit(prog, 200), -1) << "the program ended";
+}
+
+// The popup over a registry that another program changes while the menu is closed: each
+// opening delivers what the registry holds at that moment, whether it changed or not.
+TEST_F(e2e_test, a_change_made_by_another_program_shows_on_the_next_popup) {
+    seed({{L"First", L"one"}, {L"Second", L"two"}});
+    start_program();
+    const std::wstring second_key = program_key + L"\\1";
+    const std::wstring third_key = program_key + L"\\2";
+    struct {
+        const char* name;
+        std::function<void()> change;
+        int entry;
+        std::wstring text;
+    } cases[] = {
+        {"unchanged", [] {}, 2, L"two"},
+        {"a text rewritten", [&] { reg_write(second_key, L"Text", L"two, rewritten"); }, 2,
+         L"two, rewritten"},
+        {"unchanged after the change", [] {}, 2, L"two, rewritten"},
+        {"an item added",
+         [&] {
+             reg_write(third_key, L"Caption", L"Third");
+             reg_write(third_key, L"Text", L"three");
+             reg_write(program_key, L"Number", L"2");
+         },
+         3, L"three"},
+        {"unchanged once more", [] {}, 3, L"three"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        set_clipboard_text(L"something else");
+        choose(head_entries + c.entry);
+        std::wstring got;
+        for (int i = 0; i < 200 && (got = clipboard_text()) == L"something else"; ++i)
+            Sleep(10);
+        EXPECT_EQ(got, c.text);
+    }
 }
 
 // The editing round on the real window: Add and Apply store a new item; a row selected,

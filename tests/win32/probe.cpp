@@ -18,8 +18,10 @@
 //   probe select-row     clicks the first row of the settings window's list
 //   probe memory         prints the program's working set in KB
 //   probe popup          opens the popup menu and prints its rectangle
-//   probe popup-time N   opens and closes the popup menu N times, printing the ms from the
-//                        tray notification to the menu on the screen, one line per run
+//   probe popup-time N [changed]
+//                        opens and closes the popup menu N times, printing the ms from the
+//                        tray notification to the menu on the screen, one line per run;
+//                        with "changed", the first caption is rewritten before each run
 //   probe seed N [NAME=VALUE...]
 //                        stores N snippets of a few hundred characters and the options,
 //                        all 0 unless given (program stopped); 0 removes the program's key
@@ -97,8 +99,12 @@ HWND shown_popup(DWORD ms) {
     }
 }
 
-int run_popup_time(HWND tray, int runs) {
+int run_popup_time(HWND tray, int runs, bool changed) {
     for (int i = 0; i < runs; ++i) {
+        // Another process's write, outside the timed span: the next popup has to show it.
+        if (changed)
+            reg_write(L"Software\\Varnock Inc\\Pastrel\\0", L"Caption",
+                      i % 2 ? L"Answer 0" : L"Answer 0.");
         LARGE_INTEGER t0;
         QueryPerformanceCounter(&t0);
         post_tray(tray, WM_LBUTTONDOWN);
@@ -229,7 +235,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!std::strcmp(cmd, "popup-time"))
-        return run_popup_time(tray, argc > 2 ? std::atoi(argv[2]) : 7);
+        return run_popup_time(tray, argc > 2 ? std::atoi(argv[2]) : 7,
+                              argc > 3 && !std::strcmp(argv[3], "changed"));
     if (!std::strcmp(cmd, "close-popup")) {
         HWND popup = wait_popup(1000);
         if (!popup)

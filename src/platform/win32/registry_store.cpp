@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/win32/wide.h"
@@ -25,16 +26,24 @@ constexpr std::size_t held_limit = 64;
 class registry_store : public store_backend {
   public:
     explicit registry_store(std::string root) : root_(std::move(root)) {}
-    ~registry_store() override { release_all(); }
+    ~registry_store() override {
+        stop_watch();
+        if (watch_event_)
+            CloseHandle(watch_event_);
+        release_all();
+    }
 
     bool create_key(const std::string& path) override {
         // Always asks the registry: a held key may have been deleted meanwhile.
         std::wstring wpath = full(path);
         HKEY key = nullptr;
         REGSAM access = depth_ > 0 ? KEY_QUERY_VALUE | KEY_SET_VALUE : KEY_WRITE;
+        DWORD disposition = 0;
         if (RegCreateKeyExW(HKEY_CURRENT_USER, wpath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                            access, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                            access, nullptr, &key, &disposition) != ERROR_SUCCESS)
             return false;
+        if (disposition == REG_CREATED_NEW_KEY)
+            ++changes_;
         keep_or_close(wpath, key, true);
         return true;
     }
@@ -54,11 +63,15 @@ class registry_store : public store_backend {
     std::optional<std::string> read(const std::string& path, const std::string& name) override {
         std::wstring wname = to_wide(name);
         std::optional<std::string> result;
-        use(full(path), false, [&](HKEY key) {
-            LONG rc = ERROR_SUCCESS;
-            result = query(key, wname, rc);
-            return rc;
+        LONG rc = use(full(path), false, [&](HKEY key) {
+            LONG query_rc = ERROR_SUCCESS;
+            result = query(key, wname, query_rc);
+            return query_rc;
         });
+        // A read that failed for another reason than a missing key or value counts as a
+        // change: what was built from its blank answer is not kept as current.
+        if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND)
+            ++changes_;
         return result;
     }
 
@@ -67,11 +80,15 @@ class registry_store : public store_backend {
                const std::string& value) override {
         std::wstring wname = to_wide(name);
         std::wstring wvalue = to_wide(value);
-        return use(full(path), true, [&](HKEY key) {
-                   return RegSetValueExW(key, wname.c_str(), 0, REG_SZ,
-                                         reinterpret_cast<const BYTE*>(wvalue.c_str()),
-                                         static_cast<DWORD>((wvalue.size() + 1) * sizeof(wchar_t)));
-               }) == ERROR_SUCCESS;
+        bool ok =
+            use(full(path), true, [&](HKEY key) {
+                return RegSetValueExW(key, wname.c_str(), 0, REG_SZ,
+                                      reinterpret_cast<const BYTE*>(wvalue.c_str()),
+                                      static_cast<DWORD>((wvalue.size() + 1) * sizeof(wchar_t)));
+            }) == ERROR_SUCCESS;
+        if (ok)
+            ++changes_;
+        return ok;
     }
 
     bool has_transactions() const override { return false; }
@@ -85,7 +102,72 @@ class registry_store : public store_backend {
     }
     void rollback() override { end_group(); }
 
+    // The key `path` is watched for changes of its values and of every key below it
+    // (RegNotifyChangeKeyValue, signalling an event that is only polled here). The watch is
+    // armed again each time it has fired, before the caller goes on to read, so a change made
+    // after the answer always moves the next one. The program's own writes fire it too and
+    // are counted besides. While the key is missing, or the watch cannot be set, there is no
+    // answer.
+    std::optional<std::uint64_t> change_stamp(const std::string& path) override {
+        std::wstring wpath = full(path);
+        if (watch_key_ && wpath != watch_path_)
+            stop_watch();
+        if (!watch_key_) {
+            if (!start_watch(wpath))
+                return std::nullopt;
+            // Whatever happened while nothing was watched counts as a change.
+            return ++changes_;
+        }
+        DWORD state = WaitForSingleObject(watch_event_, 0);
+        if (state == WAIT_TIMEOUT) {
+            // Not every system signals the watch when the watched key itself is deleted;
+            // asked directly, a deleted key says so.
+            if (RegQueryInfoKeyW(watch_key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+                return changes_;
+            stop_watch();
+            return std::nullopt;
+        }
+        ++changes_;
+        if (state != WAIT_OBJECT_0 || !arm_watch()) {
+            stop_watch();
+            return std::nullopt;
+        }
+        return changes_;
+    }
+
   private:
+    bool start_watch(const std::wstring& wpath) {
+        if (!watch_event_)
+            watch_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!watch_event_ ||
+            RegOpenKeyExW(HKEY_CURRENT_USER, wpath.c_str(), 0, KEY_NOTIFY | KEY_QUERY_VALUE,
+                          &watch_key_) != ERROR_SUCCESS) {
+            watch_key_ = nullptr;
+            return false;
+        }
+        watch_path_ = wpath;
+        if (!arm_watch()) {
+            stop_watch();
+            return false;
+        }
+        return true;
+    }
+
+    bool arm_watch() {
+        ResetEvent(watch_event_);
+        return RegNotifyChangeKeyValue(watch_key_, TRUE,
+                                       REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                       watch_event_, TRUE) == ERROR_SUCCESS;
+    }
+
+    void stop_watch() {
+        if (watch_key_)
+            RegCloseKey(watch_key_);
+        watch_key_ = nullptr;
+        watch_path_.clear();
+    }
+
     struct held_key {
         std::wstring path;
         HKEY key;
@@ -199,6 +281,11 @@ class registry_store : public store_backend {
     std::string root_;
     int depth_ = 0;
     std::vector<held_key> held_;
+    HKEY watch_key_ = nullptr;
+    std::wstring watch_path_;
+    HANDLE watch_event_ = nullptr;
+    // Moves on each own write, each fired watch and each failed read.
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace
