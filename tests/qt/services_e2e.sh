@@ -39,8 +39,7 @@ open_settings_tab() {
     xdotool mousemove --window "$(icon_window)" 10 10 click 3
     x_wait settings_window
     settings=$(settings_window)
-    xdotool windowactivate --sync "$settings" 2>/dev/null || true
-    xdotool key ctrl+Tab ctrl+Tab
+    settings_tab "$settings" settings
     sleep 0.3
 }
 # Points inside each control whether the tab's controls count from the window's client area

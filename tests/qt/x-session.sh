@@ -141,3 +141,19 @@ x_script_cleanup() {
     stop_display
     rm -rf "$work"
 }
+
+# Brings a tab of the settings window WINDOW to the front with a click on its header (the
+# headers' middles at 96 DPI with the window's font). Ctrl+Tab is no way there: in the Items
+# Text box it types a tab.
+settings_tab() {  # settings_tab WINDOW items-caption|items-text|settings|date
+    local x
+    case $2 in
+        items-caption) x=55 ;;
+        items-text) x=138 ;;
+        settings) x=206 ;;
+        date) x=262 ;;
+        *) return 1 ;;
+    esac
+    xdotool windowactivate --sync "$1" 2>/dev/null || true
+    xdotool mousemove --window "$1" "$x" 20 click 1
+}
