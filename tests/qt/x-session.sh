@@ -136,6 +136,10 @@ x_script_cleanup() {
     local p
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # What the program started for the run (a Test It editor) lives on after it: every
+    # process that names the run's own folder goes too, so no window of this run is left
+    # in front of the next script's.
+    pkill -f -- "$work" 2>/dev/null || true
     # Let them go before their folders do (a sound server writes there until it ends).
     for p in "${pids[@]}" $app; do wait "$p" 2>/dev/null || true; done
     stop_display
