@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/wide.h"
@@ -18,7 +19,8 @@ void form_window::register_class(HINSTANCE instance) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = form_window_class;
-    RegisterClassExW(&wc);
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throw std::runtime_error(window_failure_message(GetLastError()));
 }
 
 form_window::form_window(win32_platform& plat, form& f) : plat_(plat), form_(f) {
@@ -63,6 +65,11 @@ void form_window::create_window() {
     hwnd_ = CreateWindowExW(window_ex_style(), form_window_class, to_wide(form_.caption()).c_str(),
                             window_style(), CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner, nullptr,
                             plat_.instance(), this);
+    if (!hwnd_) {
+        DWORD error = GetLastError();
+        DeleteObject(grey_brush_);
+        throw std::runtime_error(window_failure_message(error));
+    }
     dpi_ = dpi_for_window(hwnd_);
     make_fonts();
     int big = system_metric_for_dpi(SM_CXICON, dpi_);
