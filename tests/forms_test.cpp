@@ -176,8 +176,7 @@ TEST(file_filter_text, splits_into_descriptions_and_patterns) {
     };
     const row rows[] = {
         {"Wav Files (*.wav) | *.wav", {{"Wav Files (*.wav)", {"*.wav"}}}},
-        {"Sounds|*.wav;*.mid|All|*.*",
-         {{"Sounds", {"*.wav", "*.mid"}}, {"All", {"*.*"}}}},
+        {"Sounds|*.wav;*.mid|All|*.*", {{"Sounds", {"*.wav", "*.mid"}}, {"All", {"*.*"}}}},
         // A description without patterns is left out; no text is no list.
         {"Text (*.txt)|*.txt|Odd", {{"Text (*.txt)", {"*.txt"}}}},
         {"", {}},

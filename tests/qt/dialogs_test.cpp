@@ -10,8 +10,8 @@
 
 #include "forms/msgbox.h"
 #include "forms/view_rules.h"
-#include "state/program.h"
 #include "platform/qt/qt_platform.h"
+#include "state/program.h"
 
 namespace pastrel {
 

@@ -160,7 +160,8 @@ window_handle win32_platform::start_program(const std::string& path, show_mode m
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = static_cast<WORD>(mode == show_mode::maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    si.wShowWindow =
+        static_cast<WORD>(mode == show_mode::maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return window_handle{};

@@ -402,10 +402,10 @@ box_answer win32_platform::message_box(const box_request& box) {
     static const UINT icons[] = {0, MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION,
                                  MB_ICONASTERISK};
     static const UINT defaults[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
-    UINT flags = button_sets[static_cast<int>(box.buttons)] | icons[static_cast<int>(box.icon)] |
-                 defaults[box.default_button >= 0 && box.default_button <= 2 ? box.default_button
-                                                                             : 0] |
-                 MB_SETFOREGROUND;
+    UINT flags =
+        button_sets[static_cast<int>(box.buttons)] | icons[static_cast<int>(box.icon)] |
+        defaults[box.default_button >= 0 && box.default_button <= 2 ? box.default_button : 0] |
+        MB_SETFOREGROUND;
     HWND owner = active_owner();
     if (!owner)
         flags |= MB_TOPMOST;
