@@ -39,9 +39,9 @@ class logging_platform : public headless_platform {
         log.push_back("sound " + path);
         headless_platform::play_sound(path);
     }
-    int message_box(const std::string& prompt, int buttons, const std::string& title) override {
-        log.push_back("message " + prompt);
-        return headless_platform::message_box(prompt, buttons, title);
+    box_answer message_box(const box_request& box) override {
+        log.push_back("message " + box.prompt);
+        return headless_platform::message_box(box);
     }
 };
 
@@ -66,11 +66,11 @@ void start(logging_platform& plat,
 
 // Clicks the tray icon and chooses the entry with this caption; empty dismisses.
 void choose(logging_platform& plat, program& prog, const std::string& caption) {
-    plat.popup_choice = [caption](const std::vector<menu_entry*>& shown) -> menu_entry* {
-        for (menu_entry* e : shown)
-            if (e->caption() == caption)
-                return e;
-        return nullptr;
+    plat.popup_choice = [caption](const std::vector<popup_item>& shown) {
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].text == caption)
+                return static_cast<int>(i);
+        return -1;
     };
     tray_notify(prog, tray_left_down);
 }
@@ -280,12 +280,12 @@ TEST_F(deliver_test, the_timer_comes_back_after_every_popup) {
         pastrel::start(plat2, prog2, {{"mon", c.mon}, {"chk_typeit", c.typeit}});
         std::string choice = c.choice;
         bool timer_during_popup = true;
-        plat2.popup_choice = [&](const std::vector<menu_entry*>& shown) -> menu_entry* {
+        plat2.popup_choice = [&](const std::vector<popup_item>& shown) {
             timer_during_popup = prog2.frmmain.tim_clip.enabled();
-            for (menu_entry* e : shown)
-                if (e->caption() == choice)
-                    return e;
-            return nullptr;
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                if (shown[i].text == choice)
+                    return static_cast<int>(i);
+            return -1;
         };
         tray_notify(prog2, tray_left_down);
         EXPECT_FALSE(timer_during_popup);

@@ -4,6 +4,7 @@
 #include "forms/control.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
+#include "forms/view_rules.h"
 
 namespace pastrel {
 
@@ -128,6 +129,90 @@ TEST(forms_close_test, a_close_by_the_user_asks_the_form_then_unloads_or_hides) 
             EXPECT_EQ(f.visible(), refuse || has_unload);
         }
     }
+}
+
+// The button codes reach the platform decoded, and the number of each answer comes back.
+TEST(message_box_codes, decode_into_buttons_icon_and_default) {
+    struct row {
+        int code;
+        box_buttons buttons;
+        box_icon icon;
+        int default_button;
+    };
+    const row rows[] = {
+        {mb_ok, box_buttons::ok, box_icon::none, 0},
+        {mb_critical, box_buttons::ok, box_icon::critical, 0},
+        {mb_yes_no + mb_critical, box_buttons::yes_no, box_icon::critical, 0},
+        {mb_yes_no + mb_critical + mb_default_second, box_buttons::yes_no, box_icon::critical, 1},
+        {mb_information, box_buttons::ok, box_icon::information, 0},
+        {3 + 32 + 512, box_buttons::yes_no_cancel, box_icon::question, 2},
+        {2 + 48, box_buttons::abort_retry_ignore, box_icon::warning, 0},
+        // A second default on a box with one button is its only button.
+        {mb_ok + mb_default_second, box_buttons::ok, box_icon::none, 0},
+        {7, box_buttons::ok, box_icon::none, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.code);
+        box_request box = decode_box("p", r.code, "");
+        EXPECT_EQ(box.buttons, r.buttons);
+        EXPECT_EQ(box.icon, r.icon);
+        EXPECT_EQ(box.default_button, r.default_button);
+        EXPECT_EQ(box.title, application_title);
+    }
+    EXPECT_EQ(box_code(decode_box("p", 276, "T")), 276);
+    EXPECT_EQ(decode_box("p", 0, "T").title, "T");
+    for (int code = 1; code <= 7; ++code)
+        EXPECT_EQ(answer_code(answer_of(code)), code);
+    EXPECT_EQ(answer_code(box_answer::yes), answer_yes);
+    EXPECT_EQ(answer_code(box_answer::no), answer_no);
+    EXPECT_EQ(box_answers(box_buttons::yes_no),
+              (std::vector<box_answer>{box_answer::yes, box_answer::no}));
+}
+
+TEST(file_filter_text, splits_into_descriptions_and_patterns) {
+    struct row {
+        const char* text;
+        std::vector<file_filter> filters;
+    };
+    const row rows[] = {
+        {"Wav Files (*.wav) | *.wav", {{"Wav Files (*.wav)", {"*.wav"}}}},
+        {"Sounds|*.wav;*.mid|All|*.*", {{"Sounds", {"*.wav", "*.mid"}}, {"All", {"*.*"}}}},
+        // A description without patterns is left out; no text is no list.
+        {"Text (*.txt)|*.txt|Odd", {{"Text (*.txt)", {"*.txt"}}}},
+        {"", {}},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(parse_file_filter(r.text), r.filters) << r.text;
+}
+
+TEST(popup_lines, hidden_entries_left_out_separators_default_greyed_and_ampersands) {
+    form f("f");
+    auto& head = f.create<menu_entry>("mnu_about");
+    head.set_caption("About");
+    head.is_default = true;
+    auto& hidden = f.create<menu_entry>("mnu_hidden");
+    hidden.set_caption("Hidden");
+    hidden.set_visible(false);
+    auto& bar = f.create<menu_entry>("mnu_bar");
+    bar.set_caption("-");
+    auto& greyed = f.create<menu_entry>("mnu_greyed");
+    greyed.set_caption("Greyed");
+    greyed.set_enabled(false);
+    auto& snippet = f.create<menu_entry>("mnu_items", 1);
+    snippet.set_caption("Tom & Jerry");
+    auto& key = f.create<menu_entry>("mnu_key");
+    key.set_caption("E&xit");
+    key.access_key = true;
+
+    std::vector<menu_entry*> shown;
+    std::vector<popup_item> items =
+        popup_items({&head, &hidden, &bar, &greyed, &snippet, &key}, shown);
+    EXPECT_EQ(items, (std::vector<popup_item>{{"About", false, true, true},
+                                              {"", true, false, true},
+                                              {"Greyed", false, false, false},
+                                              {"Tom && Jerry", false, false, true},
+                                              {"E&xit", false, false, true}}));
+    EXPECT_EQ(shown, (std::vector<menu_entry*>{&head, &bar, &greyed, &snippet, &key}));
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(menu_cache_test, an_unchanged_store_is_not_read_again_but_the_dates_are_c
     EXPECT_EQ(std::vector<std::string>(second.begin() + 7, second.end()),
               (std::vector<std::string>{"A", "B", "C"}));
     // A chosen entry still delivers its text.
-    plat->popup_choice = [](const std::vector<menu_entry*>& entries) { return entries[8]; };
+    plat->popup_choice = [](const std::vector<popup_item>&) { return 8; };  // "B"
     popup();
     EXPECT_EQ(last_reads, 0);
     EXPECT_EQ(plat->clipboard.value_or(""), "b");
@@ -285,6 +285,44 @@ TEST_F(menu_test, other_tray_codes_change_nothing_and_right_click_shows_settings
     tray_notify(*prog, tray_right_down);
     EXPECT_TRUE(prog->frmmain.visible());
     EXPECT_TRUE(prog->frmmain.tim_clip.enabled());
+}
+
+// Each click kind the backend reports stands for its mouse code; only a left press opens
+// the popup.
+TEST_F(menu_test, tray_clicks_stand_for_their_mouse_codes) {
+    EXPECT_EQ(tray_code(tray_click::left_down), 513);
+    EXPECT_EQ(tray_code(tray_click::right_down), 516);
+    EXPECT_EQ(tray_code(tray_click::left_double), 515);
+}
+
+// A shell that refuses the icon: the program goes on, does not count the picture as shown,
+// and puts the icon up when the shell comes back.
+TEST_F(menu_test, a_refused_tray_icon_is_not_taken_for_shown) {
+    ASSERT_TRUE(frmmain_load(*prog));
+    plat->refuse_tray = true;
+    plat->tray_calls.clear();
+    add_tray_icon(*prog, "tip");
+    EXPECT_TRUE(prog->state.tray_added);
+    EXPECT_FALSE(prog->state.tray_in_shell);
+    set_tray_icon(*prog, tray_picture::alternate);
+    // No change is asked of a shell that has no icon.
+    ASSERT_EQ(plat->tray_calls.size(), 1u);
+    plat->refuse_tray = false;
+    readd_tray_icon(*prog);
+    EXPECT_TRUE(prog->state.tray_in_shell);
+    ASSERT_EQ(plat->tray_calls.size(), 2u);
+    EXPECT_EQ(plat->tray_calls[1].op, tray_op::add);
+    EXPECT_EQ(plat->tray_calls[1].picture, tray_picture::alternate);
+    EXPECT_EQ(prog->state.tray_shown, tray_picture::alternate);
+    // A refused change is asked again on the next change.
+    plat->refuse_tray = true;
+    set_tray_icon(*prog, tray_picture::normal);
+    EXPECT_EQ(prog->state.tray_shown, tray_picture::alternate);
+    plat->refuse_tray = false;
+    set_tray_icon(*prog, tray_picture::normal);
+    ASSERT_EQ(plat->tray_calls.size(), 4u);
+    EXPECT_EQ(plat->tray_calls[3].op, tray_op::modify);
+    EXPECT_EQ(prog->state.tray_shown, tray_picture::normal);
 }
 
 TEST_F(menu_test, the_tooltip_keeps_63_characters) {

@@ -42,6 +42,9 @@ TEST_F(sound_test, browse_cancelled_changes_nothing) {
     f().cmd_wav.click();
     EXPECT_EQ(plat->file_dialogs, std::vector<std::string>{"Varnock Pastrel"});
     EXPECT_EQ(f().CMDialog1.filter, "Wav Files (*.wav) | *.wav");
+    ASSERT_EQ(plat->file_filters.size(), 1u);
+    EXPECT_EQ(plat->file_filters[0],
+              (std::vector<file_filter>{{"Wav Files (*.wav)", std::vector<std::string>{"*.wav"}}}));
     EXPECT_EQ(f().CMDialog1.filename, "");
     EXPECT_EQ(f().txt_wavfile.text(), "c:\\windows\\ding.wav");
     EXPECT_FALSE(f().cmd_apply.enabled());

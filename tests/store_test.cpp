@@ -154,6 +154,30 @@ TEST_F(store_test, the_change_stamp_moves_with_each_change_under_the_key_and_onl
     }
 }
 
+// begin() means the same on every store: true starts a group that the caller ends, false
+// starts none. Ending an inner group never ends the one around it.
+TEST_F(store_test, a_group_begun_inside_another_leaves_the_outer_one_open) {
+    write_value(*store, item_key(0), "Caption", "before");
+    ASSERT_TRUE(store->begin());
+    write_value(*store, item_key(0), "Caption", "outer");
+    if (store->begin()) {
+        EXPECT_TRUE(store->commit());
+    }
+    write_value(*store, item_key(0), "Caption", "after the inner group");
+    store->rollback();
+    EXPECT_EQ(read_value(*store, item_key(0), "Caption"),
+              store->has_transactions() ? "before" : "after the inner group");
+    // A group of writes that belong together is atomic exactly where the store says so.
+    {
+        store_group group(*store);
+        EXPECT_EQ(group.atomic(), store->has_transactions());
+        write_value(*store, item_key(0), "Caption", "grouped");
+        EXPECT_FALSE(group.end(false));
+    }
+    EXPECT_EQ(read_value(*store, item_key(0), "Caption"),
+              store->has_transactions() ? "before" : "grouped");
+}
+
 }  // namespace
 
 }  // namespace pastrel

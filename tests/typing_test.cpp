@@ -69,12 +69,6 @@ TEST_F(typing_test, type_char_sends_one_key) {
     EXPECT_EQ(plat->typed, (std::vector<key_action>{ch('Q'), ch(U'\u20AC'), enter, enter, tab}));
 }
 
-TEST_F(typing_test, get_win_dir_asks_the_system) {
-    get_win_dir(*prog);
-    EXPECT_EQ(prog->state.win_dir, plat->windows_dir());
-    EXPECT_FALSE(prog->state.win_dir.empty());
-}
-
 std::vector<std::string> split_on_cr(const std::string& text) {
     std::vector<std::string> lines(1);
     for (char c : text) {
@@ -132,8 +126,7 @@ TEST_F(typing_test, test_it_types_the_demo_into_the_editor_it_started) {
               "somthing. then watch the text appear? do you wish to Start?");
     EXPECT_EQ(plat->messages[0].buttons, 20);
     EXPECT_EQ(plat->messages[0].title, "Pastrel [Testing Type-It]");
-    EXPECT_EQ(prog->state.win_dir, plat->windows_dir());
-    EXPECT_EQ(plat->started_programs, std::vector<std::string>{"notepad style 3"});
+    EXPECT_EQ(plat->started_programs, std::vector<std::string>{"notepad maximised"});
     EXPECT_EQ(plat->brought_to_front, std::vector<window_handle>{window_handle{77}});
     EXPECT_EQ(plat->typed, text_to_keys(demo_text()));
     EXPECT_TRUE(plat->sounds.empty());

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "platform/platform.h"
+#include "platform/ui.h"
 
 namespace pastrel {
+
+class platform;
 
 // Button codes of a message box; they add up.
 constexpr int mb_ok = 0;
@@ -19,7 +22,18 @@ constexpr int answer_no = 7;
 
 extern const char* const application_title;  // "Varnock Pastrel 2.0"
 
-// Shows a message box; a box without a title of its own shows the application title.
+// The box that a button code describes (buttons + icon + default button); a box without a
+// title of its own gets the application title.
+box_request decode_box(const std::string& prompt, int buttons, const std::string& title);
+// The button code of a box, the inverse of decode_box.
+int box_code(const box_request& box);
+// The answers of a box's buttons, left to right.
+std::vector<box_answer> box_answers(box_buttons buttons);
+// An answer as its number (6 Yes, 7 No, 1 OK ...), and back; an unknown number is OK.
+int answer_code(box_answer answer);
+box_answer answer_of(int code);
+
+// Shows a message box and returns the number of the answer.
 int msg_box(platform& plat, const std::string& prompt, int buttons, const std::string& title = "");
 
 }  // namespace pastrel

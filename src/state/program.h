@@ -15,11 +15,6 @@ namespace pastrel {
 
 // The tray icon's record as the program fills it.
 struct tray_rec {
-    std::uint32_t cb_size = 0;
-    window_handle hwnd;
-    std::uintptr_t uid = 0;
-    std::uint32_t flags = 0;
-    std::uint32_t callback_message = 0;
     tray_picture icon = tray_picture::normal;
     std::string tip;
 };
@@ -95,17 +90,19 @@ struct program_state {
     // The timer was switched on: its next tick looks at the clipboard and the window once.
     bool look_due = false;
     std::string tip_text;
-    std::string win_dir;
 
     std::vector<item_rec> item_table;
     // The store's change stamp under the program key when the menu was last built in full;
     // nothing after a build that ended early or changed the store itself.
     std::optional<std::uint64_t> menu_stamp;
     tray_rec tray;
+    // The picture the shell shows, while it has the icon.
     tray_picture tray_shown = tray_picture::normal;
+    // The program has put its icon up (and takes it down when it ends).
     bool tray_added = false;
+    // The shell took the icon: false when it refused the last add.
+    bool tray_in_shell = false;
     bool tray_busy = false;
-    int tray_msg = 0;
 
     // Store index of each row of lst_items: rows skip the holes of blank captions, so row
     // and index differ once the store has one. Rows added with Add have index -1.

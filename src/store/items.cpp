@@ -182,21 +182,14 @@ long next_free_index(store_backend& store) {
 // The text goes first and the caption, which makes the item show, after it; Number last.
 bool append_item(store_backend& store, long index, const std::string& text) {
     const std::string key = item_key(index);
-    bool grouped = store.begin();
-    if (store.has_transactions() && !grouped)
+    store_group group(store);
+    if (store.has_transactions() && !group.atomic())
         return false;
     make_key(store, key);
     bool ok = write_value(store, key, text_value, text) &&
               write_value(store, key, caption_value, text) &&
               write_value(store, program_key, number_value, std::to_string(index));
-    if (store.has_transactions()) {
-        if (ok)
-            ok = store.commit();
-        else
-            store.rollback();
-    } else {
-        store.commit();
-    }
+    ok = group.end(ok);
     // Without transactions a refused write may leave the caption stored; blanked again, the
     // half item stays a hole.
     if (!ok)
@@ -209,8 +202,8 @@ bool append_item(store_backend& store, long index, const std::string& text) {
 bool append_items(store_backend& store, const std::vector<item_rec>& items) {
     if (items.empty())
         return true;
-    bool grouped = store.begin();
-    if (store.has_transactions() && !grouped)
+    store_group group(store);
+    if (store.has_transactions() && !group.atomic())
         return false;
     std::vector<long> written;
     long index = next_free_index(store);
@@ -224,16 +217,9 @@ bool append_items(store_backend& store, const std::vector<item_rec>& items) {
             written.push_back(index++);
     }
     ok = ok && write_top_index(store, static_cast<int>(written.back()));
-    if (store.has_transactions()) {
-        if (ok)
-            return store.commit();
-        store.rollback();
-        return false;
-    }
-    if (grouped)
-        store.commit();
+    ok = group.end(ok);
     // Without transactions the items written so far become holes again.
-    if (!ok) {
+    if (!ok && !store.has_transactions()) {
         for (long i : written)
             write_value(store, item_key(i), caption_value, "");
     }
@@ -244,21 +230,13 @@ bool write_item_list(store_backend& store,
                      const std::vector<item_rec>& items,
                      int old_top,
                      const std::function<bool()>& also) {
-    bool grouped = store.begin();
-    if (!store.has_transactions()) {
-        // The group only keeps keys open; each write has landed when it returns.
-        bool ok = write_list(store, items, old_top, also);
-        if (grouped)
-            store.commit();
-        return ok;
-    }
-    if (!grouped)
+    store_group group(store);
+    if (store.has_transactions() && !group.atomic())
         return false;
-    if (!write_list(store, items, old_top, also)) {
-        store.rollback();
-        return false;
-    }
-    return store.commit();
+    // Without transactions the group only keeps keys open; each write has landed when it
+    // returns, and the safe order of write_list keeps every item.
+    bool ok = write_list(store, items, old_top, also);
+    return group.end(ok);
 }
 
 }  // namespace pastrel

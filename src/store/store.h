@@ -60,4 +60,34 @@ class store_run {
     bool began_;
 };
 
+// Writes that belong together: one transaction where the store has them. atomic() tells
+// whether they will land together; end() closes the group that was started, if any.
+class store_group {
+  public:
+    explicit store_group(store_backend& store) : store_(store), began_(store.begin()) {}
+    ~store_group() {
+        if (began_)
+            store_.rollback();
+    }
+    store_group(const store_group&) = delete;
+    store_group& operator=(const store_group&) = delete;
+
+    bool atomic() const { return began_ && store_.has_transactions(); }
+    // Commits when `ok`, rolls back otherwise; true when the writes stand.
+    bool end(bool ok) {
+        if (!began_)
+            return ok;
+        began_ = false;
+        if (!ok) {
+            store_.rollback();
+            return false;
+        }
+        return store_.commit();
+    }
+
+  private:
+    store_backend& store_;
+    bool began_;
+};
+
 }  // namespace pastrel

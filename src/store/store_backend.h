@@ -25,13 +25,15 @@ class store_backend {
                        const std::string& name,
                        const std::string& value) = 0;
 
-    // True when begin() ... commit() makes the writes in between land together or not at
-    // all, and rollback() undoes them. A store without transactions writes each value at
-    // once; begin() and commit() then only group calls for speed.
+    // True when the writes of a group land together or not at all, and rollback() undoes
+    // them. A store without transactions writes each value at once; its groups only keep
+    // calls together for speed.
     virtual bool has_transactions() const { return false; }
-    // Starts a group. On a store with transactions, false means no transaction was started:
-    // the store refused, or one is open already (they do not nest).
+    // Starts a group of calls. True: a group was started, and the caller ends it with
+    // commit() or rollback(). False: none was started (the store refused it, or its groups
+    // do not nest and one is open already); the caller ends nothing.
     virtual bool begin() { return true; }
+    // Ends the group the last begin() started; false when its writes did not land.
     virtual bool commit() { return true; }
     virtual void rollback() {}
 

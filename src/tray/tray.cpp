@@ -2,6 +2,7 @@
 
 #include "forms/error.h"
 #include "forms/text.h"
+#include "forms/view_rules.h"
 #include "tray/deliver.h"
 #include "tray/menu.h"
 
@@ -9,44 +10,44 @@ namespace pastrel {
 
 namespace {
 
-// The tray's notifications arrive on a message of the program's own, never on mouse moves.
-constexpr std::uint32_t tray_callback_message = 0x8000 + 1;
+bool send(program& p, tray_op op) {
+    return p.plat.tray({op, p.state.tray.icon, p.state.tray.tip});
+}
 
-void send(program& p, tray_op op) {
-    p.plat.tray({op, p.state.tray.icon, p.state.tray.tip});
+// Asks the shell to add the icon as the record has it; the program goes on without one when
+// the shell does not take it, and the next TaskbarCreated tries again.
+void add_to_shell(program& p) {
+    p.state.tray_in_shell = send(p, tray_op::add);
+    if (p.state.tray_in_shell)
+        p.state.tray_shown = p.state.tray.icon;
 }
 
 }  // namespace
 
 void add_tray_icon(program& p, const std::string& text) {
     tray_rec& t = p.state.tray;
-    t.cb_size = 88;
-    t.uid = 1;
-    t.flags = 7;
-    t.callback_message = tray_callback_message;
     t.icon = tray_picture::normal;
     t.tip = first_chars(text, tip_limit);
-    send(p, tray_op::add);
     p.state.tray_added = true;
-    p.state.tray_shown = t.icon;
+    add_to_shell(p);
 }
 
 void set_tray_icon(program& p, tray_picture icon) {
-    tray_rec& t = p.state.tray;
-    t.cb_size = 88;
-    t.icon = icon;
-    // The shell is only asked when the picture changes.
-    if (!p.state.tray_added || p.state.tray_shown == icon)
+    p.state.tray.icon = icon;
+    // The shell is only asked when the picture changes; a change it refused is asked again.
+    if (!p.state.tray_added || !p.state.tray_in_shell || p.state.tray_shown == icon)
         return;
-    send(p, tray_op::modify);
-    p.state.tray_shown = icon;
+    if (send(p, tray_op::modify))
+        p.state.tray_shown = icon;
 }
 
 void remove_tray_icon(program& p) {
     if (!p.state.tray_added)
         return;
-    send(p, tray_op::remove);
+    if (p.state.tray_in_shell)
+        send(p, tray_op::remove);
     p.state.tray_added = false;
+    p.state.tray_in_shell = false;
 }
 
 void change_icon(program& p) {
@@ -61,8 +62,19 @@ void change_icon(program& p) {
 void readd_tray_icon(program& p) {
     if (!p.state.tray_added)
         return;
-    send(p, tray_op::add);
-    p.state.tray_shown = p.state.tray.icon;
+    add_to_shell(p);
+}
+
+int tray_code(tray_click click) {
+    switch (click) {
+        case tray_click::left_down:
+            return tray_left_down;
+        case tray_click::right_down:
+            return tray_right_down;
+        case tray_click::left_double:
+            return tray_left_double;
+    }
+    return 0;
 }
 
 namespace {
@@ -77,7 +89,6 @@ struct busy_guard {
 
 void tray_notify(program& p, int code) {
     program_state& s = p.state;
-    s.tray_msg = code;
     if (s.tray_busy)
         return;
     s.tray_busy = true;
@@ -87,7 +98,11 @@ void tray_notify(program& p, int code) {
         f.tim_clip.set_enabled(false);
         set_dates(p);
         fill_menu(p);
-        menu_entry* chosen = p.plat.popup_menu(f.popup_entries());
+        std::vector<menu_entry*> shown;
+        std::vector<popup_item> items = popup_items(f.popup_entries(), shown);
+        int line = p.plat.popup_menu(items);
+        menu_entry* chosen =
+            line >= 0 && line < static_cast<int>(shown.size()) ? shown[line] : nullptr;
         if (chosen && chosen->enabled() && !chosen->is_separator())
             chosen->click();
         resume_timer(p);

@@ -4,9 +4,10 @@
 
 namespace pastrel {
 
-// Left and right button down on the tray icon.
+// Left and right button down and the left double click on the tray icon.
 constexpr int tray_left_down = 513;
 constexpr int tray_right_down = 516;
+constexpr int tray_left_double = 515;
 constexpr int tip_limit = 63;
 
 void add_tray_icon(program& p, const std::string& text);
@@ -18,5 +19,7 @@ void change_icon(program& p);
 void readd_tray_icon(program& p);
 // A tray notification with its mouse message code.
 void tray_notify(program& p, int code);
+// The mouse message code of a click the backend reported.
+int tray_code(tray_click click);
 
 }  // namespace pastrel

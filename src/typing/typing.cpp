@@ -62,10 +62,6 @@ void type_char(program& p, char32_t c) {
     p.plat.send_keys({key_for(c)});
 }
 
-void get_win_dir(program& p) {
-    p.state.win_dir = p.plat.windows_dir();
-}
-
 // The lines are joined with CR alone; an empty line is a blank line of the demonstration.
 std::string demo_text() {
     static const char* const lines[] = {
@@ -104,13 +100,12 @@ void cmd_text_click(program& p) {
     if (msg_box(p.plat, test_question, mb_yes_no | mb_critical, test_title) != answer_yes)
         return;
     std::string demo = demo_text();
-    get_win_dir(p);
     std::string editor = p.plat.text_editor();
     if (editor.empty()) {
         msg_box(p.plat, no_editor_message, mb_critical, test_title);
         return;
     }
-    window_handle w = p.plat.start_program(editor, 3);
+    window_handle w = p.plat.start_program(editor, show_mode::maximised);
     if (!w || !p.plat.bring_to_front(w)) {
         msg_box(p.plat, editor_not_in_front_message, mb_critical, test_title);
         return;

@@ -17,8 +17,6 @@ std::vector<key_action> text_to_keys(const std::string& text);
 // Types `text` into the window that has the focus; false when the system refused it.
 bool type_text(program& p, const std::string& text);
 void type_char(program& p, char32_t c);
-// Sets win_dir to the system's Windows folder.
-void get_win_dir(program& p);
 // The demonstration text of the Test It run, its lines ended by CR alone.
 std::string demo_text();
 // Test It: after a Yes, starts the text editor and types the demonstration into it.

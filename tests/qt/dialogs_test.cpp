@@ -8,8 +8,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "state/program.h"
+#include "forms/msgbox.h"
+#include "forms/view_rules.h"
 #include "platform/qt/qt_platform.h"
+#include "state/program.h"
 
 namespace pastrel {
 
@@ -25,6 +27,13 @@ void when_box_shows(std::function<void(QMessageBox&)> act) {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             act(*box);
     });
+}
+
+// The popup of these entries as the program opens it: the chosen entry, or null.
+menu_entry* open_popup(const std::vector<menu_entry*>& entries) {
+    std::vector<menu_entry*> shown;
+    int line = test_platform->popup_menu(popup_items(entries, shown));
+    return line >= 0 ? shown[static_cast<std::size_t>(line)] : nullptr;
 }
 
 TEST(message_box, answers_with_the_codes_of_its_buttons) {
@@ -49,7 +58,7 @@ TEST(message_box, answers_with_the_codes_of_its_buttons) {
             title = box.windowTitle();
             QTest::keyClick(&box, Qt::Key_Return);
         });
-        int answer = test_platform->message_box("Question", c.buttons, "");
+        int answer = msg_box(*test_platform, "Question", c.buttons);
         EXPECT_EQ(answer, c.enter_answers) << c.buttons;
         EXPECT_EQ(icon, c.icon) << c.buttons;
         EXPECT_EQ(buttons, c.button_count) << c.buttons;
@@ -59,7 +68,7 @@ TEST(message_box, answers_with_the_codes_of_its_buttons) {
 
 TEST(message_box, the_other_button_gives_the_other_answer) {
     when_box_shows([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
-    EXPECT_EQ(test_platform->message_box("Save?", 276, "Varnock Pastrel"), 6);
+    EXPECT_EQ(msg_box(*test_platform, "Save?", 276, "Varnock Pastrel"), 6);
 }
 
 TEST(file_dialog, takes_the_filter_apart_at_the_bars) {
@@ -69,7 +78,7 @@ TEST(file_dialog, takes_the_filter_apart_at_the_bars) {
         {"Sounds | *.wav;*.au | All | *.*", "Sounds (*.wav *.au);;All (*.*)"},
     };
     for (const auto& [filter, expected] : cases)
-        EXPECT_EQ(qt_file_filter(filter), QString::fromUtf8(expected)) << filter;
+        EXPECT_EQ(qt_file_filter(parse_file_filter(filter)), QString::fromUtf8(expected)) << filter;
 }
 
 TEST(popup_menu, shows_the_visible_entries_and_returns_the_chosen_one) {
@@ -102,7 +111,7 @@ TEST(popup_menu, shows_the_visible_entries_and_returns_the_chosen_one) {
             menu->close();
         }
     });
-    menu_entry* chosen = test_platform->popup_menu(entries);
+    menu_entry* chosen = open_popup(entries);
 
     EXPECT_EQ(chosen, &item);
     EXPECT_TRUE(about_bold);
@@ -119,7 +128,7 @@ TEST(popup_menu, a_dismissed_menu_chooses_nothing) {
         if (QWidget* menu = QApplication::activePopupWidget())
             QTest::keyClick(menu, Qt::Key_Escape);
     });
-    EXPECT_EQ(test_platform->popup_menu(f.popup_entries()), nullptr);
+    EXPECT_EQ(open_popup(f.popup_entries()), nullptr);
 }
 
 TEST(popup_menu, shows_a_stored_caption_with_its_ampersand) {
@@ -135,7 +144,7 @@ TEST(popup_menu, shows_a_stored_caption_with_its_ampersand) {
             shown << a->text();
         menu->close();
     });
-    (void)test_platform->popup_menu(f.popup_entries());
+    (void)open_popup(f.popup_entries());
     // Qt's markup: "&&" draws one ampersand and makes no access key.
     EXPECT_TRUE(shown.contains("R&&D notes")) << shown.join('|').toStdString();
 }
@@ -191,7 +200,7 @@ TEST(popup_menu, the_release_of_a_press_from_before_the_menu_chooses_nothing) {
                 QTest::keyClick(open, Qt::Key_Escape);
         });
     });
-    EXPECT_EQ(test_platform->popup_menu(f.popup_entries()), nullptr);
+    EXPECT_EQ(open_popup(f.popup_entries()), nullptr);
     EXPECT_TRUE(released_on_about);
 }
 

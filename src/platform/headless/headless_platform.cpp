@@ -5,6 +5,7 @@
 #include <random>
 
 #include "forms/control.h"
+#include "forms/msgbox.h"
 
 namespace pastrel {
 
@@ -50,26 +51,20 @@ bool headless_platform::send_keys(const std::vector<key_action>& keys) {
     return true;
 }
 
-int headless_platform::message_box(const std::string& prompt,
-                                   int buttons,
-                                   const std::string& title) {
-    messages.push_back({prompt, buttons, title, tray_calls.size()});
+box_answer headless_platform::message_box(const box_request& box) {
+    messages.push_back({box.prompt, box_code(box), box.title, tray_calls.size()});
     if (!message_answers.empty()) {
         int answer = message_answers.front();
         message_answers.pop_front();
-        return answer;
+        return answer_of(answer);
     }
-    bool yes_no = (buttons & 7) == 4;
-    bool second_default = (buttons & 256) != 0;
-    if (yes_no)
-        return second_default ? 7 : 6;
-    return 1;
+    return box_answers(box.buttons)[static_cast<std::size_t>(box.default_button)];
 }
 
-std::string headless_platform::open_file_dialog(const std::string& filter,
+std::string headless_platform::open_file_dialog(const std::vector<file_filter>& filters,
                                                 const std::string& title) {
-    (void)filter;
     file_dialogs.push_back(title);
+    file_filters.push_back(filters);
     if (file_answers.empty())
         return std::string();
     std::string answer = file_answers.front();
@@ -84,17 +79,17 @@ void headless_platform::run_modal(form& f) {
         modal_script(f);
 }
 
-menu_entry* headless_platform::popup_menu(const std::vector<menu_entry*>& entries) {
-    std::vector<menu_entry*> visible;
-    std::vector<std::string> captions;
-    for (menu_entry* e : entries) {
-        if (e->visible()) {
-            visible.push_back(e);
-            captions.push_back(e->caption());
-        }
-    }
-    popups.push_back(captions);
-    return popup_choice ? popup_choice(visible) : nullptr;
+int headless_platform::popup_menu(const std::vector<popup_item>& items) {
+    std::vector<std::string> texts;
+    for (const popup_item& item : items)
+        texts.push_back(item.separator ? "-" : item.text);
+    popups.push_back(texts);
+    return popup_choice ? popup_choice(items) : -1;
+}
+
+bool headless_platform::tray(const tray_request& request) {
+    tray_calls.push_back(request);
+    return !refuse_tray;
 }
 
 namespace {
@@ -132,8 +127,8 @@ std::string headless_platform::private_dir() {
     return program_dir();
 }
 
-window_handle headless_platform::start_program(const std::string& path, int style) {
-    started_programs.push_back(path + " style " + std::to_string(style));
+window_handle headless_platform::start_program(const std::string& path, show_mode mode) {
+    started_programs.push_back(path + (mode == show_mode::maximised ? " maximised" : " normal"));
     return started_window;
 }
 

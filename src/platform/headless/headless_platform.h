@@ -20,7 +20,7 @@ class headless_platform : public platform {
 
     struct shown_message {
         std::string prompt;
-        int buttons;
+        int buttons;  // the box's button code
         std::string title;
         // Calls to the tray made before the box came up.
         std::size_t tray_calls_before = 0;
@@ -28,7 +28,7 @@ class headless_platform : public platform {
 
     // Scripted answers.
     bool other_instance_running = false;
-    std::deque<int> message_answers;       // when empty, the box's default button answers
+    std::deque<int> message_answers;       // numbers; when empty, the default button answers
     std::deque<std::string> file_answers;  // when empty, the dialog is cancelled
     std::optional<std::string> clipboard;  // nothing: no text on the clipboard
     bool clipboard_secret = false;
@@ -39,8 +39,10 @@ class headless_platform : public platform {
     bool refuse_keys = false;
     // Another program keeps the clipboard: every write to it fails.
     bool refuse_clipboard = false;
-    // Chooses from the popup's visible entries; null dismisses it.
-    std::function<menu_entry*(const std::vector<menu_entry*>&)> popup_choice;
+    // Chooses a line of the popup by its position; -1 dismisses it.
+    std::function<int(const std::vector<popup_item>&)> popup_choice;
+    // Every tray request fails, as when the shell is not there.
+    bool refuse_tray = false;
     // Runs while a modal window is shown; the window closes when it has been hidden.
     std::function<void(form&)> modal_script;
     civil_date date{1997, 3, 14, 5};
@@ -52,12 +54,13 @@ class headless_platform : public platform {
     // What the program did.
     std::vector<shown_message> messages;
     std::vector<std::string> file_dialogs;  // title of each Open dialog shown
+    std::vector<std::vector<file_filter>> file_filters;  // the file types of each
     std::vector<key_action> typed;
     std::vector<window_handle> brought_to_front;
     std::vector<std::string> sounds;
     int beeps = 0;
     std::vector<tray_request> tray_calls;
-    std::vector<std::vector<std::string>> popups;  // captions of each popup's visible entries
+    std::vector<std::vector<std::string>> popups;  // the text of each popup's lines
     std::vector<std::string> modal_forms;
     std::vector<std::string> started_programs;
     std::vector<form*> attached;
@@ -78,19 +81,19 @@ class headless_platform : public platform {
     bool send_keys(const std::vector<key_action>& keys) override;
     void play_sound(const std::string& path) override { sounds.push_back(path); }
     void beep() override { ++beeps; }
-    int message_box(const std::string& prompt, int buttons, const std::string& title) override;
-    std::string open_file_dialog(const std::string& filter, const std::string& title) override;
+    box_answer message_box(const box_request& box) override;
+    std::string open_file_dialog(const std::vector<file_filter>& filters,
+                                 const std::string& title) override;
     void attach_form(form& f) override { attached.push_back(&f); }
     void run_modal(form& f) override;
-    menu_entry* popup_menu(const std::vector<menu_entry*>& entries) override;
-    void tray(const tray_request& request) override { tray_calls.push_back(request); }
+    int popup_menu(const std::vector<popup_item>& items) override;
+    bool tray(const tray_request& request) override;
     int run() override { return 0; }
     void quit() override { quit_called = true; }
     std::string program_dir() override;
     std::string private_dir() override;
-    std::string windows_dir() override { return "C:\\WINDOWS"; }
     std::string text_editor() override { return "notepad"; }
-    window_handle start_program(const std::string& path, int style) override;
+    window_handle start_program(const std::string& path, show_mode mode) override;
     screen_metrics screen() override { return {15360 * 2, 11520 * 2, 15, 15}; }
     civil_date today() override { return date; }
     date_names names() override { return locale_names; }

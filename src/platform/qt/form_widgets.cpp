@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
+#include "forms/view_rules.h"
 #include "platform/qt/form_widgets.h"
 #include "platform/qt/form_window.h"
 
@@ -104,10 +105,11 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
             auto& t = static_cast<tab_control&>(c);
             tabs_ = new QTabWidget(parent);
             QFont f = tabs_->tabBar()->font();
-            QString family = layout_family(qstr(t.tab_font));
+            font_spec spec = font_of(t);
+            QString family = layout_family(qstr(spec.family));
             if (!family.isEmpty())
                 f.setFamily(family);
-            f.setPointSizeF(t.tab_font_points);
+            f.setPointSizeF(spec.points);
             tabs_->tabBar()->setFont(f);
             for (const std::string& caption : t.tabs)
                 tabs_->addTab(new QWidget(tabs_), qstr(caption));
@@ -145,16 +147,21 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
                 auto* e = new QLineEdit(parent);
                 if (t.max_length)
                     e->setMaxLength(static_cast<int>(t.max_length));
-                if (t.read_only_look) {
-                    e->setFrame(false);
+                text_look look = look_of(t);
+                e->setFrame(look.framed);
+                if (look.centred)
                     e->setAlignment(Qt::AlignCenter);
+                if (look.grey) {
+                    // Only read on this desktop: a grey field takes no typing.
                     e->setReadOnly(true);
                     QPalette pal = e->palette();
-                    pal.setColor(QPalette::Base, QColor(192, 192, 192));
+                    pal.setColor(QPalette::Base,
+                                 QColor(read_only_grey, read_only_grey, read_only_grey));
                     e->setPalette(pal);
                     e->setAutoFillBackground(true);
-                    e->setCursor(Qt::ArrowCursor);
                 }
+                if (look.arrow_pointer)
+                    e->setCursor(Qt::ArrowCursor);
                 w = e;
             }
             if (t.on_key_press)
@@ -172,7 +179,7 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
             auto* l = new QLabel(parent);
             l->setWordWrap(true);
             l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            if (static_cast<label&>(c).bold) {
+            if (font_of(c).bold) {
                 QFont f = l->font();
                 f.setBold(true);
                 l->setFont(f);
@@ -181,8 +188,8 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
         }
         case control_kind::image: {
             auto* l = new QLabel(parent);
-            QRect r = to_pixels(c.geometry());
-            l->setPixmap(icon_.pixmap(std::max(1, std::min(r.width(), r.height()))));
+            pixel_rect r = client_pixels(c, dpi_x_, dpi_y_);
+            l->setPixmap(icon_.pixmap(std::max(1, std::min(r.width, r.height))));
             l->setAlignment(Qt::AlignCenter);
             return l;
         }

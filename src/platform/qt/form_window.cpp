@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "forms/view_rules.h"
+
 namespace pastrel {
 
 namespace {
@@ -52,8 +54,8 @@ void form_dialog::closeEvent(QCloseEvent* event) {
 
 form_window::form_window(form& f, QIcon icon) : form_(f), icon_(std::move(icon)) {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
-        twips_per_px_x_ = 1440.0 / std::max(1.0, s->logicalDotsPerInchX());
-        twips_per_px_y_ = 1440.0 / std::max(1.0, s->logicalDotsPerInchY());
+        dpi_x_ = std::max(1.0, s->logicalDotsPerInchX());
+        dpi_y_ = std::max(1.0, s->logicalDotsPerInchY());
     }
     start_timers();
     f.set_view(this);
@@ -68,17 +70,43 @@ form_window::~form_window() {
 }
 
 int form_window::px_x(int twips) const {
-    return static_cast<int>(std::lround(twips / twips_per_px_x_));
+    return twips_to_pixels(twips, dpi_x_);
 }
 
 int form_window::px_y(int twips) const {
-    return static_cast<int>(std::lround(twips / twips_per_px_y_));
+    return twips_to_pixels(twips, dpi_y_);
 }
 
-QRect form_window::to_pixels(const twips_rect& r) const {
-    int left = px_x(r.left);
-    int top = px_y(r.top);
-    return QRect(left, top, px_x(r.left + r.width) - left, px_y(r.top + r.height) - top);
+void form_window::set_dpi(double x, double y) {
+    dpi_x_ = x;
+    dpi_y_ = y;
+}
+
+// The control's place in the client area, from its parent widget's corner.
+QRect form_window::designed(const control& c, const QWidget* w) const {
+    pixel_rect r = client_pixels(c, dpi_x_, dpi_y_);
+    QPoint origin;
+    if (const QWidget* parent = w->parentWidget(); parent && parent != window_)
+        origin = parent->mapTo(window_.data(), QPoint(0, 0));
+    return QRect(r.left - origin.x(), r.top - origin.y(), r.width, r.height);
+}
+
+// Parents come before their children in the description, so one pass in that order puts
+// every widget where it belongs, also after a tab page moved.
+void form_window::place_all() {
+    if (!window_)
+        return;
+    for (const auto& c : form_.controls()) {
+        auto it = widgets_.find(c.get());
+        if (it == widgets_.end())
+            continue;
+        QRect r = designed(*c, it->second);
+        auto* e = qobject_cast<QLineEdit*>(it->second);
+        if (e && c->kind() == control_kind::text_box && look_of(static_cast<text_box&>(*c)).centred)
+            fit_centred(*e, r);
+        else if (it->second->geometry() != r)
+            it->second->setGeometry(r);
+    }
 }
 
 void form_window::start_timers() {
@@ -98,9 +126,9 @@ void form_window::run_timer(timer& t) {
     auto it = timers_.find(&t);
     if (it == timers_.end())
         return;
-    bool run = t.enabled() && t.needs_ticks();
+    bool run = native_timer_runs(t);
     if (run && !it->second->isActive())
-        it->second->start(std::max(1, t.interval));
+        it->second->start(native_interval(t));
     else if (!run)
         it->second->stop();
 }
@@ -132,10 +160,11 @@ void form_window::build() {
     w->setFixedSize(px_x(form_.client_width), px_y(form_.client_height));
     w->setSizeGripEnabled(false);
     QFont font = w->font();
-    QString family = layout_family(QStringLiteral("MS Sans Serif"));
+    font_spec spec = form_font();
+    QString family = layout_family(qstr(spec.family));
     if (!family.isEmpty())
         font.setFamily(family);
-    font.setPointSizeF(8.25);
+    font.setPointSizeF(spec.points);
     w->setFont(font);
 
     // Parents come before their children in the description, so one pass places all.
@@ -152,40 +181,30 @@ void form_window::build() {
         if (!cw)
             continue;
         widgets_[&c] = cw;
-        if (p && p->kind() == control_kind::tab_control && parent != w)
-            tab_pages_[parent].push_back(&c);
-        else
-            cw->setGeometry(to_pixels(c.geometry()));
+        cw->setGeometry(designed(c, cw));
         sync_all(c);
         connect_widget(c, cw);
     }
-    for (auto& [page, list] : tab_pages_) {
-        QWidget* pg = page;
-        pg->installEventFilter(new page_filter([this, pg] { place_on_tab(pg); }, pg));
-        place_on_tab(pg);
+    if (tabs_) {
+        for (int i = 0; i < tabs_->count(); ++i) {
+            QWidget* pg = tabs_->widget(i);
+            pg->installEventFilter(new page_filter([this] { place_all(); }, pg));
+        }
     }
+    place_all();
 
     // The Tab key follows the designed order.
     std::vector<control*> order;
-    for (const auto& c : form_.controls()) {
-        if (c->tab_index() >= 0 && widgets_.count(c.get()))
-            order.push_back(c.get());
+    for (control* c : tab_order(form_)) {
+        if (widgets_.count(c))
+            order.push_back(c);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](control* a, control* b) { return a->tab_index() < b->tab_index(); });
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(widgets_[order[i - 1]], widgets_[order[i]]);
     if (!pending_focus_ && !order.empty())
         pending_focus_ = order.front();
 }
 
-void form_window::place_on_tab(QWidget* page) {
-    if (!tabs_)
-        return;
-    QPoint offset = page->mapTo(tabs_, QPoint(0, 0));
-    for (control* c : tab_pages_[page])
-        widgets_[c]->setGeometry(to_pixels(c->geometry()).translated(-offset));
-}
 void form_window::sync_all(control& c) {
     for (prop p : {prop::caption, prop::text, prop::value, prop::rows, prop::selection, prop::tab,
                    prop::enabled, prop::visible})
@@ -225,13 +244,7 @@ void form_window::changed(control& c, prop p) {
     if (!window_)
         return;  // drawn from the controls' state when the window is made
     if (p == prop::geometry) {
-        if (QWidget* w = widgets_.count(&c) ? widgets_[&c] : nullptr) {
-            QWidget* page = w->parentWidget();
-            if (tab_pages_.count(page))
-                place_on_tab(page);
-            else
-                w->setGeometry(to_pixels(c.geometry()));
-        }
+        place_all();
         return;
     }
     sync(c, p);
@@ -268,8 +281,8 @@ void form_window::sync(control& c, prop p) {
                 QString text = qstr(t.text());
                 if (e->text() != text)
                     e->setText(text);
-                if (t.read_only_look)
-                    fit_centred(*e, to_pixels(t.geometry()));
+                if (look_of(t).centred)
+                    fit_centred(*e, designed(t, e));
             } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
                 QString text = display_text(t.text());
                 if (e->toPlainText() != text)
@@ -321,7 +334,7 @@ void form_window::show_window() {
     if (!placed_) {
         const twips_rect& g = form_.geometry();
         QScreen* s = QGuiApplication::primaryScreen();
-        if (g.width > 0 || g.left != 0 || g.top != 0) {
+        if (has_design_position(form_)) {
             w.move(px_x(g.left), px_y(g.top));
         } else if (s) {
             // No position of its own: the middle of the screen.

@@ -49,6 +49,8 @@ class form_window : public QObject, public form_view {
     // Pixels for twips along x and y, at the screen's DPI.
     int px_x(int twips) const;
     int px_y(int twips) const;
+    // Draws at this DPI instead of the screen's; before the window is made.
+    void set_dpi(double x, double y);
 
     // Shown next as an application-modal window.
     void set_modal(bool modal) { modal_ = modal; }
@@ -64,21 +66,20 @@ class form_window : public QObject, public form_view {
     QWidget* make_widget(control& c, QWidget* parent);
     void connect_widget(control& c, QWidget* w);
     void show_window();
-    void place_on_tab(QWidget* page);
+    void place_all();
+    QRect designed(const control& c, const QWidget* w) const;
     void sync(control& c, prop p);
     void sync_all(control& c);
-    QRect to_pixels(const twips_rect& r) const;
     void start_timers();
     void run_timer(timer& t);
 
     form& form_;
     QIcon icon_;
-    double twips_per_px_x_ = 15.0;
-    double twips_per_px_y_ = 15.0;
+    double dpi_x_ = 96.0;
+    double dpi_y_ = 96.0;
     QPointer<form_dialog> window_;
     QTabWidget* tabs_ = nullptr;
     std::map<const control*, QWidget*> widgets_;
-    std::map<QWidget*, std::vector<control*>> tab_pages_;
     std::map<const control*, QTimer*> timers_;
     control* pending_focus_ = nullptr;
     bool modal_ = false;

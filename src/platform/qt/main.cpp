@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         message = e.what();
     }
-    plat->message_box(message, pastrel::mb_critical, pastrel::application_title);
+    pastrel::msg_box(*plat, message, pastrel::mb_critical, pastrel::application_title);
     return 1;
 }

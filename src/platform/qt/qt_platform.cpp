@@ -318,7 +318,7 @@ int qt_platform::run() {
     if (pending_error_) {
         // The program ends with the error's message: its windows and icon go first, and
         // nothing calls into the program's handlers any more while the message is shown.
-        on_tray_message = nullptr;
+        on_tray_click = nullptr;
         on_clipboard_changed = nullptr;
         on_foreground_changed = nullptr;
         on_tray_recreated = nullptr;
@@ -350,10 +350,6 @@ std::string qt_platform::program_dir() {
 
 std::string qt_platform::private_dir() {
     return private_folder();
-}
-
-std::string qt_platform::windows_dir() {
-    return "/usr/bin";
 }
 
 std::string qt_platform::text_editor() {

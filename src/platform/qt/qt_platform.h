@@ -22,9 +22,8 @@ namespace pastrel {
 
 class form_window;
 
-// A filter of the Open dialog ("Wav Files (*.wav) | *.wav") in Qt's form ("Wav Files
-// (*.wav)"): description and patterns split at the bars, the spaces by the bars trimmed.
-QString qt_file_filter(const std::string& filter);
+// The Open dialog's file types in Qt's form ("Wav Files (*.wav)"), one line each.
+QString qt_file_filter(const std::vector<file_filter>& filters);
 // Where a popup of size `menu` opens for the pointer at `pointer` (top-left corner, screen
 // pixels): beside the pointer, towards the middle of the screen, never over the pointer
 // while it fits.
@@ -55,22 +54,22 @@ class qt_platform : public QObject, public platform {
     void play_sound(const std::string& path) override;
     void beep() override;
 
-    int message_box(const std::string& prompt, int buttons, const std::string& title) override;
-    std::string open_file_dialog(const std::string& filter, const std::string& title) override;
+    box_answer message_box(const box_request& box) override;
+    std::string open_file_dialog(const std::vector<file_filter>& filters,
+                                 const std::string& title) override;
 
     void attach_form(form& f) override;
     void run_modal(form& f) override;
-    menu_entry* popup_menu(const std::vector<menu_entry*>& entries) override;
-    void tray(const tray_request& request) override;
+    int popup_menu(const std::vector<popup_item>& items) override;
+    bool tray(const tray_request& request) override;
 
     int run() override;
     void quit() override;
 
     std::string program_dir() override;
     std::string private_dir() override;
-    std::string windows_dir() override;
     std::string text_editor() override;
-    window_handle start_program(const std::string& path, int style) override;
+    window_handle start_program(const std::string& path, show_mode mode) override;
     screen_metrics screen() override;
     civil_date today() override;
     date_names names() override;

@@ -22,6 +22,7 @@
 
 #include "forms/control.h"
 #include "forms/error.h"
+#include "forms/msgbox.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_platform.h"
 
@@ -35,13 +36,14 @@ QString q(const std::string& s) {
 
 }  // namespace
 
-QString qt_file_filter(const std::string& filter) {
-    QStringList parts = q(filter).split(QLatin1Char('|'));
+QString qt_file_filter(const std::vector<file_filter>& filters) {
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString desc = parts[i].trimmed();
-        QString patterns = parts[i + 1].trimmed();
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    for (const file_filter& f : filters) {
+        QString desc = q(f.description);
+        QStringList list;
+        for (const std::string& p : f.patterns)
+            list << q(p);
+        QString patterns = list.join(QLatin1Char(' '));
         // A description that already names its patterns gets them once.
         if (desc.endsWith(QLatin1Char(')')) && desc.contains(QLatin1Char('(')))
             desc = desc.left(desc.lastIndexOf(QLatin1Char('('))).trimmed();
@@ -153,51 +155,49 @@ class early_click_filter : public QObject {
 
 }  // namespace
 
-menu_entry* qt_platform::popup_menu(const std::vector<menu_entry*>& entries) {
+int qt_platform::popup_menu(const std::vector<popup_item>& items) {
     QMenu menu;
     menu.installEventFilter(new early_click_filter(&menu));
-    std::map<QAction*, menu_entry*> chosen_by;
-    for (menu_entry* e : entries) {
-        if (!e->visible())
-            continue;
-        if (e->is_separator()) {
+    std::map<QAction*, int> chosen_by;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const popup_item& item = items[i];
+        if (item.separator) {
             menu.addSeparator();
             continue;
         }
-        QAction* a = menu.addAction(q(mnemonic_text(*e)));
-        a->setEnabled(e->enabled());
-        if (e->is_default) {
+        QAction* a = menu.addAction(q(item.text));
+        a->setEnabled(item.enabled);
+        if (item.bold) {
             QFont bold = a->font();
             bold.setBold(true);
             a->setFont(bold);
             menu.setDefaultAction(a);
         }
-        chosen_by[a] = e;
+        chosen_by[a] = static_cast<int>(i);
     }
     QAction* a = menu.exec(popup_position(QCursor::pos(), menu.sizeHint()));
     auto it = chosen_by.find(a);
-    return it == chosen_by.end() ? nullptr : it->second;
+    return it == chosen_by.end() ? -1 : it->second;
 }
 
-void qt_platform::tray(const tray_request& request) {
+// Qt keeps the icon whether or not a tray host is there, and docks it as soon as one is:
+// every request is taken.
+bool qt_platform::tray(const tray_request& request) {
     if (!tray_) {
         tray_ = new QSystemTrayIcon(this);
         // No context menu on the icon: the program opens its own popup on either button.
         connect(tray_, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
-                    int code = 0;
+                    tray_click click = tray_click::left_down;
                     switch (reason) {
                         case QSystemTrayIcon::Trigger:
-                            code = 513;
+                            click = tray_click::left_down;
                             break;
                         case QSystemTrayIcon::Context:
-                            code = 516;
+                            click = tray_click::right_down;
                             break;
                         case QSystemTrayIcon::DoubleClick:
-                            code = 515;
-                            break;
-                        case QSystemTrayIcon::MiddleClick:
-                            code = 519;
+                            click = tray_click::left_double;
                             break;
                         default:
                             return;
@@ -206,13 +206,13 @@ void qt_platform::tray(const tray_request& request) {
                     // run inside the tray icon's mouse handler.
                     QMetaObject::invokeMethod(
                         this,
-                        [this, code] {
+                        [this, click] {
                             // For the end-to-end test of the error barrier only: a click
                             // on the icon raises the run-time error named here.
                             if (const char* n = std::getenv("PASTREL_TEST_TRAY_ERROR"))
                                 raise(std::atoi(n));
-                            if (on_tray_message)
-                                on_tray_message(code);
+                            if (on_tray_click)
+                                on_tray_click(click);
                         },
                         Qt::QueuedConnection);
                 });
@@ -237,45 +237,46 @@ void qt_platform::tray(const tray_request& request) {
             tray_->hide();
             break;
     }
+    return true;
 }
 
-int qt_platform::message_box(const std::string& prompt, int buttons, const std::string& title) {
+namespace {
+
+QMessageBox::StandardButton button_for(box_answer answer) {
+    switch (answer) {
+        case box_answer::ok:
+            return QMessageBox::Ok;
+        case box_answer::cancel:
+            return QMessageBox::Cancel;
+        case box_answer::abort:
+            return QMessageBox::Abort;
+        case box_answer::retry:
+            return QMessageBox::Retry;
+        case box_answer::ignore:
+            return QMessageBox::Ignore;
+        case box_answer::yes:
+            return QMessageBox::Yes;
+        case box_answer::no:
+            return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+}  // namespace
+
+box_answer qt_platform::message_box(const box_request& request) {
     window_icon();
     QMessageBox box;
-    box.setWindowTitle(title.empty() ? QStringLiteral("Varnock Pastrel 2.0") : q(title));
-    box.setText(q(prompt));
-    switch (buttons & 0x70) {
-        case 16:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case 32:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case 48:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case 64:
-            box.setIcon(QMessageBox::Information);
-            break;
-        default:
-            break;
-    }
-    // The buttons of each code, left to right, with the number each answers.
-    static const std::vector<std::pair<QMessageBox::StandardButton, int>> sets[] = {
-        {{QMessageBox::Ok, 1}},
-        {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}},
-        {{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}},
-        {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}},
-        {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}},
-        {{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}},
-    };
-    int set = buttons & 7;
-    if (set > 5)
-        set = 0;
-    std::vector<std::pair<QAbstractButton*, int>> made;
-    for (const auto& [std_button, answer] : sets[set])
-        made.push_back({box.addButton(std_button), answer});
-    std::size_t def = (buttons & 512) ? 2 : (buttons & 256) ? 1 : 0;
+    box.setWindowTitle(q(request.title));
+    box.setText(q(request.prompt));
+    static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Critical,
+                                              QMessageBox::Question, QMessageBox::Warning,
+                                              QMessageBox::Information};
+    box.setIcon(icons[static_cast<int>(request.icon)]);
+    std::vector<std::pair<QAbstractButton*, box_answer>> made;
+    for (box_answer answer : box_answers(request.buttons))
+        made.push_back({box.addButton(button_for(answer)), answer});
+    std::size_t def = static_cast<std::size_t>(request.default_button);
     if (def >= made.size())
         def = 0;
     box.setDefaultButton(static_cast<QPushButton*>(made[def].first));
@@ -287,21 +288,21 @@ int qt_platform::message_box(const std::string& prompt, int buttons, const std::
             return answer;
     }
     // Closed without a button: the answer of Cancel or No, as Escape gives.
-    return set == 0 ? 1 : made.back().second;
+    return made.back().second;
 }
 
-std::string qt_platform::open_file_dialog(const std::string& filter, const std::string& title) {
+std::string qt_platform::open_file_dialog(const std::vector<file_filter>& filters,
+                                          const std::string& title) {
     window_icon();
     QString path =
-        QFileDialog::getOpenFileName(nullptr, q(title), QString(), qt_file_filter(filter));
+        QFileDialog::getOpenFileName(nullptr, q(title), QString(), qt_file_filter(filters));
     raise_kept_error();
     return path.toStdString();
 }
 
-window_handle qt_platform::start_program(const std::string& path, int style) {
+window_handle qt_platform::start_program(const std::string& path, show_mode mode) {
     window_handle w = start_and_wait(path);
-    // Style 3 is maximised with the focus; the focus is the caller's to give.
-    if (w && style == 3)
+    if (w && mode == show_mode::maximised)
         desktop_.maximise(w.id);
     return w;
 }

@@ -1,5 +1,7 @@
 #include "platform/win32/dpi.h"
 
+#include "forms/view_rules.h"
+
 namespace pastrel {
 
 namespace {
@@ -54,7 +56,7 @@ int system_metric_for_dpi(int index, UINT dpi) {
 }
 
 int twips_to_px(int twips, UINT dpi) {
-    return MulDiv(twips, static_cast<int>(dpi), 1440);
+    return twips_to_pixels(twips, static_cast<double>(dpi));
 }
 
 int px_to_twips(int px, UINT dpi) {

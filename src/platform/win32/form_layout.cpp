@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "forms/view_rules.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
@@ -18,11 +20,13 @@ void form_window::register_class(HINSTANCE instance) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = form_window_class;
-    RegisterClassExW(&wc);
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throw std::runtime_error(window_failure_message(GetLastError()));
 }
 
-form_window::form_window(win32_platform& plat, form& f) : plat_(plat), form_(f) {
-    grey_brush_ = CreateSolidBrush(RGB(192, 192, 192));
+form_window::form_window(win32_platform& plat, form& f, UINT dpi)
+    : plat_(plat), form_(f), fixed_dpi_(dpi) {
+    grey_brush_ = CreateSolidBrush(RGB(read_only_grey, read_only_grey, read_only_grey));
     create_window();
     form_.set_view(this);
 }
@@ -63,7 +67,12 @@ void form_window::create_window() {
     hwnd_ = CreateWindowExW(window_ex_style(), form_window_class, to_wide(form_.caption()).c_str(),
                             window_style(), CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner, nullptr,
                             plat_.instance(), this);
-    dpi_ = dpi_for_window(hwnd_);
+    if (!hwnd_) {
+        DWORD error = GetLastError();
+        DeleteObject(grey_brush_);
+        throw std::runtime_error(window_failure_message(error));
+    }
+    dpi_ = fixed_dpi_ ? fixed_dpi_ : dpi_for_window(hwnd_);
     make_fonts();
     int big = system_metric_for_dpi(SM_CXICON, dpi_);
     int small = system_metric_for_dpi(SM_CXSMICON, dpi_);
@@ -140,9 +149,10 @@ void form_window::create_widget(control& c) {
             style |= ES_AUTOHSCROLL;
             if (tb.multi_line)
                 style |= ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_HSCROLL | WS_VSCROLL;
-            if (tb.read_only_look)
+            text_look look = look_of(tb);
+            if (look.centred)
                 style |= ES_CENTER;
-            else
+            if (look.framed)
                 ex |= WS_EX_CLIENTEDGE;
             break;
         }
@@ -209,7 +219,7 @@ void form_window::create_widget(control& c) {
         case control_kind::text_box: {
             auto& tb = static_cast<text_box&>(c);
             SendMessageW(w.hwnd, EM_SETLIMITTEXT, tb.max_length, 0);
-            if (tb.read_only_look)
+            if (look_of(tb).centred)
                 SendMessageW(w.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
             SetWindowSubclass(w.hwnd, edit_proc, subclass_id, reinterpret_cast<DWORD_PTR>(&tb));
             break;
@@ -225,32 +235,22 @@ void form_window::create_widget(control& c) {
     }
 }
 
-twips_rect form_window::absolute_twips(const control& c) const {
-    twips_rect r = c.geometry();
-    for (const control* p = c.parent(); p && p->kind() != control_kind::menu_entry;
-         p = p->parent()) {
-        r.left += p->geometry().left;
-        r.top += p->geometry().top;
-    }
-    return r;
-}
-
-// Every control at its twips geometry, converted with the window's own DPI. Both edges are
-// converted, so controls that touch in twips touch on the screen too.
+// Every control at its twips geometry, converted with the window's own DPI; the widgets
+// are all children of the form's window, so their place counts from its client area.
 void form_window::layout() {
     if (!tab_font_)
         make_fonts();
     for (const widget& w : widgets_) {
-        twips_rect t = absolute_twips(*w.model);
-        int x = twips_to_px(t.left, dpi_);
-        int y = twips_to_px(t.top, dpi_);
-        int cx = twips_to_px(t.left + t.width, dpi_) - x;
-        int cy = twips_to_px(t.top + t.height, dpi_) - y;
+        pixel_rect r = client_pixels(*w.model, dpi_, dpi_);
+        int x = r.left;
+        int y = r.top;
+        int cx = r.width;
+        int cy = r.height;
         SetWindowPos(w.hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
         HFONT font = font_;
         if (w.model->kind() == control_kind::tab_control)
             font = tab_font_;
-        else if (w.model->kind() == control_kind::label && static_cast<label*>(w.model)->bold)
+        else if (font_of(*w.model).bold)
             font = bold_font_;
         SendMessageW(w.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         if (w.model->kind() == control_kind::image) {
@@ -274,7 +274,7 @@ void form_window::set_client_size() {
 // window that has none.
 void form_window::place_window() {
     const twips_rect& g = form_.geometry();
-    if (g.width == 0 && g.left == 0 && g.top == 0) {
+    if (!has_design_position(form_)) {
         centre();
         return;
     }

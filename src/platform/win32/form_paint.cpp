@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "forms/view_rules.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
@@ -27,12 +28,13 @@ HFONT make_font(const std::string& face, double points, bool bold, UINT dpi) {
 
 void form_window::make_fonts() {
     free_fonts();
-    font_ = make_font("MS Sans Serif", 8.25, false, dpi_);
-    bold_font_ = make_font("MS Sans Serif", 8.25, true, dpi_);
+    font_spec spec = form_font();
+    font_ = make_font(spec.family, spec.points, false, dpi_);
+    bold_font_ = make_font(spec.family, spec.points, true, dpi_);
     for (const widget& w : widgets_) {
         if (w.model->kind() == control_kind::tab_control) {
-            auto& tab = static_cast<tab_control&>(*w.model);
-            tab_font_ = make_font(tab.tab_font, tab.tab_font_points, false, dpi_);
+            font_spec tab = font_of(*w.model);
+            tab_font_ = make_font(tab.family, tab.points, tab.bold, dpi_);
         }
     }
 }
@@ -116,8 +118,8 @@ HBRUSH form_window::on_ctl_color(HDC dc, HWND child) {
         return GetSysColorBrush(COLOR_BTNFACE);
     }
     if (w->model->kind() == control_kind::text_box &&
-        static_cast<text_box*>(w->model)->read_only_look) {
-        SetBkColor(dc, RGB(192, 192, 192));
+        look_of(*static_cast<text_box*>(w->model)).grey) {
+        SetBkColor(dc, RGB(read_only_grey, read_only_grey, read_only_grey));
         return grey_brush_;
     }
     if (w->model->kind() == control_kind::label) {

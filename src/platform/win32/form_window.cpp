@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "forms/view_rules.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
@@ -91,9 +92,8 @@ void form_window::set_widget_text(HWND hwnd, const std::string& text) {
 
 void form_window::update_timer(timer& t) {
     UINT_PTR id = reinterpret_cast<UINT_PTR>(&t);
-    // The native timer runs only while the timer is on and its handler has work for it.
-    if (t.enabled() && t.needs_ticks())
-        SetTimer(hwnd_, id, static_cast<UINT>(std::max(t.interval, 1)), nullptr);
+    if (native_timer_runs(t))
+        SetTimer(hwnd_, id, static_cast<UINT>(native_interval(t)), nullptr);
     else
         KillTimer(hwnd_, id);
 }
@@ -192,6 +192,11 @@ void form_window::changed(control& c, prop p) {
     }
 }
 
+HWND form_window::widget_hwnd(const control& c) {
+    widget* w = find(c);
+    return w ? w->hwnd : nullptr;
+}
+
 form_window::widget* form_window::find(const control& c) {
     for (widget& w : widgets_) {
         if (w.model == &c)
@@ -229,13 +234,10 @@ void form_window::focus_first() {
 // controls; controls that are hidden (also those on another tab) or disabled are skipped.
 void form_window::move_focus(bool forward, bool from_start) {
     std::vector<widget*> order;
-    for (widget& w : widgets_) {
-        if (w.model->tab_index() >= 0)
-            order.push_back(&w);
+    for (control* c : tab_order(form_)) {
+        if (widget* w = find(*c))
+            order.push_back(w);
     }
-    std::stable_sort(order.begin(), order.end(), [](const widget* a, const widget* b) {
-        return a->model->tab_index() < b->model->tab_index();
-    });
     if (order.empty())
         return;
     widget* current = from_start ? nullptr : find(GetFocus());
@@ -474,7 +476,7 @@ form_window::edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, D
         if (key == 0)
             return 0;
         wp = static_cast<WPARAM>(key);
-    } else if (msg == WM_SETCURSOR && tb->read_only_look) {
+    } else if (msg == WM_SETCURSOR && look_of(*tb).arrow_pointer) {
         SetCursor(LoadCursorW(nullptr, IDC_ARROW));
         return TRUE;
     } else if (msg == WM_NCDESTROY) {

@@ -18,7 +18,9 @@ class win32_platform;
 // own setters.
 class form_window : public form_view {
   public:
-    form_window(win32_platform& plat, form& f);
+    // `dpi` draws the form at that DPI instead of its monitor's (for tests); 0 for the
+    // monitor's.
+    form_window(win32_platform& plat, form& f, UINT dpi = 0);
     ~form_window() override;
     form_window(const form_window&) = delete;
     form_window& operator=(const form_window&) = delete;
@@ -35,6 +37,9 @@ class form_window : public form_view {
     void focus_first();
 
     static void register_class(HINSTANCE instance);
+    // The widget that draws `c`, or null.
+    HWND widget_hwnd(const control& c);
+    UINT dpi() const { return dpi_; }
 
   private:
     // Widget ids start above IDOK and IDCANCEL, which the dialog keys send on their own.
@@ -84,7 +89,6 @@ class form_window : public form_view {
     widget* find(int id);
     bool shown_on_screen(const control& c) const;
     bool usable(const control& c) const;
-    twips_rect absolute_twips(const control& c) const;
     DWORD window_style() const;
     DWORD window_ex_style() const;
 
@@ -92,6 +96,7 @@ class form_window : public form_view {
     form& form_;
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
+    UINT fixed_dpi_ = 0;
     std::vector<widget> widgets_;
     std::vector<timer*> timers_;
     std::map<timer*, bool> ticking_;

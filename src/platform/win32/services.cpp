@@ -67,19 +67,20 @@ void win32_platform::beep() {
     MessageBeep(MB_OK);
 }
 
-// The filter text pairs a description with a pattern, "Wav Files (*.wav) | *.wav"; the
-// spaces beside each bar belong to neither.
-std::string win32_platform::open_file_dialog(const std::string& filter, const std::string& title) {
+// The system takes the file types as pairs of a description and its patterns (split by
+// ";"), each ended by a NUL, and the list by one more.
+std::string win32_platform::open_file_dialog(const std::vector<file_filter>& filters,
+                                             const std::string& title) {
     std::wstring pairs;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t bar = filter.find('|', start);
-        std::string part = trim(filter.substr(start, bar == std::string::npos ? bar : bar - start));
-        pairs += to_wide(part);
+    for (const file_filter& f : filters) {
+        pairs += to_wide(f.description);
         pairs.push_back(L'\0');
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
+        for (std::size_t i = 0; i < f.patterns.size(); ++i) {
+            if (i != 0)
+                pairs.push_back(L';');
+            pairs += to_wide(f.patterns[i]);
+        }
+        pairs.push_back(L'\0');
     }
     pairs.push_back(L'\0');
 
@@ -88,7 +89,7 @@ std::string win32_platform::open_file_dialog(const std::string& filter, const st
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = active_owner();
-    ofn.lpstrFilter = filter.empty() ? nullptr : pairs.c_str();
+    ofn.lpstrFilter = filters.empty() ? nullptr : pairs.c_str();
     ofn.lpstrFile = &file[0];
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrTitle = wtitle.empty() ? nullptr : wtitle.c_str();
@@ -121,14 +122,13 @@ std::string win32_platform::private_dir() {
     return from_wide(dir);
 }
 
-std::string win32_platform::windows_dir() {
+// Notepad in the Windows folder.
+std::string win32_platform::text_editor() {
     wchar_t dir[MAX_PATH] = {};
     UINT n = GetWindowsDirectoryW(dir, MAX_PATH);
-    return from_wide(dir, n < MAX_PATH ? n : 0);
-}
-
-std::string win32_platform::text_editor() {
-    return windows_dir() + "\\notepad.exe";
+    if (n == 0 || n >= MAX_PATH)
+        return std::string();
+    return from_wide(dir, n) + "\\notepad.exe";
 }
 
 namespace {
@@ -151,16 +151,17 @@ BOOL CALLBACK find_main_window(HWND hwnd, LPARAM lp) {
 
 }  // namespace
 
-// The window style is the SW_ value itself (3 maximised with the focus). The started
-// program's main window is the first visible unowned top-level window of its process. The
+// The started program's main window is the first visible unowned top-level window of its
+// process. The
 // wait runs the program's messages meanwhile, so the tray icon and the windows keep
 // answering; the end of the program (a quit met on the way) ends the wait, unanswered.
-window_handle win32_platform::start_program(const std::string& path, int style) {
+window_handle win32_platform::start_program(const std::string& path, show_mode mode) {
     std::wstring cmd = L"\"" + to_wide(path) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = static_cast<WORD>(style);
+    si.wShowWindow =
+        static_cast<WORD>(mode == show_mode::maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return window_handle{};

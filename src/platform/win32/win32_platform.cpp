@@ -4,7 +4,10 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include <stdexcept>
+
 #include "forms/control.h"
+#include "forms/msgbox.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/wide.h"
@@ -46,19 +49,39 @@ win32_platform::~win32_platform() {
 }
 
 // A hidden top-level window rather than a message-only one: only top-level windows hear
-// the shell's "TaskbarCreated" broadcast.
+// the shell's "TaskbarCreated" broadcast. Without it the program has no tray icon, menu or
+// clipboard watch, so start-up ends with the reason.
 void win32_platform::create_tray_window() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = tray_proc;
     wc.hInstance = instance_;
     wc.lpszClassName = tray_window_class;
-    RegisterClassExW(&wc);
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        throw std::runtime_error(window_failure_message(GetLastError()));
     tray_hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, tray_window_class, L"Varnock Pastrel", WS_POPUP,
                                  0, 0, 0, 0, nullptr, nullptr, instance_, this);
-    AddClipboardFormatListener(tray_hwnd_);
+    if (!tray_hwnd_)
+        throw std::runtime_error(window_failure_message(GetLastError()));
+    // A refused listener leaves a timer that looks at the clipboard's sequence number.
+    if (!AddClipboardFormatListener(tray_hwnd_)) {
+        clipboard_polled_ = true;
+        clipboard_sequence_ = GetClipboardSequenceNumber();
+        SetTimer(tray_hwnd_, clipboard_check_timer, clipboard_check_ms, nullptr);
+    }
+    // Without the hook the window in front is still looked at on every notification of the
+    // tray icon (handle_tray_window), which is how Type-It finds its target under Wine.
     foreground_hook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
                                        on_win_event, 0, 0, WINEVENT_OUTOFCONTEXT);
+}
+
+void win32_platform::check_clipboard_sequence() {
+    DWORD now = GetClipboardSequenceNumber();
+    if (now == clipboard_sequence_)
+        return;
+    clipboard_sequence_ = now;
+    if (on_clipboard_changed)
+        on_clipboard_changed();
 }
 
 LRESULT CALLBACK win32_platform::tray_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -86,9 +109,23 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
         // click), so Type-It still knows its target. A click makes the tray host the
         // foreground window each time, so the look is taken even when that is unchanged.
         report_foreground(GetForegroundWindow(), LOWORD(lp) != WM_MOUSEMOVE);
-        // The mouse message of the icon: 513 left button down, 516 right button down, ...
-        if (on_tray_message)
-            on_tray_message(static_cast<int>(LOWORD(lp)));
+        // The clicks the program answers; the pointer's moves and the releases are not.
+        tray_click click;
+        switch (LOWORD(lp)) {
+            case WM_LBUTTONDOWN:
+                click = tray_click::left_down;
+                break;
+            case WM_RBUTTONDOWN:
+                click = tray_click::right_down;
+                break;
+            case WM_LBUTTONDBLCLK:
+                click = tray_click::left_double;
+                break;
+            default:
+                return 0;
+        }
+        if (on_tray_click)
+            on_tray_click(click);
         return 0;
     }
     if (msg == taskbar_created_ && taskbar_created_ != 0) {
@@ -101,6 +138,10 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLIPBOARDUPDATE:
             if (on_clipboard_changed)
                 on_clipboard_changed();
+            return 0;
+        case WM_TIMER:
+            if (wp == clipboard_check_timer && clipboard_polled_)
+                check_clipboard_sequence();
             return 0;
         case WM_CLOSE:
             return 0;
@@ -163,7 +204,7 @@ HICON win32_platform::icon(int resource, int size) {
     return h;
 }
 
-void win32_platform::tray(const tray_request& request) {
+bool win32_platform::tray(const tray_request& request) {
     NOTIFYICONDATAW nid{};
     nid.cbSize = sizeof nid;
     nid.hWnd = tray_hwnd_;
@@ -187,23 +228,22 @@ void win32_platform::tray(const tray_request& request) {
         tray_shown_ = false;
     else if (ok)
         tray_shown_ = true;
+    return ok != FALSE;
 }
 
-menu_entry* win32_platform::popup_menu(const std::vector<menu_entry*>& entries) {
+// Each item's command id is its position plus one; 0 is no choice.
+int win32_platform::popup_menu(const std::vector<popup_item>& items) {
     HMENU menu = CreatePopupMenu();
-    std::vector<menu_entry*> by_id;
-    for (menu_entry* e : entries) {
-        if (!e->visible())
-            continue;
-        if (e->is_separator()) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const popup_item& item = items[i];
+        if (item.separator) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        by_id.push_back(e);
-        UINT id = static_cast<UINT>(by_id.size());
-        UINT flags = MF_STRING | (e->enabled() ? MF_ENABLED : MF_GRAYED);
-        AppendMenuW(menu, flags, id, to_wide(mnemonic_text(*e)).c_str());
-        if (e->is_default)
+        UINT id = static_cast<UINT>(i + 1);
+        UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
+        AppendMenuW(menu, flags, id, to_wide(item.text).c_str());
+        if (item.bold)
             SetMenuDefaultItem(menu, id, FALSE);
     }
     POINT at{};
@@ -234,9 +274,9 @@ menu_entry* win32_platform::popup_menu(const std::vector<menu_entry*>& entries) 
     PostMessageW(tray_hwnd_, WM_NULL, 0, 0);
     DestroyMenu(menu);
     raise_kept_error();
-    if (chosen == 0 || chosen > by_id.size())
-        return nullptr;
-    return by_id[chosen - 1];
+    if (chosen == 0 || chosen > items.size() || items[chosen - 1].separator)
+        return -1;
+    return static_cast<int>(chosen - 1);
 }
 
 void win32_platform::attach_form(form& f) {
@@ -346,7 +386,7 @@ void win32_platform::close_down() {
     foreground_hook_ = nullptr;
     if (tray_hwnd_)
         RemoveClipboardFormatListener(tray_hwnd_);
-    on_tray_message = nullptr;
+    on_tray_click = nullptr;
     on_clipboard_changed = nullptr;
     on_foreground_changed = nullptr;
     on_tray_recreated = nullptr;
@@ -356,16 +396,42 @@ void win32_platform::quit() {
     PostQuitMessage(0);
 }
 
-// The button codes of the forms run time are the MB_ flags themselves (4 MB_YESNO, 16
-// MB_ICONHAND, 64 MB_ICONINFORMATION, 256 MB_DEFBUTTON2), and so are the answers.
-int win32_platform::message_box(const std::string& prompt, int buttons, const std::string& title) {
-    UINT flags = static_cast<UINT>(buttons) | MB_SETFOREGROUND;
+box_answer win32_platform::message_box(const box_request& box) {
+    static const UINT button_sets[] = {MB_OK,          MB_OKCANCEL, MB_ABORTRETRYIGNORE,
+                                       MB_YESNOCANCEL, MB_YESNO,    MB_RETRYCANCEL};
+    static const UINT icons[] = {0, MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION,
+                                 MB_ICONASTERISK};
+    static const UINT defaults[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
+    UINT flags =
+        button_sets[static_cast<int>(box.buttons)] | icons[static_cast<int>(box.icon)] |
+        defaults[box.default_button >= 0 && box.default_button <= 2 ? box.default_button : 0] |
+        MB_SETFOREGROUND;
     HWND owner = active_owner();
     if (!owner)
         flags |= MB_TOPMOST;
-    int answer = MessageBoxW(owner, to_wide(prompt).c_str(), to_wide(title).c_str(), flags);
+    int answer = MessageBoxW(owner, to_wide(box.prompt).c_str(), to_wide(box.title).c_str(), flags);
     raise_kept_error();
-    return answer;
+    switch (answer) {
+        case IDCANCEL:
+            return box_answer::cancel;
+        case IDABORT:
+            return box_answer::abort;
+        case IDRETRY:
+            return box_answer::retry;
+        case IDIGNORE:
+            return box_answer::ignore;
+        case IDYES:
+            return box_answer::yes;
+        case IDNO:
+            return box_answer::no;
+        default:
+            return box_answer::ok;
+    }
+}
+
+std::string window_failure_message(unsigned long error) {
+    return "Pastrel could not create its windows (system error " + std::to_string(error) +
+           ") and cannot run.";
 }
 
 std::unique_ptr<platform> make_platform(int argc, char** argv) {

@@ -15,6 +15,9 @@ namespace pastrel {
 
 class form_window;
 
+// The start-up's message when the program's windows cannot be made.
+std::string window_failure_message(unsigned long error);
+
 // Names other programs (and the end-to-end tests) can find the program by.
 constexpr const wchar_t* tray_window_class = L"Pastrel.Tray";
 constexpr const wchar_t* form_window_class = L"Pastrel.Form";
@@ -28,6 +31,9 @@ constexpr int normal_icon_resource = 1;
 constexpr int alternate_icon_resource = 2;
 // How long start_program waits for the started program's window.
 constexpr unsigned start_wait_ms = 10000;
+// Without the clipboard listener, the clipboard's sequence number is looked at this often.
+constexpr UINT clipboard_check_ms = 250;
+constexpr UINT_PTR clipboard_check_timer = 1;
 
 // The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
 // the clipboard listener; each form gets a window of its own (form_window.cpp).
@@ -53,22 +59,22 @@ class win32_platform : public platform {
 
     void play_sound(const std::string& path) override;
     void beep() override;
-    int message_box(const std::string& prompt, int buttons, const std::string& title) override;
-    std::string open_file_dialog(const std::string& filter, const std::string& title) override;
+    box_answer message_box(const box_request& box) override;
+    std::string open_file_dialog(const std::vector<file_filter>& filters,
+                                 const std::string& title) override;
 
     void attach_form(form& f) override;
     void run_modal(form& f) override;
-    menu_entry* popup_menu(const std::vector<menu_entry*>& entries) override;
-    void tray(const tray_request& request) override;
+    int popup_menu(const std::vector<popup_item>& items) override;
+    bool tray(const tray_request& request) override;
 
     int run() override;
     void quit() override;
 
     std::string program_dir() override;
     std::string private_dir() override;
-    std::string windows_dir() override;
     std::string text_editor() override;
-    window_handle start_program(const std::string& path, int style) override;
+    window_handle start_program(const std::string& path, show_mode mode) override;
     screen_metrics screen() override;
     civil_date today() override;
     date_names names() override;
@@ -102,6 +108,7 @@ class win32_platform : public platform {
     void create_tray_window();
     void close_down();
     bool open_clipboard();
+    void check_clipboard_sequence();
 
     HINSTANCE instance_;
     std::unique_ptr<store_backend> store_;
@@ -110,6 +117,9 @@ class win32_platform : public platform {
     UINT taskbar_created_ = 0;
     UINT own_format_ = 0;
     HWINEVENTHOOK foreground_hook_ = nullptr;
+    // The clipboard listener was refused: a timer looks at the sequence number instead.
+    bool clipboard_polled_ = false;
+    DWORD clipboard_sequence_ = 0;
     // The foreground window last reported through on_foreground_changed.
     HWND reported_foreground_ = nullptr;
     // The last foreground window foreground_window handed out that is a place to type.
