@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <QMenu>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>

@@ -13,7 +13,9 @@
 #include "platform/qt/x11_clipboard.h"
 #include "platform/qt/x11_desktop.h"
 
+class QAction;
 class QApplication;
+class QMenu;
 class QSystemTrayIcon;
 class QSocketNotifier;
 class QTimer;
@@ -122,6 +124,11 @@ class qt_platform : public QObject, public platform {
     void (*play_)(const char* path) = nullptr;
     QTimer* spare_keys_timer_ = nullptr;
     std::map<const form*, std::unique_ptr<form_window>> views_;
+    // The popup kept between opens, its entries and the action of each (null for a
+    // separator); destroyed before the application.
+    std::unique_ptr<QMenu> popup_;
+    std::vector<popup_item> popup_items_;
+    std::vector<QAction*> popup_actions_;
 };
 
 }  // namespace pastrel

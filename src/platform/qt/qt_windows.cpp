@@ -155,29 +155,49 @@ class early_click_filter : public QObject {
 
 }  // namespace
 
+// The menu built for one open is kept for the next while its entries stay the same (the
+// usual case: only the two dates may read differently); a change of any entry builds it
+// anew. Building a menu is most of the time a click takes.
 int qt_platform::popup_menu(const std::vector<popup_item>& items) {
-    QMenu menu;
-    menu.installEventFilter(new early_click_filter(&menu));
-    std::map<QAction*, int> chosen_by;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const popup_item& item = items[i];
-        if (item.separator) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* a = menu.addAction(q(item.text));
-        a->setEnabled(item.enabled);
-        if (item.bold) {
-            QFont bold = a->font();
-            bold.setBold(true);
-            a->setFont(bold);
-            menu.setDefaultAction(a);
-        }
-        chosen_by[a] = static_cast<int>(i);
+    bool same = popup_ && items.size() == popup_items_.size();
+    for (std::size_t i = 0; same && i < items.size(); ++i) {
+        const popup_item& a = items[i];
+        const popup_item& b = popup_items_[i];
+        same = a.separator == b.separator && a.bold == b.bold && a.enabled == b.enabled;
     }
-    QAction* a = menu.exec(popup_position(QCursor::pos(), menu.sizeHint()));
-    auto it = chosen_by.find(a);
-    return it == chosen_by.end() ? -1 : it->second;
+    if (same) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (popup_actions_[i] && items[i].text != popup_items_[i].text)
+                popup_actions_[i]->setText(q(items[i].text));
+        }
+    } else {
+        popup_ = std::make_unique<QMenu>();
+        popup_->installEventFilter(new early_click_filter(popup_.get()));
+        popup_actions_.assign(items.size(), nullptr);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const popup_item& item = items[i];
+            if (item.separator) {
+                popup_->addSeparator();
+                continue;
+            }
+            QAction* a = popup_->addAction(q(item.text));
+            a->setEnabled(item.enabled);
+            if (item.bold) {
+                QFont bold = a->font();
+                bold.setBold(true);
+                a->setFont(bold);
+                popup_->setDefaultAction(a);
+            }
+            popup_actions_[i] = a;
+        }
+    }
+    popup_items_ = items;
+    QAction* chosen = popup_->exec(popup_position(QCursor::pos(), popup_->sizeHint()));
+    for (std::size_t i = 0; chosen && i < popup_actions_.size(); ++i) {
+        if (popup_actions_[i] == chosen)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 // Qt keeps the icon whether or not a tray host is there, and docks it as soon as one is:
