@@ -82,8 +82,8 @@ stop_process() {  # stop_process PID
 tray_pid=""
 # A tray host that has not shown itself after 10 s is started once more.
 start_tray_host() {
-    local attempt
-    for attempt in 1 2; do
+    local _
+    for _ in 1 2; do
         trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
             >/dev/null 2>&1 &
         tray_pid=$!

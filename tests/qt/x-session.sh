@@ -86,6 +86,7 @@ pastrel_windows() {  # pastrel_windows docked|loose
 }
 icon_window() { pastrel_windows docked | head -1; }
 icon_docked() { [ -n "$(icon_window)" ]; }
+icon_gone() { [ -z "$(icon_window)" ]; }
 menu_open() { [ -n "$(pastrel_windows loose)" ]; }
 menu_closed() { [ -z "$(pastrel_windows loose)" ]; }
 
