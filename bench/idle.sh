@@ -24,31 +24,15 @@ c++ -std=c++17 -O2 -fPIC -o "$work/clip_poll_ref" bench/clip_poll_ref.cpp \
     $(pkg-config --cflags --libs Qt6Gui)
 cc -O2 -o "$work/copy_probe" bench/copy_probe.c -lX11 -lXfixes -lsqlite3
 
-wait_for() {  # wait_for TRIES COMMAND...: polls every 50 ms
-    local n=$1
-    shift
-    for _ in $(seq "$n"); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
-
 with_display
 ensure_window_manager
 start_tray_host
 
 private_config "$work"
 
-# A store from a first run, then Monitor and Type It on.
+# Monitor and Type It on; the program writes the other defaults when it starts.
+seed_store mon=1 chk_typeit=1
 "$pastrel" >"$work/pastrel.log" 2>&1 &
-app=$!
-wait_for 200 icon_docked
-kill "$app"
-wait "$app" 2>/dev/null || true
-sqlite3 "$db" "update vals set value='1' where path='$key' and name='mon';
-  insert or replace into vals values('$key','chk_typeit','1');"
-"$pastrel" >>"$work/pastrel.log" 2>&1 &
 app=$!
 wait_for 200 icon_docked
 
@@ -91,7 +75,6 @@ echo
 echo "copy (xclip -selection clipboard) to the item in the store, ms, each copy:"
 echo "  from the start of xclip:     $(cut -d' ' -f1 "$work/copies" | tr '\n' ' ')"
 echo "  from the owner change:       $(cut -d' ' -f2 "$work/copies" | tr '\n' ' ')"
-median() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 echo "  median from the start of xclip: $(grep -v timeout "$work/copies" | cut -d' ' -f1 | median) ms"
 echo "  median from the owner change:   $(grep -v timeout "$work/copies" | cut -d' ' -f2 | median) ms"
 bench_row "copy to stored snippet" Linux \

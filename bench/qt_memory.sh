@@ -22,16 +22,12 @@ for _ in $(seq "$runs"); do
     sleep 1
     start+=("$(rss "$pid")")
     xdotool mousemove --window "$(icon_window)" 5 5 click 3
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name '^Pastrel Setting Screen$' >/dev/null 2>&1 && break
-        sleep 0.05
-    done
+    wait_for 100 xdotool search --onlyvisible --name '^Pastrel Setting Screen$' || true
     sleep 1
     settings+=("$(rss "$pid")")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
 done
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 echo "resident memory after start, MB, each run: ${start[*]}"
 echo "resident memory with the settings window, MB, each run: ${settings[*]}"
 echo "median after start: $(median "${start[@]}") MB; with the settings window: $(median "${settings[@]}") MB"

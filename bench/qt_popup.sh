@@ -18,24 +18,12 @@ cc -O2 -o "$work/qt_popup_wait" bench/qt_popup_wait.c -lX11 -lXtst
 unset DISPLAY
 with_display
 start_tray_host
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 printf '%-8s %-10s %-10s %s\n' items store "median ms" "each click"
 medians=() changed_medians=()
 for n in "${counts[@]}"; do
     private_config "$work/run-$n"
-    "$pastrel_program" >/dev/null 2>&1 &
-    app=$!
-    x_wait icon_docked || true
-    kill "$app"; wait "$app" 2>/dev/null || true
-    # Seed n snippets of a few hundred characters each.
-    sqlite3 "$db" "
-      WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
-      INSERT OR REPLACE INTO keys SELECT '$key\\' || x FROM i;
-      WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
-      INSERT OR REPLACE INTO vals SELECT '$key\\' || x, 'Caption', 'Answer ' || x FROM i;
-      WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
-      INSERT OR REPLACE INTO vals SELECT '$key\\' || x, 'Text', 'Dear customer, answer ' || x || ' ' || printf('%.300c', 'x') FROM i;
-      INSERT OR REPLACE INTO vals VALUES('$key', 'Number', $n - 1);"
+    # n snippets of a few hundred characters each, the ones the Windows probe seeds.
+    seed_store "$n"
     "$pastrel_program" >/dev/null 2>&1 &
     app=$!
     pids+=($app)
@@ -44,7 +32,8 @@ for n in "${counts[@]}"; do
     read -r -a times <<<"$("$work/qt_popup_wait" "$icon" "$runs" | tr '\n' ' ')"
     printf '%-8s %-10s %-10s %s\n' "$n" unchanged "$(median "${times[@]}")" "${times[*]}"
     medians+=("$(median "${times[@]}")")
-    # The first caption flips between two texts, committed by another connection.
+    # The first caption flips between two texts, committed by another program (sqlite3),
+    # as a user's edit of the file would be.
     printf '%s\n' "UPDATE vals SET value = CASE value WHEN 'Answer 0' THEN 'Answer 0.' ELSE 'Answer 0' END" \
         "WHERE path = '$key\\0' AND name = 'Caption';" >"$work/change.sql"
     change="sqlite3 '$db' <'$work/change.sql'"
@@ -52,6 +41,8 @@ for n in "${counts[@]}"; do
     printf '%-8s %-10s %-10s %s\n' "$n" changed "$(median "${times[@]}")" "${times[*]}"
     changed_medians+=("$(median "${times[@]}")")
     kill "$app"; wait "$app" 2>/dev/null || true
+    # The next program's icon must not be taken for this one's.
+    x_wait icon_gone || true
 done
 bench_row "popup open, click to menu shown, store unchanged, $(bench_list "${counts[@]}") items" Linux "$(bench_list "${medians[@]}") ms"
 bench_row "popup open, click to menu shown, store changed before each click, $(bench_list "${counts[@]}") items" Linux "$(bench_list "${changed_medians[@]}") ms"

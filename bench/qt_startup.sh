@@ -21,8 +21,6 @@ with_display
 start_tray_host
 sleep 0.3
 
-median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-
 : >"$work/fresh"
 : >"$work/kept"
 : >"$work/empty"

@@ -1,5 +1,9 @@
-# Sourced by the benchmarks. bench_row WHAT PLATFORM FIGURE adds one figure to the summary
-# that "bench/run.sh all" prints at its end; without $BENCH_TABLE it does nothing.
+# Sourced by the benchmarks, with the scripts' shared pieces (tests/lib/common.sh): every
+# median in a row is that library's median. bench_row WHAT PLATFORM FIGURE adds one figure
+# to the summary that "bench/run.sh all" prints at its end; without $BENCH_TABLE it does
+# nothing.
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/lib/common.sh"
+
 bench_row() {
     if [ -n "${BENCH_TABLE:-}" ]; then
         printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$BENCH_TABLE"

@@ -19,16 +19,6 @@ pastrel=$PWD/$pastrel_program
 c++ -std=c++17 -O2 -fPIC -o "$work/typing_target" bench/typing_target.cpp \
     $(pkg-config --cflags --libs Qt6Widgets)
 
-wait_for() {  # wait_for TRIES COMMAND...: polls every 50 ms
-    local n=$1
-    shift
-    for _ in $(seq "$n"); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
-
 with_display
 export LC_ALL=C.UTF-8
 ensure_window_manager
@@ -43,25 +33,13 @@ for n in "${sizes[@]}"; do
     python3 bench/snippet_tool.py make "$n" "$work/snippet-$n.txt" "$work/stored-$n.txt"
 done
 
-# A store from a first run, then the snippets as items 0, 1, ... with Type It on.
-"$pastrel" >"$work/pastrel.log" 2>&1 &
-app=$!
-wait_for 200 icon_docked
-kill "$app"
-wait "$app" 2>/dev/null || true
-app=""
-i=0
+# The snippets as items 0, 1, ... with Type It on.
+items=()
 for n in "${sizes[@]}"; do
-    p="$key\\$i"
-    sqlite3 "$db" "insert into keys values('$p');
-      insert into vals values('$p','Caption','Bench $n'),
-        ('$p','Text',cast(readfile('$work/stored-$n.txt') as text)),('$p','size','$n');"
-    i=$((i + 1))
+    items+=(--item-file "Bench $n" "$work/stored-$n.txt")
 done
-sqlite3 "$db" "update vals set value='$((i - 1))' where path='$key' and name='Number';
-  update vals set value='0' where path='$key' and name in ('mon','chk_wav');
-  insert or replace into vals values('$key','chk_typeit','1');"
-"$pastrel" >>"$work/pastrel.log" 2>&1 &
+seed_store "${items[@]}" mon=0 chk_wav=0 chk_typeit=1
+"$pastrel" >"$work/pastrel.log" 2>&1 &
 app=$!
 wait_for 200 icon_docked
 
@@ -80,10 +58,7 @@ start_target() {
 finish_target() {
     local name=$1 n=$2 t0=$3 limit
     limit=$((n / 20 + 60))
-    for _ in $(seq $((limit * 20))); do
-        kill -0 "$target" 2>/dev/null || break
-        sleep 0.05
-    done
+    wait_for $((limit * 20)) ended "$target" || true
     kill "$target" 2>/dev/null || true
     wait "$target" 2>/dev/null || true
     local first=0 last=0 complete=0

@@ -29,19 +29,9 @@ setxkbmap us
 private_config "$work"
 python3 bench/snippet_tool.py make-wide "$n" "$work/snippet.txt" "$work/stored.txt"
 
-# A store from a first run, then the snippet as item 0 with Type It on.
+# The snippet as item 0 with Type It on.
+seed_store --item-file Bench "$work/stored.txt" mon=0 chk_wav=0 chk_typeit=1
 "$pastrel" >"$work/pastrel.log" 2>&1 &
-app=$!
-x_wait icon_docked
-kill "$app"
-wait "$app" 2>/dev/null || true
-sqlite3 "$db" "insert into keys values('$key\\0');
-  insert into vals values('$key\\0','Caption','Bench'),
-    ('$key\\0','Text',cast(readfile('$work/stored.txt') as text));
-  update vals set value='0' where path='$key' and name='Number';
-  update vals set value='0' where path='$key' and name in ('mon','chk_wav');
-  insert or replace into vals values('$key','chk_typeit','1');"
-"$pastrel" >>"$work/pastrel.log" 2>&1 &
 app=$!
 x_wait icon_docked
 
@@ -65,10 +55,7 @@ run() {
     c0=$(wm_ticks)
     t0=$(now_ns)
     "$@"
-    for _ in $(seq $((n / 10 + 1200))); do
-        kill -0 "$target" 2>/dev/null || break
-        sleep 0.05
-    done
+    wait_for $((n / 10 + 1200)) ended "$target" || true
     kill "$target" 2>/dev/null || true
     wait "$target" 2>/dev/null || true
     local first=0 last=0 complete=0

@@ -25,9 +25,9 @@ for _ in $(seq "$runs"); do
     p exit
 done
 p seed 0
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR + 1) / 2)] / 1024}'; }
+mb() { awk -v k="$(median "$@")" 'BEGIN {printf "%.1f", k / 1024}'; }  # the median, KB to MB
 echo "after start (KB): ${start[*]}"
 echo "with the settings window (KB): ${settings[*]}"
-echo "$preset: working set after start $(median "${start[@]}") MB, with the settings window $(median "${settings[@]}") MB (median of $runs)"
+echo "$preset: working set after start $(mb "${start[@]}") MB, with the settings window $(mb "${settings[@]}") MB (median of $runs)"
 bench_row "memory after start / with the settings window" "Windows (Wine)" \
-    "working set $(median "${start[@]}") / $(median "${settings[@]}") MB, Wine's libraries included"
+    "working set $(mb "${start[@]}") / $(mb "${settings[@]}") MB, Wine's libraries included"

@@ -23,7 +23,8 @@ for n in "${counts[@]}"; do
     wine "$probe" start </dev/null
     for mode in unchanged changed; do
         times="$(wine "$probe" popup-time "$runs" "$mode" </dev/null | tr -d '\r' | tr '\n' ' ')"
-        median=$(printf '%s\n' $times | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}')
+        # shellcheck disable=SC2086
+        median=$(median $times)
         printf '%-8s %-10s %-10s %s\n' "$n" "$mode" "$median" "$times"
         if [ "$mode" = unchanged ]; then medians+=("$median"); else changed_medians+=("$median"); fi
     done

@@ -19,8 +19,8 @@ wine "$probe" startup 1 </dev/null >/dev/null
 times="$(wine "$probe" startup "$runs" </dev/null | tr -d '\r')"
 echo "$times" | tr '\n' ' '
 echo
-echo "$times" | sort -n | awk -v p="$preset" '{ a[NR] = $1 }
+middle=$(echo "$times" | median)
+echo "$times" | sort -g | awk -v p="$preset" -v m="$middle" '{ a[NR] = $1 }
     END { printf "%s: start to tray icon, median of %d runs: %.1f ms (min %.1f, max %.1f)\n",
-          p, NR, (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2), a[1], a[NR] }'
-bench_row "start to the docked tray icon" "Windows (Wine)" \
-    "$(echo "$times" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}') ms ($preset)"
+          p, NR, m, a[1], a[NR] }'
+bench_row "start to the docked tray icon" "Windows (Wine)" "$middle ms ($preset)"

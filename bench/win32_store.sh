@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 . bench/table.sh
 cmake --preset win32 -B build/win32-bench -DPASTREL_BENCH=ON -DPASTREL_TESTS=OFF >/dev/null
 cmake --build build/win32-bench -j"$(nproc)" --target pastrel_registry_bench >/dev/null
-export WINEPREFIX=$PWD/build/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all LANG=C.UTF-8
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >/dev/null 2>&1
+. tests/win32/wine_env.sh
+wine_prefix "$PWD/build/wineprefix"
 out=$(wine build/win32-bench/bench/pastrel_registry_bench.exe </dev/null 2>/dev/null | tr -d '\r')
 echo "$out"
 

@@ -22,20 +22,10 @@ with_display
 ensure_window_manager
 start_tray_host
 
-# A first start writes the store; two snippets make the list and the menu worth a look.
+# Two snippets make the list and the menu worth a look; the program writes the other
+# values when it starts.
 private_config "$work"
-"$pastrel_program" >/dev/null 2>&1 &
-app=$!
-x_wait test -s "$db"
-x_wait sh -c "sqlite3 '$db' \"select value from vals where name='sdate'\" | grep -q 0"
-kill "$app"
-wait "$app" 2>/dev/null || true
-sqlite3 "$db" "
-  insert into keys values('$key\\0'),('$key\\1');
-  insert into vals values('$key\\0','Caption','Signature'),
-    ('$key\\0','Text','Kind regards,' || char(13,10) || 'Alex'),
-    ('$key\\1','Caption','Address'),('$key\\1','Text','1 Main Street');
-  update vals set value='1' where path='$key' and name='Number';"
+seed_store --item Signature 'Kind regards,\r\nAlex' --item Address '1 Main Street'
 "$pastrel_program" >/dev/null 2>&1 &
 app=$!
 pids+=("$app")

@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 . tests/qt/x-session.sh
+. tests/win32/wine_env.sh
 scripts/package.sh
 out=$root/build/packages
 work=$root/build/package-test
@@ -15,24 +16,6 @@ mkdir -p "$work"
 
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-passes=0
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok   $what"
-        passes=$((passes + 1))
-    else
-        echo "FAIL $what"
-        failures=$((failures + 1))
-    fi
-}
-wait_for() {
-    local i
-    for i in $(seq 1 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
 
 pids=()
 cleanup() {
@@ -71,39 +54,33 @@ private_config "$work"
 /usr/bin/pastrel >/dev/null 2>&1 &
 app=$!
 pids+=($app)
-check "the installed program docks its icon" wait_for icon_docked
-check "and writes its first-run settings" wait_for test -f "$db"
+check "the installed program docks its icon" wait_for 200 icon_docked
+check "and writes its first-run settings" wait_for 200 test -f "$db"
 # A delivery with the sound on loads the sound player from where the package put it.
 kill "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
 { printf 'RIFF\x2c\x1f\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00'
   printf '\x80\x3e\x00\x00\x02\x00\x10\x00data\x08\x1f\x00\x00'
   head -c 7944 /dev/zero; } >"$work/quiet.wav"
-sqlite3 "$db" "insert or replace into keys values('$key\\0');
-  insert or replace into vals values('$key\\0','Caption','Signature'),('$key\\0','Text','Regards'),
-    ('$key','chk_wav','1'),('$key','wavfile','$work/quiet.wav'),('$key','Number','0');" || true
+seed_store --item Signature Regards chk_wav=1 "wavfile=$work/quiet.wav" || true
 /usr/bin/pastrel >/dev/null 2>&1 &
 app=$!
 pids+=($app)
-wait_for icon_docked || true
+wait_for 200 icon_docked || true
 sleep 0.5
 xdotool mousemove --window "$(icon_window)" 10 10 click 1 || true
 sleep 0.5
 xdotool key Down Down Down Down Down Down Return || true
 check "the installed program loads its sound player" \
-    wait_for grep -q /usr/lib/pastrel/modules/pastrel-sound.so "/proc/$app/maps"
+    wait_for 200 grep -q /usr/lib/pastrel/modules/pastrel-sound.so "/proc/$app/maps"
 kill "$app" 2>/dev/null || true
 "${sudo_cmd[@]}" dpkg -r pastrel >/dev/null
 check "the package removes cleanly" test ! -e /usr/bin/pastrel
 unset XDG_CONFIG_HOME XDG_RUNTIME_DIR
 
 echo "=== the Windows installer"
-export WINEPREFIX=$work/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all LANG=C.UTF-8
-unset WINEARCH
-wineboot -i </dev/null >/dev/null 2>&1
-wineserver -w
-wineserver -p
-wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+wine_prefix "$work/wineprefix"
+wine_server_start
 reg_has() {  # reg_has KEY VALUE
     wine reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' | grep -q "$2"
 }
@@ -119,22 +96,20 @@ check "without a start-with-Windows entry unless chosen" \
 wine "$installed" </dev/null >/dev/null 2>&1 &
 pids+=($!)
 check "the installed exe starts and writes its first-run settings" \
-    wait_for reg_has 'HKCU\Software\Varnock Inc\Pastrel' Number
+    wait_for 200 reg_has 'HKCU\Software\Varnock Inc\Pastrel' Number
 wine reg add 'HKCU\Software\Varnock Inc\Pastrel\0' /v Caption /d kept /f </dev/null >/dev/null 2>&1
-wineserver -k || true
-wineserver -p
-wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+wine_server_start
 uninstaller=$(winepath -u "$programs\\uninstall.exe" 2>/dev/null)
 wine "$uninstaller" /S </dev/null >/dev/null 2>&1
-wait_for test ! -f "$installed" || true
+wait_for 200 test ! -f "$installed" || true
 check "a silent uninstall removes the program" test ! -f "$installed"
 check "and keeps the snippets" reg_has 'HKCU\Software\Varnock Inc\Pastrel\0' Caption
 wine "$out/pastrel-2.00-setup.exe" /S </dev/null >/dev/null 2>&1
 wine "$uninstaller" /S /REMOVEDATA </dev/null >/dev/null 2>&1
-wait_for test ! -f "$installed" || true
+wait_for 200 test ! -f "$installed" || true
 check "an uninstall asked to remove the data removes it" \
     bash -c "! wine reg query 'HKCU\\Software\\Varnock Inc\\Pastrel' </dev/null >/dev/null 2>&1"
 ls -l "$out"
 
-echo "packages: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+echo "packages:"
+check_summary

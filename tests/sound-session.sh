@@ -5,6 +5,7 @@
 #   make_wav FILE SECONDS
 #   loudness SECONDS     the loudest sample the sink plays meanwhile
 #   sound_streams        how many sounds are playing into the sink now
+. "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 
 start_sound_server() {
     pulse=0
@@ -12,14 +13,7 @@ start_sound_server() {
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-null-sink \
         --load=module-native-protocol-unix >/dev/null 2>&1 &
     pids+=($!)
-    local _
-    for _ in $(seq 200); do
-        if pactl info >/dev/null 2>&1; then
-            pulse=1
-            return 0
-        fi
-        sleep 0.05
-    done
+    if wait_for 200 pactl info; then pulse=1; fi
 }
 
 # A 16-bit mono 8 kHz square wave.

@@ -27,18 +27,6 @@ stopped() {  # what the program was doing when the run could not go on
 }
 trap 'stopped $LINENO "$BASH_COMMAND"' ERR
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok   - $what"
-    else
-        echo "FAIL - $what"
-        failures=$((failures + 1))
-    fi
-}
-
 # The only text editor on the program's PATH: the helper's text window, which keeps the
 # process id it was started with.
 mkdir -p "$work/bin"
@@ -49,8 +37,6 @@ start_app() {
     app=$!
 }
 
-running() { kill -0 "$1" 2>/dev/null; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
 
 menu_height() {  # 0 without a popup (xwininfo without a window would wait for a click)
     local w
@@ -141,15 +127,9 @@ check "Exit ends the program" x_wait ended "$app"
 check "Exit takes the icon away" test -z "$(icon_window)"
 
 # Stored captions show in the popup: three items, one of them a separator bar.
-sqlite3 "$db" "
-  insert into keys values('$key\\0'),('$key\\1'),('$key\\2');
-  insert into vals values('$key\\0','Caption','Signature'),('$key\\0','Text','Kind regards'),
-    ('$key\\1','Caption','-'),('$key\\1','Text','-'),
-    ('$key\\2','Caption','Address'),('$key\\2','Text','1 Main Street');
-  update vals set value='2' where path='$key' and name='Number';"
 make_wav "$work/tone.wav" 3
-sqlite3 "$db" "update vals set value='1' where path='$key' and name='chk_wav';
-  update vals set value='$work/tone.wav' where path='$key' and name='wavfile';"
+seed_store --item Signature 'Kind regards' --item - - --item Address '1 Main Street' \
+    chk_wav=1 "wavfile=$work/tone.wav"
 start_app
 check "the icon docks again after a restart" x_wait icon_docked
 click_icon 1
@@ -187,11 +167,8 @@ click_icon 1
 x_wait menu_open
 xdotool key Down Down Down Return
 x_wait ended "$app"
-sqlite3 "$db" "
-  update vals set value='Hello, World! äöü ÄÇÀé € ß ✓' || char(13,10) || 'Line 2' || char(9) || 'end'
-    where path='$key\0' and name='Text';
-  insert or replace into vals values('$key','chk_typeit','1');
-  update vals set value='$work' where path='$key' and name='wavfile';"
+seed_store --item Signature 'Hello, World! äöü ÄÇÀé € ß ✓\r\nLine 2\tend' --item - - \
+    --item Address '1 Main Street' chk_typeit=1 "wavfile=$work"
 start_app
 x_wait icon_docked
 "$helper" type "$work/typed.txt" >/dev/null 2>&1 &
@@ -237,7 +214,7 @@ click_icon 1
 x_wait menu_open
 xdotool key Down Down Down Return
 x_wait ended "$app"
-sqlite3 "$db" "update vals set value='1' where path='$key' and name='mon';"
+seed_store mon=1
 start_app
 x_wait icon_docked
 caption_stored() { [ "$(sqlite3 "$db" "select count(*) from vals where name='Caption' and value='$1'")" -ge 1 ]; }
@@ -307,8 +284,8 @@ xdotool key --clearmodifiers alt+F4
 check "closing the settings window ends the program" x_wait ended "$app"
 
 echo "screenshots in $shots"
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the program's output:"
+if ! check_summary; then
+    echo "the program's output:"
     cat "$work/pastrel.log"
     exit 1
 fi

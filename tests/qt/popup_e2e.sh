@@ -14,17 +14,6 @@ mkdir -p "$shots"
 x_script_start
 private_config "$work"
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok   - $what"
-    else
-        echo "FAIL - $what"
-        failures=$((failures + 1))
-    fi
-}
 about_open() { xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1; }
 menu_rect() {  # X Y W H of the open popup
     xwininfo -id "$(pastrel_windows loose | head -1)" |
@@ -51,10 +40,7 @@ x_wait test -s "$db"
 x_wait sh -c "sqlite3 '$db' \"select value from vals where name='sdate'\" | grep -q 0"
 kill "$app"
 wait "$app" 2>/dev/null || true
-sqlite3 "$db" "
-  insert into keys values('$key\\0');
-  insert into vals values('$key\\0','Caption','R&D notes'),('$key\\0','Text','rd text');
-  update vals set value='0' where path='$key' and name='Number';"
+seed_store --item 'R&D notes' 'rd text'
 "$pastrel" >"$work/pastrel.log" 2>&1 &
 app=$!
 check "the icon docks in the tray" x_wait icon_docked
@@ -88,5 +74,5 @@ check "the D of R&D is no access key" menu_open
 xdotool key Escape
 x_wait menu_closed || true
 
-echo "$failures failure(s); screenshots in $shots"
-[ "$failures" -eq 0 ]
+echo "screenshots in $shots"
+check_summary

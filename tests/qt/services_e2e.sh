@@ -13,12 +13,6 @@ tools=$(dirname "$pastrel")/../../../tests/qt
 
 x_script_start
 private_config "$work"
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
-}
 start_app() {
     PATH="$work/bin:$PATH" "$pastrel" >>"$work/pastrel.log" 2>&1 &
     app=$!
@@ -30,7 +24,7 @@ stop_app() {
     wait "$app" 2>/dev/null || true
     app=""
 }
-set_value() { sqlite3 "$db" "insert or replace into vals values('$key','$1','$2');"; }
+set_value() { seed_store "$1=$2"; }
 caption_stored() { [ "$(sqlite3 "$db" "select count(*) from vals where name='Caption' and value='$1'")" -ge 1 ]; }
 settings_window() { xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1; }
 # The settings window on its Settings tab; $settings is its window.
@@ -87,7 +81,7 @@ for _ in 1 2 3; do
     x_wait menu_closed
     sleep 0.6
 done
-middle=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
+middle=$(median "${times[@]}")
 echo "     popup with the owner hanging: ${times[*]} ms (the poll itself takes some 15 ms)"
 check "the popup opens within 100 ms while a clipboard owner hangs" test "$middle" -lt 100
 echo -n "copied after the hang" | xclip -selection clipboard -quiet 2>/dev/null &
@@ -165,12 +159,11 @@ check "an error raised in a handler shows the run-time error's box" \
 import -window root "$work/error.png" 2>/dev/null || true
 check "the program waits for OK" kill -0 "$app"
 xdotool key Return
-ended() { ! kill -0 "$app" 2>/dev/null; }
-check "the program ends after OK" x_wait ended
+check "the program ends after OK" x_wait ended "$app"
 app=""
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the program's output:"
+if ! check_summary; then
+    echo "the program's output:"
     cat "$work/pastrel.log"
     exit 1
 fi

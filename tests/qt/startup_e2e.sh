@@ -10,12 +10,6 @@ pastrel=$(readlink -f "$1")
 x_script_start
 private_config "$work"
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
-}
 message_open() { xdotool search --onlyvisible --name '^Varnock Pastrel$' >/dev/null 2>&1; }
 
 ensure_window_manager
@@ -39,5 +33,4 @@ check "the popup opens from the icon" x_wait menu_open
 xdotool key Escape
 check "the store's folder was left alone" grep -qx "not a folder" "$XDG_CONFIG_HOME/Varnock Inc"
 
-echo "startup e2e: $failures failed"
-[ "$failures" -eq 0 ]
+check_summary

@@ -18,18 +18,6 @@ x_script_start
 private_config "$work"
 trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok   - $what"
-    else
-        echo "FAIL - $what"
-        failures=$((failures + 1))
-    fi
-}
-
 russian="Съешь же ещё этих мягких французских булок, да выпей чаю"
 latin="The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs."
 # 70 characters that a US layout lacks, more than the spare keycodes hold at once.
@@ -47,15 +35,12 @@ app=$!
 x_wait icon_docked
 kill "$app"
 wait "$app" 2>/dev/null || true
+items=()
 for i in "${!snippets[@]}"; do
     printf '%s' "${snippets[$i]}" >"$work/snippet-$i.txt"
-    sqlite3 "$db" "insert into keys values('$key\\$i');
-      insert into vals values('$key\\$i','Caption','Snippet $i'),
-        ('$key\\$i','Text',cast(readfile('$work/snippet-$i.txt') as text));"
+    items+=(--item-file "Snippet $i" "$work/snippet-$i.txt")
 done
-sqlite3 "$db" "update vals set value='$((${#snippets[@]} - 1))' where path='$key' and name='Number';
-  update vals set value='0' where path='$key' and name in ('mon','chk_wav');
-  insert or replace into vals values('$key','chk_typeit','1');"
+seed_store "${items[@]}" mon=0 chk_wav=0 chk_typeit=1
 "$pastrel" >>"$work/pastrel.log" 2>&1 &
 app=$!
 check "the icon docks" x_wait icon_docked
@@ -114,8 +99,8 @@ check "no second message follows" sh -c "! xdotool search --onlyvisible --name '
 setxkbmap us
 
 echo "screenshots in $shots"
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the program's output:"
+if ! check_summary; then
+    echo "the program's output:"
     cat "$work/pastrel.log"
     exit 1
 fi

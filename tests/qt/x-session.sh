@@ -1,79 +1,44 @@
 # Sourced by the scripts that need an X display. with_display starts a private Xvfb on a
 # free display number when $DISPLAY is unset or unreachable; stop_display ends it again,
 # with the tray host and the window manager started here.
-xvfb_pid=""
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 # Polls COMMAND every 50 ms for up to 10 s.
-x_wait() {
-    for _ in $(seq 200); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.05
-    done
-    return 1
-}
+x_wait() { wait_for 200 "$@"; }
 
 with_display() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
         return 0
     fi
-    local fifo
-    fifo=$(mktemp -u)
-    mkfifo "$fifo"
-    # -displayfd picks a free display number and writes it once the server is ready.
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    local number
-    read -r number <"$fifo"
-    rm -f "$fifo"
-    export DISPLAY=":$number"
+    start_xvfb 1280x800
 }
 
 stop_display() {
     stop_tray_host
-    if [ -n "$wm_pid" ]; then
-        kill "$wm_pid" 2>/dev/null || true
-        wait "$wm_pid" 2>/dev/null || true
-        wm_pid=""
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-    fi
+    stop_process "$wm_pid"
+    wm_pid=""
+    stop_process "$xvfb_pid"
+    xvfb_pid=""
 }
 
-# The Linux program (or the one PASTREL_PROGRAM names), built first when it is missing.
+# The Linux program (or the one PASTREL_PROGRAM names) and the store seeding tool built
+# beside it, built first when either is missing.
 pastrel_program=${PASTREL_PROGRAM:-build/linux/src/platform/qt/pastrel}
 ensure_program() {
-    [ -x "$pastrel_program" ] && return 0
+    [ -x "$pastrel_program" ] && [ -x "$(seed_tool)" ] && return 0
     cmake --preset linux >/dev/null
     cmake --build build/linux -j"$(nproc)" >/dev/null
 }
 
-# A tray host on the display, docked and ready; stop_tray_host (or stop_display) ends it.
-tray_pid=""
-# A tray host that has not shown itself after 10 s is started once more.
-start_tray_host() {
-    local attempt i
-    for attempt in 1 2; do
-        trayer --edge top --align right --widthtype request --height 28 --SetDockType true \
-            >/dev/null 2>&1 &
-        tray_pid=$!
-        for i in $(seq 200); do
-            xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return 0
-            sleep 0.05
-        done
-        stop_tray_host
-    done
-    return 1
-}
-stop_tray_host() {
-    if [ -n "$tray_pid" ]; then
-        kill "$tray_pid" 2>/dev/null || true
-        wait "$tray_pid" 2>/dev/null || true
-        tray_pid=""
-    fi
-}
+# The build's tests/qt folder, from the program's path ($pastrel when a script has set it).
+build_tools() { echo "$(dirname "$(readlink -f "${pastrel:-$pastrel_program}")")/../../../tests/qt"; }
+seed_tool() { echo "$(build_tools)/pastrel_seed"; }
+# Writes the store $db through the program's own store code (see tests/qt/seed.cpp):
+#   seed_store [N] [--item CAPTION TEXT]... [--item-file CAPTION FILE]... [NAME=VALUE]...
+seed_store() { "$(seed_tool)" "$db" "$@"; }
+
+# A tray host on the display, docked and ready: start_tray_host of tests/lib/common.sh;
+# stop_tray_host (or stop_display) ends it.
 
 # openbox, unless a window manager runs on the display already (one that has ended leaves
 # its check window's id on the root behind).
@@ -121,6 +86,7 @@ pastrel_windows() {  # pastrel_windows docked|loose
 }
 icon_window() { pastrel_windows docked | head -1; }
 icon_docked() { [ -n "$(icon_window)" ]; }
+icon_gone() { [ -z "$(icon_window)" ]; }
 menu_open() { [ -n "$(pastrel_windows loose)" ]; }
 menu_closed() { [ -z "$(pastrel_windows loose)" ]; }
 

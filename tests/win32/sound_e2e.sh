@@ -31,19 +31,8 @@ wine_env_start
 probe="build/$preset/pastrel_probe.exe"
 exe="build/$preset/pastrel.exe"
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
-}
 playing() { [ "$(sound_streams)" -ge 1 ]; }
 silent() { [ "$(sound_streams)" -eq 0 ]; }
-wait_until() {  # wait_until COMMAND...: up to 5 s
-    local _
-    for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
 
 mkdir -p "$work/snd dir"
 make_wav "$work/snd dir/dïng ♪.wav" 4
@@ -56,7 +45,7 @@ wine "$probe" settings </dev/null >/dev/null
 wine "$probe" tab 2 </dev/null
 check "nothing plays before Play" silent
 wine "$probe" press "Play Wav File" </dev/null
-check "Play plays a file named 'dïng ♪.wav'" wait_until playing
+check "Play plays a file named 'dïng ♪.wav'" wait_for 100 playing
 wine "$probe" press Cancel </dev/null
 sleep 0.5
 check "the sound goes on after Cancel hid the window" playing
@@ -64,7 +53,7 @@ wine "$probe" exit </dev/null >/dev/null || true
 
 # What the system's own call does with the same name: under Wine it opens the file through
 # the ANSI code page and plays nothing, which is why the program reads the file itself.
-wait_until silent || true
+wait_for 100 silent || true
 wine "build/$preset/pastrel_system_sound.exe" "$wav" </dev/null >"$work/system.txt" 2>&1 &
 system=$!
 sleep 0.7
@@ -72,5 +61,5 @@ heard=$(sound_streams)
 wait "$system" || true
 echo "     the system's sndPlaySoundW with that name: $(cat "$work/system.txt"), $heard sound(s) heard"
 
-echo "sound e2e ($preset): $failures failed"
-[ "$failures" -eq 0 ]
+echo "sound e2e ($preset)"
+check_summary
