@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,21 @@ struct key_action {
     type what = type::character;
     char32_t ch = 0;
     bool operator==(const key_action& o) const { return what == o.what && ch == o.ch; }
+};
+
+// A key combination that works whichever program is in front.
+struct hotkey {
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    bool win = false;  // the Windows key, Super on Linux
+    // The key's name: "A".."Z", "0".."9", "F1".."F24", "Space", "Insert", "Delete", "Home",
+    // "End", "PageUp", "PageDown", "Up", "Down", "Left", "Right", "Tab", "Enter", or one
+    // of the punctuation keys ` - = [ ] \ ; ' , . /
+    std::string key;
+    bool operator==(const hotkey& o) const {
+        return ctrl == o.ctrl && alt == o.alt && shift == o.shift && win == o.win && key == o.key;
+    }
 };
 
 enum class tray_picture { normal, alternate };
@@ -91,6 +107,10 @@ class platform {
     // Brings `w` to the front and waits (up to half a second) until it is there.
     virtual bool bring_to_front(window_handle w) = 0;
 
+    // Listens for `key` whichever program is in front and calls on_hotkey when it is pressed;
+    // nothing stops listening. False when another program holds the combination.
+    virtual bool set_hotkey(const std::optional<hotkey>& key) = 0;
+
     // Sends the keys to the window that has the keyboard focus; false when the system
     // refused them.
     virtual bool send_keys(const std::vector<key_action>& keys) = 0;
@@ -135,6 +155,7 @@ class platform {
     std::function<void()> on_clipboard_changed;
     std::function<void()> on_foreground_changed;
     std::function<void()> on_tray_recreated;  // the shell restarted: add the icon again
+    std::function<void()> on_hotkey;          // the global hotkey was pressed
 };
 
 std::unique_ptr<platform> make_platform(int argc, char** argv);
