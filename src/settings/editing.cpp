@@ -94,6 +94,7 @@ bool write_options(program& p) {
         {"chk_typeit", std::to_string(f.chk_typeit.value())},
         {"chk_hotkey", std::to_string(f.chk_hotkey.value())},
         {"hotkey", f.txt_hotkey.text()},
+        {"chk_whole", std::to_string(f.chk_whole.value())},
     };
     for (const auto& [name, value] : options) {
         // A sound path is kept whole, however long.

@@ -127,6 +127,9 @@ bool check_settings(program& p, list_box& which_list) {
     std::string hk = trim(read_value(p.store, program_key, "chk_hotkey"));
     std::optional<long> hotkey_on = read_choice(p.store, "chk_hotkey", 1);
     f.chk_hotkey.set_value(hk.empty() || !hotkey_on ? 1 : static_cast<int>(*hotkey_on));
+    // Whole copies are off unless switched on.
+    std::optional<long> whole = read_choice(p.store, "chk_whole", 1);
+    f.chk_whole.set_value(whole ? static_cast<int>(*whole) : 0);
     std::optional<hotkey> combination = parse_hotkey(read_text(p.store, program_key, "hotkey"));
     f.txt_hotkey.set_text(combination ? hotkey_text(*combination) : default_hotkey);
 

@@ -44,6 +44,7 @@ frmmain_form::frmmain_form()
       cmd_text(get<button>(*this, "cmd_text")),
       chk_hotkey(get<check_box>(*this, "chk_hotkey")),
       txt_hotkey(get<text_box>(*this, "txt_hotkey")),
+      chk_whole(get<check_box>(*this, "chk_whole")),
       mnu_current(get<menu_entry>(*this, "mnu_current")),
       mnu_about(get<menu_entry>(*this, "mnu_about")),
       mnu_settings(get<menu_entry>(*this, "mnu_settings")),

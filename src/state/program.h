@@ -56,6 +56,7 @@ struct frmmain_form : described_form {
     button& cmd_text;
     check_box& chk_hotkey;
     text_box& txt_hotkey;
+    check_box& chk_whole;
     control_array<option_button> opt_ldate;
     control_array<option_button> opt_sdate;
     menu_entry& mnu_current;
