@@ -519,6 +519,41 @@ TEST_F(monitor_test, a_damaged_number_never_costs_an_item) {
     }
 }
 
+TEST_F(monitor_test, with_whole_copies_kept_a_copy_keeps_its_text_up_to_a_megabyte) {
+    std::string long_text(158, 'x');
+    long_text += "\r\nend";
+    std::string same_start = std::string(158, 'x') + " but another ending";
+    load(true, false);
+    f().chk_whole.set_value(1);
+    copy(long_text);
+    EXPECT_EQ(stored(item_key(2), "Text"), long_text);
+    EXPECT_EQ(stored(item_key(2), "Caption"), std::string(100, 'x'));
+    EXPECT_EQ(stored(item_key(2), "size"), std::to_string(long_text.size()));
+    // Whole texts are compared: the same first 100 characters are no duplicate, the same
+    // text again is.
+    copy(same_start);
+    EXPECT_EQ(stored(item_key(3), "Text"), same_start);
+    copy("something else");
+    copy(long_text);
+    EXPECT_EQ(rows().size(), 5u);
+
+    // A copy over the limit is kept as its first megabyte, never splitting a character.
+    std::string huge(whole_copy_limit - 1, 'y');
+    huge += "\xE2\x82\xAC and more";
+    copy(huge);
+    std::string kept = stored(item_key(5), "Text");
+    EXPECT_EQ(kept.size(), whole_copy_limit - 1);
+    EXPECT_EQ(kept, std::string(whole_copy_limit - 1, 'y'));
+
+    // Switched off again, a copy keeps its first 100 characters as before.
+    f().chk_whole.set_value(0);
+    copy(std::string(150, 'z'));
+    EXPECT_EQ(stored(item_key(6), "Text"), std::string(100, 'z'));
+    EXPECT_TRUE(f().cmd_apply.enabled());
+    f().cmd_apply.click();
+    EXPECT_EQ(stored(program_key, "chk_whole"), "0");
+}
+
 }  // namespace
 
 }  // namespace pastrel

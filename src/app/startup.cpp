@@ -14,6 +14,7 @@
 #include "store/store.h"
 #include "tray/deliver.h"
 #include "tray/menu.h"
+#include "tray/picker_window.h"
 #include "tray/tray.h"
 #include "typing/typing.h"
 
@@ -39,6 +40,8 @@ bool frmmain_load(program& p) {
     wire_handlers(p);
     p.plat.attach_form(p.frmmain);
     p.plat.attach_form(p.FrmAproposA);
+    p.plat.attach_form(p.frmpicker);
+    p.frmpicker.set_visible(false);
     p.frmmain.is_loaded = true;
     p.state.clip_primed = false;
     check_settings(p, p.frmmain.lst_items);
@@ -46,6 +49,10 @@ bool frmmain_load(program& p) {
     check_status(p);
     set_dates(p);
     tell_store_unwritable(p);
+    // After the icon is in the tray, so that a hotkey another program holds is reported
+    // with the program already there.
+    p.state.hotkey_ready = true;
+    apply_hotkey(p);
     return true;
 }
 
@@ -80,6 +87,7 @@ void wire_handlers(program& p) {
     p.plat.on_tray_click = [&p](tray_click click) { tray_notify(p, tray_code(click)); };
     p.plat.on_tray_recreated = [&p] { readd_tray_icon(p); };
     wire_delivery(p);
+    wire_picker(p);
     wire_typing(p);
     wire_sound(p);
     wire_settings(p);

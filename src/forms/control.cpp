@@ -124,7 +124,26 @@ void list_box::add_item(const std::string& text) {
     notify(prop::rows);
 }
 
+void list_box::set_rows(std::vector<std::string> rows, std::vector<std::string> details) {
+    rows_ = std::move(rows);
+    details_ = std::move(details);
+    list_index_ = -1;
+    notify(prop::rows);
+    notify(prop::selection);
+}
+
+void list_box::set_details(std::vector<std::string> details) {
+    details_ = std::move(details);
+    notify(prop::rows);
+}
+
+void list_box::dbl_click() {
+    if (enabled() && on_dbl_click)
+        on_dbl_click();
+}
+
 void list_box::clear() {
+    details_.clear();
     rows_.clear();
     list_index_ = -1;
     notify(prop::rows);
@@ -190,6 +209,11 @@ void form::close_by_user() {
         on_unload();
     else
         set_visible(false);
+}
+
+void form::deactivate() {
+    if (on_deactivate)
+        on_deactivate();
 }
 
 bool form::query_unload(int mode) {

@@ -24,6 +24,10 @@ enum class control_kind {
     common_dialog,
 };
 
+// Keys that move through a list or confirm, which a text box can hand to its form before
+// it takes them itself.
+enum class special_key { up, down, page_up, page_down, home, end, enter, escape };
+
 // The property of a control that changed, as told to the backend that draws it.
 enum class prop {
     caption,
@@ -187,6 +191,11 @@ class text_box : public control {
     std::function<void()> on_change;
     // Runs before a typed character reaches the box; setting it to 0 discards the key.
     std::function<void(char32_t& key)> on_key_press;
+    // Runs for a special key before the box takes it; true when it was handled there.
+    std::function<bool(special_key key)> on_special_key;
+    // Drawn as a key combination field: a click, then the keys pressed, set the text to the
+    // combination ("Ctrl+Shift+Insert").
+    bool hotkey_field = false;
     std::size_t max_length = 0;  // characters; 0 is no limit
     bool multi_line = false;
     bool read_only_look = false;  // borderless, centred, grey: a field to read, not to edit
@@ -204,12 +213,23 @@ class list_box : public control {
     const std::vector<std::string>& rows() const { return rows_; }
     void add_item(const std::string& text);
     void clear();  // removes every row and the selection, without running the handler
+    // Replaces every row (and their details) at once, with no row selected and without
+    // running the handler.
+    void set_rows(std::vector<std::string> rows, std::vector<std::string> details = {});
     int list_index() const { return list_index_; }
     // Selecting another row (or none, -1) runs the click handler.
     void set_list_index(int row);
+    // A second, dimmed column beside each row's text (the start of a snippet's text); rows
+    // without one show none.
+    const std::vector<std::string>& details() const { return details_; }
+    void set_details(std::vector<std::string> details);
+    // A double click on a row, by the user; runs the double-click handler.
+    void dbl_click();
+    std::function<void()> on_dbl_click;
 
   private:
     std::vector<std::string> rows_;
+    std::vector<std::string> details_;
     int list_index_ = -1;
 };
 
@@ -328,6 +348,12 @@ class form : public control {
     void close_by_user();
     std::function<void()> on_load;
     std::function<void()> on_unload;
+    // The window opens at the mouse pointer, kept on the pointer's screen, instead of its
+    // design position.
+    bool at_pointer = false;
+    // The window lost the keyboard focus to another window (the user clicked elsewhere).
+    void deactivate();
+    std::function<void()> on_deactivate;
 
   private:
     std::vector<std::unique_ptr<control>> controls_;

@@ -19,16 +19,37 @@ void sample_window(program& p) {
     p.state.last_window = w;
 }
 
+// The start of `text` that fits in `limit` bytes, never splitting a UTF-8 character.
+std::string first_bytes(const std::string& text, std::size_t limit) {
+    if (text.size() <= limit)
+        return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+// With whole texts kept, a copy is a duplicate when a listed snippet holds the same text.
+bool stored_text_dupe(program& p, const std::string& text) {
+    store_run run(p.store);
+    for (int index : p.state.row_index) {
+        if (index >= 0 && read_item(p.store, index).text == text)
+            return true;
+    }
+    return false;
+}
+
 // Turns new clipboard text into an item, unless it is already a caption in the list or the
 // list is full. Anything the clipboard held is safe here: invalid UTF-8 and NULs are
 // cleaned, and only the first 100 characters are kept.
 void capture(program& p, const std::string& raw) {
     program_state& s = p.state;
     frmmain_form& f = p.frmmain;
-    std::string text = clean_utf8(raw);
+    bool whole = f.chk_whole.checked();
+    std::string text = clean_utf8(whole ? first_bytes(raw, whole_copy_limit) : raw);
     std::string caption = trim(first_chars(text, write_cut));
     // A blank caption would make an item with no row and no menu entry.
-    if (caption.empty() || check_dupe(p, text))
+    if (caption.empty() || (whole ? stored_text_dupe(p, text) : check_dupe(p, text)))
         return;
     if (f.lst_items.list_count() >= capture_limit)
         return;
@@ -36,7 +57,7 @@ void capture(program& p, const std::string& raw) {
     long index = next_free_index(p.store);
     // A store that refuses the item shows nothing here: the same text is not tried again,
     // and the next new text tries again quietly.
-    if (index < 0 || !append_item(p.store, index, text))
+    if (index < 0 || !append_item(p.store, index, text, whole))
         return;
     // Only the new row is added: the selection, the editing boxes and the options the user
     // may be changing stay as they are.

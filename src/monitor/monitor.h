@@ -21,4 +21,7 @@ bool check_dupe(program& p, const std::string& what_item);
 // Connects tim_clip and the clipboard and window events.
 void wire_monitor(program& p);
 
+// The most a copy keeps of its text with "Keep the whole copied text" on: 1 MB.
+constexpr std::size_t whole_copy_limit = 1024u * 1024u;
+
 }  // namespace pastrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pastrel {
 
@@ -21,6 +22,21 @@ struct key_action {
 };
 
 // How a started program shows its main window.
+// A key combination that works whichever program is in front.
+struct hotkey {
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    bool win = false;  // the Windows key, Super on Linux
+    // The key's name: "A".."Z", "0".."9", "F1".."F24", "Space", "Insert", "Delete", "Home",
+    // "End", "PageUp", "PageDown", "Up", "Down", "Left", "Right", "Tab", "Enter", or one
+    // of the punctuation keys ` - = [ ] \ ; ' , . /
+    std::string key;
+    bool operator==(const hotkey& o) const {
+        return ctrl == o.ctrl && alt == o.alt && shift == o.shift && win == o.win && key == o.key;
+    }
+};
+
 enum class show_mode { normal, maximised };
 
 }  // namespace pastrel

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class platform {
     virtual bool is_shell_or_own(window_handle w) = 0;
     // Brings `w` to the front and waits (up to half a second) until it is there.
     virtual bool bring_to_front(window_handle w) = 0;
+
+    // Listens for `key` whichever program is in front and calls on_hotkey when it is pressed;
+    // nothing stops listening. False when another program holds the combination.
+    virtual bool set_hotkey(const std::optional<hotkey>& key) = 0;
 
     // Sends the keys to the window that has the keyboard focus; false when the system
     // refused them.
@@ -91,6 +96,7 @@ class platform {
     std::function<void()> on_clipboard_changed;
     std::function<void()> on_foreground_changed;
     std::function<void()> on_tray_recreated;  // the shell restarted: add the icon again
+    std::function<void()> on_hotkey;          // the global hotkey was pressed
 };
 
 std::unique_ptr<platform> make_platform(int argc, char** argv);

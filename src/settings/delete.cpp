@@ -28,6 +28,9 @@ struct screen_state {
     std::string wavfile;
     int chk_value = 0;
     int chk_typeit = 0;
+    int chk_hotkey = 1;
+    int chk_whole = 0;
+    std::string hotkey;
     int ldate_on = -1;
     int sdate_on = -1;
     std::string ldate;
@@ -52,6 +55,9 @@ screen_state remember_screen(program& p, int deleted_row) {
     s.wavfile = f.txt_wavfile.text();
     s.chk_value = f.chk_value.value();
     s.chk_typeit = f.chk_typeit.value();
+    s.chk_hotkey = f.chk_hotkey.value();
+    s.chk_whole = f.chk_whole.value();
+    s.hotkey = f.txt_hotkey.text();
     s.ldate_on = option_on(f.opt_ldate);
     s.sdate_on = option_on(f.opt_sdate);
     s.ldate = p.state.ldate;
@@ -75,6 +81,9 @@ void restore_screen(program& p, const screen_state& s) {
     f.txt_wavfile.set_text(s.wavfile);
     f.chk_value.set_value(s.chk_value);
     f.chk_typeit.set_value(s.chk_typeit);
+    f.chk_hotkey.set_value(s.chk_hotkey);
+    f.chk_whole.set_value(s.chk_whole);
+    f.txt_hotkey.set_text(s.hotkey);
     if (s.ldate_on >= 0 && !f.opt_ldate(s.ldate_on).value())
         f.opt_ldate(s.ldate_on).set_value(true);
     if (s.sdate_on >= 0 && !f.opt_sdate(s.sdate_on).value())

@@ -92,6 +92,9 @@ bool write_options(program& p) {
         {"ldate", p.state.ldate},
         {"sdate", p.state.sdate},
         {"chk_typeit", std::to_string(f.chk_typeit.value())},
+        {"chk_hotkey", std::to_string(f.chk_hotkey.value())},
+        {"hotkey", f.txt_hotkey.text()},
+        {"chk_whole", std::to_string(f.chk_whole.value())},
     };
     for (const auto& [name, value] : options) {
         // A sound path is kept whole, however long.

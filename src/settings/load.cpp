@@ -6,6 +6,7 @@
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
+#include "picker/hotkey.h"
 #include "store/items.h"
 #include "store/store.h"
 
@@ -120,6 +121,17 @@ bool check_settings(program& p, list_box& which_list) {
             kept = write_default(p, "chk_typeit", "0") && kept;
     }
     f.chk_typeit.set_value(static_cast<int>(typeit));
+
+    // The hotkey is on unless it was switched off; a missing or damaged combination is the
+    // default one. Neither is written here, so a store of an earlier version stays as it was.
+    std::string hk = trim(read_value(p.store, program_key, "chk_hotkey"));
+    std::optional<long> hotkey_on = read_choice(p.store, "chk_hotkey", 1);
+    f.chk_hotkey.set_value(hk.empty() || !hotkey_on ? 1 : static_cast<int>(*hotkey_on));
+    // Whole copies are off unless switched on.
+    std::optional<long> whole = read_choice(p.store, "chk_whole", 1);
+    f.chk_whole.set_value(whole ? static_cast<int>(*whole) : 0);
+    std::optional<hotkey> combination = parse_hotkey(read_text(p.store, program_key, "hotkey"));
+    f.txt_hotkey.set_text(combination ? hotkey_text(*combination) : default_hotkey);
 
     f.opt_ldate(static_cast<int>(ldate)).set_value(true);
     f.opt_sdate(static_cast<int>(sdate)).set_value(true);

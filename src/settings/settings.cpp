@@ -104,6 +104,8 @@ void wire_settings(program& p) {
     f.txt_caption.on_change = [&p] { txt_caption_change(p); };
     f.txt_text.on_change = [&p] { txt_text_change(p); };
     f.cmd_txt.on_click = [&p] { cmd_txt_click(p); };
+    // Kept by Apply, like the other check boxes; the monitor reads it at each capture.
+    f.chk_whole.on_click = [&p] { p.frmmain.cmd_apply.set_enabled(true); };
 }
 
 }  // namespace pastrel

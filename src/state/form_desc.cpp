@@ -13,6 +13,7 @@ constexpr int items_tab = 0;
 constexpr int text_tab = 1;
 constexpr int settings_tab = 2;
 constexpr int date_tab = 3;
+constexpr int keyboard_tab = 4;
 
 }  // namespace
 
@@ -431,6 +432,89 @@ const form_desc& frmmain_desc() {
              on,
              on},
 
+            // Tab "Keyboard".
+            {"Frame5",
+             -1,
+             k::frame,
+             "Snippet picker",
+             {120, 480, 6255, 1935},
+             "SSTab1",
+             -1,
+             keyboard_tab,
+             -1,
+             on,
+             on},
+            {"chk_hotkey",
+             -1,
+             k::check_box,
+             "Open the snippet picker with this key:",
+             {120, 360, 3495, 255},
+             "Frame5",
+             -1,
+             keyboard_tab,
+             26,
+             on,
+             on},
+            {"txt_hotkey",
+             -1,
+             k::text_box,
+             "Ctrl+Shift+Insert",
+             {3720, 330, 2295, 315},
+             "Frame5",
+             -1,
+             keyboard_tab,
+             27,
+             on,
+             on},
+            {"Label6",
+             -1,
+             k::label,
+             "To change the key, click the box and press the keys you want. In the picker, "
+             "type a few letters of a snippet's caption or text, move with the arrow keys and "
+             "press Enter; Escape closes it.",
+             {120, 840, 6015, 855},
+             "Frame5",
+             -1,
+             keyboard_tab,
+             -1,
+             on,
+             on},
+
+            {"Frame6",
+             -1,
+             k::frame,
+             "Clipboard monitor",
+             {120, 2520, 6255, 1095},
+             "SSTab1",
+             -1,
+             keyboard_tab,
+             -1,
+             on,
+             on},
+            {"chk_whole",
+             -1,
+             k::check_box,
+             "Keep the whole copied text",
+             {120, 360, 4695, 255},
+             "Frame6",
+             -1,
+             keyboard_tab,
+             28,
+             on,
+             on},
+            {"Label7",
+             -1,
+             k::label,
+             "A new snippet then holds all of the copy (up to 1 MB) instead of its first 100 "
+             "characters; its caption is still the first 100.",
+             {120, 660, 6015, 375},
+             "Frame6",
+             -1,
+             keyboard_tab,
+             -1,
+             on,
+             on},
+
             // The popup menu, in display order.
             {"mnu_current", -1, k::menu_entry, "Current Objects", {}, nullptr, -1, -1, -1, on, off},
             {"mnu_about", -1, k::menu_entry, "About", {}, "mnu_current", -1, -1, -1, on, on},
@@ -489,6 +573,22 @@ const form_desc& about_desc() {
              on,
              on},
             {"cmdOk", -1, k::button, "OK", {3120, 3720, 1035, 350}, nullptr, -1, -1, 0, on, on},
+        },
+    };
+    return desc;
+}
+
+const form_desc& picker_desc() {
+    static const form_desc desc{
+        "frmpicker",
+        "Pastrel",
+        4800,
+        4440,
+        -1,
+        -1,
+        {
+            {"txt_search", -1, k::text_box, "", {120, 120, 4560, 315}, nullptr, -1, -1, 0, on, on},
+            {"lst_picker", -1, k::list_box, "", {120, 480, 4560, 3840}, nullptr, -1, -1, 1, on, on},
         },
     };
     return desc;

@@ -35,6 +35,8 @@ struct form_desc {
 
 const form_desc& frmmain_desc();
 const form_desc& about_desc();
+// The snippet picker: a search box over the list of matching snippets and dates.
+const form_desc& picker_desc();
 
 // Creates every control of `desc` on `f`, with its design values.
 void build_form(form& f, const form_desc& desc);

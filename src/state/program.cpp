@@ -42,6 +42,9 @@ frmmain_form::frmmain_form()
       chk_value(get<check_box>(*this, "chk_value")),
       chk_typeit(get<check_box>(*this, "chk_typeit")),
       cmd_text(get<button>(*this, "cmd_text")),
+      chk_hotkey(get<check_box>(*this, "chk_hotkey")),
+      txt_hotkey(get<text_box>(*this, "txt_hotkey")),
+      chk_whole(get<check_box>(*this, "chk_whole")),
       mnu_current(get<menu_entry>(*this, "mnu_current")),
       mnu_about(get<menu_entry>(*this, "mnu_about")),
       mnu_settings(get<menu_entry>(*this, "mnu_settings")),
@@ -56,7 +59,8 @@ frmmain_form::frmmain_form()
     tim_clip.interval = 10;
     txt_caption.max_length = 200;
     txt_text.multi_line = true;
-    SSTab1.tabs = {"Items/Caption", "Items Text", "Settings", "Date"};
+    SSTab1.tabs = {"Items/Caption", "Items Text", "Settings", "Date", "Keyboard"};
+    txt_hotkey.hotkey_field = true;
     mnu_about.is_default = true;
 }
 
@@ -92,6 +96,16 @@ about_form::about_form()
     lbltxt.bold = true;
     cmdOk.is_default = true;
     Text1.read_only_look = true;
+    dialog_border = true;
+}
+
+// A small window of its own at the pointer, without a taskbar button.
+picker_form::picker_form()
+    : described_form(picker_desc()),
+      txt_search(get<text_box>(*this, "txt_search")),
+      lst_picker(get<list_box>(*this, "lst_picker")) {
+    txt_search.max_length = 200;
+    at_pointer = true;
     dialog_border = true;
 }
 

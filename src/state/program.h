@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/control.h"
+#include "picker/picker.h"
 #include "platform/platform.h"
 #include "state/form_desc.h"
 #include "store/items.h"
@@ -50,6 +51,9 @@ struct frmmain_form : described_form {
     check_box& chk_value;
     check_box& chk_typeit;
     button& cmd_text;
+    check_box& chk_hotkey;
+    text_box& txt_hotkey;
+    check_box& chk_whole;
     control_array<option_button> opt_ldate;
     control_array<option_button> opt_sdate;
     menu_entry& mnu_current;
@@ -65,6 +69,13 @@ struct frmmain_form : described_form {
     std::function<void(menu_entry&)> on_menu_item_loaded;
     // The popup's entries in display order, the loaded items by index after the head.
     std::vector<menu_entry*> popup_entries() const;
+};
+
+// The snippet picker, opened by the global hotkey.
+struct picker_form : described_form {
+    picker_form();
+    text_box& txt_search;
+    list_box& lst_picker;
 };
 
 // The About box.
@@ -107,6 +118,16 @@ struct program_state {
     // Store index of each row of lst_items: rows skip the holes of blank captions, so row
     // and index differ once the store has one. Rows added with Add have index -1.
     std::vector<int> row_index;
+    // The picker's rows while it is open: what the search box matches, and for each row the
+    // store index of its snippet, or -1 / -2 for the long / short date.
+    std::unique_ptr<picker_list> picker;
+    std::vector<int> picker_source;
+    // The window that was in front when the hotkey was pressed: where the picker delivers.
+    window_handle picker_target;
+    // The user has been told that the hotkey is held by another program, for this key.
+    std::string told_hotkey_taken;
+    // Start-up has finished: from now on a change of the hotkey settings takes effect.
+    bool hotkey_ready = false;
     // The user has been told once that the store does not keep changes.
     bool told_store_unwritable = false;
     // The store refused a change and the user has not been told yet.
@@ -122,6 +143,7 @@ struct program {
     program_state state;
     frmmain_form frmmain;
     about_form FrmAproposA;
+    picker_form frmpicker;
 };
 
 }  // namespace pastrel

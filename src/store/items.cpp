@@ -180,14 +180,16 @@ long next_free_index(store_backend& store) {
 }
 
 // The text goes first and the caption, which makes the item show, after it; Number last.
-bool append_item(store_backend& store, long index, const std::string& text) {
+bool append_item(store_backend& store, long index, const std::string& text, bool whole) {
     const std::string key = item_key(index);
     store_group group(store);
     if (store.has_transactions() && !group.atomic())
         return false;
     make_key(store, key);
-    bool ok = write_value(store, key, text_value, text) &&
-              write_value(store, key, caption_value, text) &&
+    bool text_ok = whole ? write_whole(store, key, text_value, text) &&
+                               write_value(store, key, size_value, size_of(text))
+                         : write_value(store, key, text_value, text);
+    bool ok = text_ok && write_value(store, key, caption_value, text) &&
               write_value(store, program_key, number_value, std::to_string(index));
     ok = group.end(ok);
     // Without transactions a refused write may leave the caption stored; blanked again, the

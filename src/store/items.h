@@ -51,7 +51,8 @@ std::vector<item_rec> read_menu_items(store_backend& store, int top);
 long next_free_index(store_backend& store);
 // Stores a captured text (cut to what the store keeps) as item `index` and makes it the
 // top. False, with no half item left showing, when the store refused a write.
-bool append_item(store_backend& store, long index, const std::string& text);
+// With `whole`, the text is kept whole (the caption is still its first characters).
+bool append_item(store_backend& store, long index, const std::string& text, bool whole = false);
 
 // Appends whole items, each at the next index whose caption is free, and makes the last one
 // the top. On a store with transactions all land or none; on one without, a refusal leaves

@@ -114,7 +114,7 @@ void mnu_settings_click(program& p) {
 
 void resume_timer(program& p) {
     frmmain_form& f = p.frmmain;
-    if (p.state.ended || f.visible() || p.FrmAproposA.visible())
+    if (p.state.ended || f.visible() || p.FrmAproposA.visible() || p.frmpicker.visible())
         return;
     if (f.chk_value.checked() || f.chk_typeit.checked())
         f.tim_clip.set_enabled(true);

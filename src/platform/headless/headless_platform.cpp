@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -30,6 +31,14 @@ bool headless_platform::set_clipboard_text(const std::string& text) {
     clipboard = text;
     clipboard_own = true;
     clipboard_secret = false;
+    return true;
+}
+
+bool headless_platform::set_hotkey(const std::optional<hotkey>& key) {
+    listening.reset();
+    if (key && std::find(taken_hotkeys.begin(), taken_hotkeys.end(), *key) != taken_hotkeys.end())
+        return false;
+    listening = key;
     return true;
 }
 

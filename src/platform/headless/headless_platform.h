@@ -37,6 +37,8 @@ class headless_platform : public platform {
     window_handle desktop{1};
     std::set<std::uintptr_t> shell_windows;
     bool refuse_keys = false;
+    // Combinations another program holds: set_hotkey refuses them.
+    std::vector<hotkey> taken_hotkeys;
     // Another program keeps the clipboard: every write to it fails.
     bool refuse_clipboard = false;
     // Chooses a line of the popup by its position; -1 dismisses it.
@@ -61,6 +63,8 @@ class headless_platform : public platform {
     int beeps = 0;
     std::vector<tray_request> tray_calls;
     std::vector<std::vector<std::string>> popups;  // the text of each popup's lines
+    // The hotkey listened for now, if any.
+    std::optional<hotkey> listening;
     std::vector<std::string> modal_forms;
     std::vector<std::string> started_programs;
     std::vector<form*> attached;
@@ -79,6 +83,7 @@ class headless_platform : public platform {
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
+    bool set_hotkey(const std::optional<hotkey>& key) override;
     void play_sound(const std::string& path) override { sounds.push_back(path); }
     void beep() override { ++beeps; }
     box_answer message_box(const box_request& box) override;

@@ -56,6 +56,8 @@ class win32_platform : public platform {
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
+    // NOT YET BUILT: the global hotkey of this desktop.
+    bool set_hotkey(const std::optional<hotkey>&) override { return true; }
 
     void play_sound(const std::string& path) override;
     void beep() override;

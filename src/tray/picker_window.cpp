@@ -1,0 +1,205 @@
+#include "tray/picker_window.h"
+
+#include "forms/msgbox.h"
+#include "forms/text.h"
+#include "picker/hotkey.h"
+#include "tray/deliver.h"
+#include "tray/menu.h"
+
+namespace pastrel {
+
+const char* const hotkey_taken_message =
+    "Pastrel cannot open its snippet picker with %s: another program already uses that key. "
+    "Pastrel keeps running in the tray; choose another key on the Keyboard tab of the "
+    "settings window.";
+
+namespace {
+
+constexpr int long_date_row = -1;
+constexpr int short_date_row = -2;
+// Characters of a snippet's text shown beside its caption.
+constexpr std::size_t detail_length = 60;
+
+// The start of a text on one line, for the dimmed column.
+std::string detail_of(const std::string& text) {
+    std::string line;
+    for (char c : first_chars(text, detail_length)) {
+        if (c == '\r' || c == '\n' || c == '\t') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+void show_rows(program& p) {
+    picker_form& w = p.frmpicker;
+    const picker_list& list = *p.state.picker;
+    std::vector<std::string> rows, details;
+    rows.reserve(list.shown().size());
+    details.reserve(list.shown().size());
+    for (int i : list.shown()) {
+        const picker_row& r = list.filter().rows()[static_cast<std::size_t>(i)];
+        rows.push_back(r.caption);
+        details.push_back(detail_of(r.text));
+    }
+    w.lst_picker.set_rows(std::move(rows), std::move(details));
+    if (list.selected() >= 0)
+        w.lst_picker.set_list_index(list.selected());
+}
+
+}  // namespace
+
+void open_picker(program& p) {
+    picker_form& w = p.frmpicker;
+    program_state& s = p.state;
+    if (w.visible()) {
+        w.txt_search.set_focus();
+        return;
+    }
+    // The window in front now is where the text goes; the program's own windows and the
+    // shell are not, and then the one the monitor last saw is.
+    window_handle front = p.plat.foreground_window();
+    s.picker_target = front && !p.plat.is_shell_or_own(front) ? front : s.last_window;
+    p.frmmain.tim_clip.set_enabled(false);
+    set_dates(p);
+    fill_menu(p);
+
+    std::vector<picker_row> rows;
+    s.picker_source.clear();
+    for (int i = 0; i < static_cast<int>(s.item_table.size()); ++i) {
+        const item_rec& item = s.item_table[static_cast<std::size_t>(i)];
+        if (item.caption.empty() || item.caption == "-")
+            continue;
+        rows.push_back({item.caption, item.text});
+        s.picker_source.push_back(i);
+    }
+    frmmain_form& f = p.frmmain;
+    rows.push_back({f.mnu_date.caption(), std::string()});
+    s.picker_source.push_back(long_date_row);
+    rows.push_back({f.mnu_sdate.caption(), std::string()});
+    s.picker_source.push_back(short_date_row);
+    s.picker = std::make_unique<picker_list>(std::move(rows));
+
+    w.txt_search.set_text("");
+    show_rows(p);
+    w.set_visible(true);
+    w.txt_search.set_focus();
+}
+
+void txt_search_change(program& p) {
+    if (!p.state.picker)
+        return;
+    p.state.picker->set_query(p.frmpicker.txt_search.text());
+    show_rows(p);
+}
+
+bool txt_search_special_key(program& p, special_key key) {
+    if (!p.state.picker)
+        return false;
+    static const picker_key keys[] = {picker_key::up,        picker_key::down,  picker_key::page_up,
+                                      picker_key::page_down, picker_key::home,  picker_key::end,
+                                      picker_key::enter,     picker_key::escape};
+    picker_list& list = *p.state.picker;
+    switch (list.key(keys[static_cast<int>(key)])) {
+        case picker_list::outcome::deliver:
+            deliver_picked(p);
+            break;
+        case picker_list::outcome::close:
+            close_picker(p);
+            break;
+        case picker_list::outcome::none:
+            if (list.selected() >= 0)
+                p.frmpicker.lst_picker.set_list_index(list.selected());
+            break;
+    }
+    return true;
+}
+
+void deliver_picked(program& p) {
+    program_state& s = p.state;
+    if (!s.picker)
+        return;
+    // A row the user clicked counts as the selected one.
+    int row = p.frmpicker.lst_picker.list_index();
+    if (row >= 0)
+        s.picker->select(row);
+    std::optional<int> chosen = s.picker->chosen();
+    close_picker(p);
+    if (!chosen)
+        return;
+    int source = s.picker_source[static_cast<std::size_t>(*chosen)];
+    // The picker is gone before anything is typed, so the keys reach the target.
+    s.last_window = s.picker_target;
+    if (source == long_date_row)
+        mnu_date_click(p);
+    else if (source == short_date_row)
+        mnu_sdate_click(p);
+    else
+        mnu_items_click(p, source);
+    resume_timer(p);
+}
+
+void close_picker(program& p) {
+    p.frmpicker.set_visible(false);
+    p.state.picker.reset();
+    p.frmpicker.lst_picker.clear();
+    resume_timer(p);
+}
+
+void apply_hotkey(program& p) {
+    frmmain_form& f = p.frmmain;
+    std::optional<hotkey> key;
+    if (f.chk_hotkey.checked())
+        key = parse_hotkey(f.txt_hotkey.text());
+    if (p.plat.set_hotkey(key) || !key) {
+        p.state.told_hotkey_taken.clear();
+        return;
+    }
+    std::string name = hotkey_text(*key);
+    if (p.state.told_hotkey_taken == name)
+        return;
+    p.state.told_hotkey_taken = name;
+    std::string message = hotkey_taken_message;
+    message.replace(message.find("%s"), 2, name);
+    msg_box(p.plat, message, mb_information, "Varnock Pastrel");
+}
+
+// The check box and the key field are live settings, like the others of the window: the
+// hotkey changes at once, and Apply keeps it.
+void chk_hotkey_click(program& p) {
+    p.frmmain.cmd_apply.set_enabled(true);
+    if (p.state.hotkey_ready)
+        apply_hotkey(p);
+}
+
+void txt_hotkey_change(program& p) {
+    if (!parse_hotkey(p.frmmain.txt_hotkey.text()))
+        return;
+    p.frmmain.cmd_apply.set_enabled(true);
+    if (p.state.hotkey_ready)
+        apply_hotkey(p);
+}
+
+void wire_picker(program& p) {
+    picker_form& w = p.frmpicker;
+    w.txt_search.on_change = [&p] { txt_search_change(p); };
+    w.txt_search.on_special_key = [&p](special_key k) { return txt_search_special_key(p, k); };
+    w.lst_picker.on_dbl_click = [&p] { deliver_picked(p); };
+    w.on_deactivate = [&p] {
+        if (p.frmpicker.visible())
+            close_picker(p);
+    };
+    // Closing it with its close box only hides it.
+    w.on_query_unload = [&p](bool& cancel, int) {
+        cancel = true;
+        close_picker(p);
+    };
+    p.plat.on_hotkey = [&p] { open_picker(p); };
+    p.frmmain.chk_hotkey.on_click = [&p] { chk_hotkey_click(p); };
+    p.frmmain.txt_hotkey.on_change = [&p] { txt_hotkey_change(p); };
+}
+
+}  // namespace pastrel
