@@ -156,9 +156,15 @@ int run_picker_time(DWORD pid, int runs) {
             return fail("the hotkey opened no picker");
         std::printf("%.1f\n", ms_since(t0));
         std::fflush(stdout);
+        // Escape goes to the window in front, once the picker is there.
+        for (int w = 0; w < 2000 && GetForegroundWindow() != picker; ++w)
+            Sleep(1);
         press_chord({VK_ESCAPE});
         if (!wait_hidden(picker, 10000))
             return fail("the picker stayed open");
+        // Wine's X11 driver without a window manager holds the program for a while after a
+        // window goes away: the next press waits until the program answers again.
+        send_and_wait(picker, WM_NULL);
         Sleep(300);
     }
     return 0;
@@ -282,6 +288,8 @@ int main(int argc, char** argv) {
         press_chord(hotkey_keys);
         if (!picker || !wait_visible(picker, 5000))
             return fail("the hotkey opened no picker");
+        for (int w = 0; w < 2000 && GetForegroundWindow() != picker; ++w)
+            Sleep(1);
         if (argc > 2) {
             wchar_t text[256] = {};
             MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, text, 256);
