@@ -686,6 +686,9 @@ TEST_F(e2e_picker, the_hotkey_opens_the_picker_and_enter_types_the_snippet_found
     ASSERT_NE(picker, nullptr);
     for (int i = 0; i < 200 && GetForegroundWindow() != picker; ++i)
         Sleep(10);
+    // A user's click comes after the picker has settled in front (in its first half second
+    // it takes the foreground back from a window manager that returns it).
+    Sleep(700);
     SetForegroundWindow(notepad);
     EXPECT_TRUE(wait_hidden(picker, 5000)) << "the picker stayed open behind notepad";
     Sleep(300);

@@ -105,6 +105,7 @@ void form_window::show(bool visible) {
     if (form_.at_pointer)
         place_at_pointer();
     ShowWindow(hwnd_, SW_SHOW);
+    shown_at_ = GetTickCount();
     SetForegroundWindow(hwnd_);
     HWND focus = GetFocus();
     if (!focus || GetAncestor(focus, GA_ROOT) != hwnd_)

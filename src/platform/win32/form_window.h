@@ -60,6 +60,8 @@ class form_window : public form_view {
     // `result` set when the message was handled there.
     bool handle_view_extras(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     void place_at_pointer();
+    // When the window was last shown, for its deactivation.
+    DWORD shown_at_ = 0;
     void on_command(int id, int code);
     void on_notify(const NMHDR& hdr);
     void on_timer(UINT_PTR id);

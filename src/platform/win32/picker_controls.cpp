@@ -269,6 +269,13 @@ bool form_window::handle_view_extras(UINT msg, WPARAM wp, LPARAM lp, LRESULT& re
             return false;
         case check_deactivated_message: {
             HWND front = GetForegroundWindow();
+            // A window manager may hand the focus back to the window that had it while a
+            // newly shown window settles: the window takes it again instead of closing.
+            if (IsWindowVisible(hwnd_) && front != hwnd_ && GetTickCount() - shown_at_ < 500) {
+                SetForegroundWindow(hwnd_);
+                result = 0;
+                return true;
+            }
             if (IsWindowVisible(hwnd_) && form_.visible() && front != hwnd_ &&
                 GetAncestor(front, GA_ROOTOWNER) != hwnd_ && GetWindow(front, GW_OWNER) != hwnd_)
                 form_.deactivate();
