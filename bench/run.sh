@@ -54,6 +54,7 @@ if [ "${1:-}" = all ]; then
     bench/win32_memory.sh
     bench/win32_store.sh
     bench/win32_popup.sh
+    bench/win32_picker.sh
     bench/win32_typing.sh 2000
     bench/win32_idle.sh
     echo

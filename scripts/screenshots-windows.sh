@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Screenshots of the Windows program under Wine in a private Xvfb display: each of the four
-# tabs of the settings window (the first also with a row selected), the popup menu and the
-# About box, cut to the window, in build/screenshots-windows/ (the full screen as well, as
-# *-screen.png).
+# Screenshots of the Windows program under Wine in a private Xvfb display: each of the five
+# tabs of the settings window (the first also with a row selected), the popup menu, the
+# snippet picker (also narrowed by a search) and the About box, cut to the window, in
+# build/screenshots-windows/ (the full screen as well, as *-screen.png).
 #   scripts/screenshots-windows.sh [DPI]    DPI of the Wine desktop, 96 when not given; at
 #                                           another DPI the folder is screenshots-windows-DPI
 set -euo pipefail
@@ -12,7 +12,7 @@ dpi="${1:-96}"
 out=build/screenshots-windows
 [ "$dpi" != 96 ] && out="$out-$dpi"
 cmake --preset win32 >/dev/null
-cmake --build build/win32 -j"$(nproc)" >/dev/null
+cmake --build build/win32 -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
 
 . tests/win32/wine_env.sh
 trap wine_env_stop EXIT
@@ -36,7 +36,7 @@ reg add "$key" /v wavfile /t REG_SZ /d 'c:\windows\ding.wav' /f
 i=0
 for caption in "Greeting" "Signature" "Home address"; do
     reg add "$key\\$i" /v Caption /t REG_SZ /d "$caption" /f
-    reg add "$key\\$i" /v Text /t REG_SZ /d "Text of $caption" /f
+    reg add "$key\\$i" /v Text /t REG_SZ /d "Text of $caption, as it is typed" /f
     i=$((i + 1))
 done
 
@@ -54,8 +54,8 @@ if popup="$(probe popup | tr -d '\r')"; then
 fi
 rect="$(probe settings | tr -d '\r')"
 sleep 0.5
-names=(items-caption items-text settings date)
-for t in 0 1 2 3; do
+names=(items-caption items-text settings date keyboard)
+for t in 0 1 2 3 4; do
     probe tab "$t"
     sleep 0.5
     shoot "tab$((t + 1))-${names[$t]}" "$rect"
@@ -67,6 +67,18 @@ shoot tab1-items-caption-row-selected "$rect"
 probe tab 1
 sleep 0.5
 shoot tab2-items-text-row-selected "$rect"
+# The picker opens at the pointer, here beside the settings window.
+xdotool mousemove 700 120
+if picker="$(probe picker | tr -d '\r')"; then
+    sleep 0.5
+    shoot picker "$picker"
+    probe close-picker || true
+fi
+if picker="$(probe picker ad | tr -d '\r')"; then
+    sleep 0.5
+    shoot picker-search "$picker"
+    probe close-picker || true
+fi
 # The About box opens above the settings window.
 if about="$(probe about | tr -d '\r')"; then
     sleep 0.5

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace pastrel_driver {
@@ -185,6 +186,71 @@ void type_in_popup(int downs) {
         press(VK_DOWN);
     press(VK_RETURN);
     SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+void press_chord(const std::vector<WORD>& keys) {
+    std::vector<INPUT> events;
+    auto event = [](WORD vk, DWORD flags) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        switch (vk) {
+            case VK_INSERT:
+            case VK_DELETE:
+            case VK_HOME:
+            case VK_END:
+            case VK_PRIOR:
+            case VK_NEXT:
+            case VK_UP:
+            case VK_DOWN:
+            case VK_LEFT:
+            case VK_RIGHT:
+                flags |= KEYEVENTF_EXTENDEDKEY;
+                break;
+            default:
+                break;
+        }
+        in.ki.dwFlags = flags;
+        return in;
+    };
+    for (WORD vk : keys)
+        events.push_back(event(vk, 0));
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+        events.push_back(event(*it, KEYEVENTF_KEYUP));
+    SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+}
+
+void type_text(const std::wstring& text) {
+    std::vector<INPUT> events;
+    for (wchar_t c : text) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wScan = static_cast<WORD>(c);
+        in.ki.dwFlags = KEYEVENTF_UNICODE;
+        events.push_back(in);
+        in.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        events.push_back(in);
+    }
+    SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+}
+
+// LB_GETTEXT's buffer crosses the process boundary for a list box that keeps its strings.
+std::vector<std::wstring> list_rows(HWND list) {
+    std::vector<std::wstring> rows;
+    int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        int len = static_cast<int>(SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));
+        std::wstring row(static_cast<std::size_t>(std::max(len, 0)) + 1, L'\0');
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&row[0]));
+        row.resize(wcsnlen(row.c_str(), row.size()));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+int list_selection(HWND list) {
+    return static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
 }
 
 // Wine starts a Linux program named by its path on drive Z:, the root of the file system.

@@ -85,6 +85,17 @@ HWND find_descendant(HWND parent, const wchar_t* cls);
 // Sends a message and waits until the window's thread has handled it.
 void send_and_wait(HWND hwnd, UINT msg);
 
+// Presses the keys together as a user does (SendInput): each one down in order, then up
+// in the reverse order. Insert, Delete, Home, End, the pages and the arrows are sent as the
+// keys of the navigation block.
+void press_chord(const std::vector<WORD>& keys);
+// Types the text as characters (SendInput, Unicode), whatever the keyboard layout.
+void type_text(const std::wstring& text);
+// The rows of another process's list box (LB_GETCOUNT and LB_GETTEXT).
+std::vector<std::wstring> list_rows(HWND list);
+// The selected row of another process's list box, -1 for none.
+int list_selection(HWND list);
+
 // Milliseconds since `t0`, a QueryPerformanceCounter reading.
 double ms_since(const LARGE_INTEGER& t0);
 

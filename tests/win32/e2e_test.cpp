@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "driver.h"
+
+#include <commctrl.h>
 #include "typing/typing.h"
 
 namespace pastrel_driver {
@@ -606,6 +608,222 @@ TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
     end_process_of(notepad);
     close(editor);
     EXPECT_EQ(got, text);
+}
+
+// The snippet picker, opened with the hotkey pressed as a user presses it (SendInput from
+// this process) while notepad is in front.
+const std::vector<WORD> default_hotkey_keys = {VK_CONTROL, VK_SHIFT, VK_INSERT};
+
+class e2e_picker : public e2e_test {
+  protected:
+    void TearDown() override {
+        if (notepad)
+            end_process_of(notepad);
+        close(editor);
+        e2e_test::TearDown();
+    }
+
+    // Notepad started and in front, as the window the user types in.
+    void notepad_in_front() {
+        editor = start(L"C:\\windows\\notepad.exe");
+        notepad = wait_notepad(10000);
+        ASSERT_NE(notepad, nullptr) << "notepad did not start";
+        SetForegroundWindow(notepad);
+        for (int i = 0; i < 200 && GetForegroundWindow() != notepad; ++i)
+            Sleep(10);
+        ASSERT_EQ(GetForegroundWindow(), notepad);
+    }
+
+    // The picker window after the keys, or null when none showed within `ms`.
+    HWND press_hotkey(const std::vector<WORD>& keys = default_hotkey_keys, DWORD ms = 5000) {
+        press_chord(keys);
+        return find_window(prog.pi.dwProcessId, L"Pastrel", ms);
+    }
+
+    // The list's rows once they are `expected` (or what they are after a few seconds).
+    static std::vector<std::wstring> rows_once(HWND list,
+                                               const std::vector<std::wstring>& expected) {
+        std::vector<std::wstring> rows;
+        for (int i = 0; i < 300; ++i) {
+            rows = list_rows(list);
+            if (rows == expected)
+                break;
+            Sleep(10);
+        }
+        return rows;
+    }
+
+    running editor;
+    HWND notepad = nullptr;
+};
+
+// Typing narrows the list to the rows that match, the first one selected, and Enter types
+// that snippet into the window that was in front. Separators are no rows; the two dates
+// come after the snippets.
+TEST_F(e2e_picker, the_hotkey_opens_the_picker_and_enter_types_the_snippet_found) {
+    const std::wstring signature = L"Best regards,\r\n\tMax M\u00fcller \u20ac";
+    seed({{L"Greeting", L"Hello, World!"},
+          {L"-", L""},
+          {L"Address", L"12 Main Street"},
+          {L"Signature", signature}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    notepad_in_front();
+    set_clipboard_text(L"untouched");
+
+    HWND picker = press_hotkey();
+    ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
+    HWND list = find_child(picker, L"ListBox");
+    HWND search = find_child(picker, L"Edit");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(search, nullptr);
+    std::vector<std::wstring> rows = list_rows(list);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(std::vector<std::wstring>(rows.begin(), rows.begin() + 3),
+              (std::vector<std::wstring>{L"Greeting", L"Address", L"Signature"}));
+    EXPECT_EQ(list_selection(list), 0);
+    for (int i = 0; i < 200 && GetForegroundWindow() != picker; ++i)
+        Sleep(10);
+    EXPECT_EQ(GetForegroundWindow(), picker);
+    EXPECT_EQ(focus_of(picker), search);
+
+    // The picker opens at the pointer, inside the screen.
+    POINT at{};
+    GetCursorPos(&at);
+    RECT r;
+    GetWindowRect(picker, &r);
+    EXPECT_TRUE(r.left == at.x || r.right == GetSystemMetrics(SM_CXSCREEN))
+        << r.left << " " << at.x;
+
+    type_text(L"SIG");
+    EXPECT_EQ(rows_once(list, {L"Signature"}), std::vector<std::wstring>{L"Signature"});
+    EXPECT_EQ(list_selection(list), 0);
+    press_chord({VK_RETURN});
+    EXPECT_TRUE(wait_hidden(picker, 5000)) << "Enter left the picker open";
+    std::wstring got = settled_text(notepad, signature.size());
+    EXPECT_EQ(got, signature);
+    EXPECT_EQ(clipboard_text(), L"untouched");
+
+    // Again, then Down to the second row and Escape: nothing is delivered.
+    SetForegroundWindow(notepad);
+    picker = press_hotkey();
+    ASSERT_NE(picker, nullptr) << "the hotkey opened no picker the second time";
+    EXPECT_EQ(window_text(search), L"");
+    EXPECT_EQ(list_rows(list).size(), 5u);
+    press_chord({VK_DOWN});
+    for (int i = 0; i < 200 && list_selection(list) != 1; ++i)
+        Sleep(10);
+    EXPECT_EQ(list_selection(list), 1);
+    press_chord({VK_ESCAPE});
+    EXPECT_TRUE(wait_hidden(picker, 5000)) << "Escape left the picker open";
+    Sleep(500);
+    EXPECT_EQ(window_text(find_child(notepad, L"Edit")), signature);
+
+    // Once more, and a click elsewhere (notepad comes to the front): it closes, nothing
+    // delivered.
+    picker = press_hotkey();
+    ASSERT_NE(picker, nullptr);
+    for (int i = 0; i < 200 && GetForegroundWindow() != picker; ++i)
+        Sleep(10);
+    // A user's click comes after the picker has settled in front (in its first half second
+    // it takes the foreground back from a window manager that returns it).
+    Sleep(700);
+    SetForegroundWindow(notepad);
+    EXPECT_TRUE(wait_hidden(picker, 5000)) << "the picker stayed open behind notepad";
+    Sleep(300);
+    EXPECT_EQ(window_text(find_child(notepad, L"Edit")), signature);
+    EXPECT_EQ(clipboard_text(), L"untouched");
+    EXPECT_EQ(wait_exit(prog, 0), -1);
+}
+
+// Another program holds the combination: the program says so once, naming it and the place
+// to change it, and runs on with its icon; the key reaches the other program.
+TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_on) {
+    HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(own, 7, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT));
+    start_program();
+    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
+    std::wstring message = window_text(GetDlgItem(box, 0xFFFF));
+    EXPECT_NE(message.find(L"Ctrl+Shift+Insert"), std::wstring::npos) << message.size();
+    EXPECT_NE(message.find(L"Keyboard tab"), std::wstring::npos);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(wait_hidden(box, 5000));
+    EXPECT_EQ(wait_exit(prog, 0), -1) << "the program ended";
+    EXPECT_TRUE(icon_present(tray));
+
+    press_chord(default_hotkey_keys);
+    bool heard = false;
+    MSG msg;
+    for (int i = 0; i < 200 && !heard; ++i) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            heard = heard || msg.message == WM_HOTKEY;
+        Sleep(10);
+    }
+    EXPECT_TRUE(heard) << "the key did not reach the program that holds it";
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Pastrel", 300), nullptr);
+    // The message came once.
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 300), nullptr);
+    UnregisterHotKey(own, 7);
+    DestroyWindow(own);
+}
+
+// The Keyboard tab's hotkey field shows the combination and takes a new one pressed in it:
+// the new key opens the picker at once and the old one no longer does; Apply stores it. A
+// combination without Ctrl, Alt or the Windows key is not taken.
+TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey) {
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    select_tab(settings, 4);
+    HWND field = find_child(settings, L"msctls_hotkey32");
+    ASSERT_NE(field, nullptr) << "no hotkey control on the settings window";
+    for (int i = 0; i < 200 && !IsWindowVisible(field); ++i)
+        Sleep(10);
+    ASSERT_TRUE(IsWindowVisible(field));
+    EXPECT_EQ(LOWORD(SendMessageW(field, HKM_GETHOTKEY, 0, 0)),
+              MAKEWORD(VK_INSERT, HOTKEYF_CONTROL | HOTKEYF_SHIFT | HOTKEYF_EXT));
+
+    // A click into the field, as the label tells the user, then the keys.
+    SetForegroundWindow(settings);
+    RECT r;
+    GetWindowRect(field, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, click, sizeof(INPUT));
+    for (int i = 0; i < 200 && focus_of(settings) != field; ++i)
+        Sleep(10);
+    ASSERT_EQ(focus_of(settings), field);
+    press_chord({VK_CONTROL, VK_MENU, VK_F9});
+    for (int i = 0; i < 200 && LOBYTE(SendMessageW(field, HKM_GETHOTKEY, 0, 0)) != VK_F9; ++i)
+        Sleep(10);
+    EXPECT_EQ(LOWORD(SendMessageW(field, HKM_GETHOTKEY, 0, 0)),
+              MAKEWORD(VK_F9, HOTKEYF_CONTROL | HOTKEYF_ALT));
+    // Shift and a letter would take a letter from every program.
+    press_chord({VK_SHIFT, 'A'});
+    Sleep(300);
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"&Apply"), BM_CLICK, 0, 0);
+    for (int i = 0; i < 300 && reg_read(program_key, L"hotkey") != L"Ctrl+Alt+F9"; ++i)
+        Sleep(10);
+    EXPECT_EQ(reg_read(program_key, L"hotkey"), L"Ctrl+Alt+F9");
+
+    running other = start(L"C:\\windows\\notepad.exe");
+    notepad = wait_notepad(10000);
+    ASSERT_NE(notepad, nullptr);
+    SetForegroundWindow(notepad);
+    for (int i = 0; i < 200 && GetForegroundWindow() != notepad; ++i)
+        Sleep(10);
+    EXPECT_EQ(press_hotkey(default_hotkey_keys, 1000), nullptr) << "the old key still works";
+    HWND picker = press_hotkey({VK_CONTROL, VK_MENU, VK_F9});
+    ASSERT_NE(picker, nullptr) << "the new key opened no picker";
+    press_chord({VK_ESCAPE});
+    EXPECT_TRUE(wait_hidden(picker, 5000));
+    close(other);
 }
 
 // Runs only on a display without a window manager (see CMakeLists.txt): Wine's icon docked

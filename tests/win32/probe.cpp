@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "driver.h"
 
@@ -22,6 +23,11 @@
 //                        opens and closes the popup menu N times, printing the ms from the
 //                        tray notification to the menu on the screen, one line per run;
 //                        with "changed", the first caption is rewritten before each run
+//   probe picker [TEXT]  presses the hotkey (Ctrl+Shift+Insert, SendInput), types TEXT into
+//                        the picker's search box and prints the picker's rectangle
+//   probe close-picker   presses Escape in the picker
+//   probe picker-time N  opens and closes the picker N times, printing the ms from the
+//                        hotkey press to the picker on the screen, one line per run
 //   probe seed N [NAME=VALUE...]
 //                        stores N snippets of a few hundred characters and the options,
 //                        all 0 unless given (program stopped); 0 removes the program's key
@@ -116,6 +122,55 @@ int run_popup_time(HWND tray, int runs, bool changed) {
         PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1);
         if (!wait_hidden(popup, 10000))
             return fail("the popup stayed open");
+        Sleep(300);
+    }
+    return 0;
+}
+
+// The picker window of the program, shown or not.
+HWND picker_window(DWORD pid) {
+    for (HWND h = FindWindowExW(nullptr, nullptr, L"Pastrel.Form", L"Pastrel"); h;
+         h = FindWindowExW(nullptr, h, L"Pastrel.Form", L"Pastrel")) {
+        if (pid_of(h) == pid)
+            return h;
+    }
+    return nullptr;
+}
+
+// Looked for every millisecond.
+bool wait_visible(HWND hwnd, DWORD ms) {
+    DWORD start = GetTickCount();
+    while (!IsWindowVisible(hwnd)) {
+        if (GetTickCount() - start >= ms)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+const std::vector<WORD> hotkey_keys = {VK_CONTROL, VK_SHIFT, VK_INSERT};
+
+int run_picker_time(DWORD pid, int runs) {
+    HWND picker = picker_window(pid);
+    if (!picker)
+        return fail("no picker window");
+    for (int i = 0; i < runs; ++i) {
+        LARGE_INTEGER t0;
+        QueryPerformanceCounter(&t0);
+        press_chord(hotkey_keys);
+        if (!wait_visible(picker, 30000))
+            return fail("the hotkey opened no picker");
+        std::printf("%.1f\n", ms_since(t0));
+        std::fflush(stdout);
+        // Escape goes to the window in front, once the picker is there.
+        for (int w = 0; w < 2000 && GetForegroundWindow() != picker; ++w)
+            Sleep(1);
+        press_chord({VK_ESCAPE});
+        if (!wait_hidden(picker, 10000))
+            return fail("the picker stayed open");
+        // Wine's X11 driver without a window manager holds the program for a while after a
+        // window goes away: the next press waits until the program answers again.
+        send_and_wait(picker, WM_NULL);
         Sleep(300);
     }
     return 0;
@@ -234,6 +289,31 @@ int main(int argc, char** argv) {
         std::printf("%lu\n", static_cast<unsigned long>(pmc.WorkingSetSize / 1024));
         return 0;
     }
+    if (!std::strcmp(cmd, "picker")) {
+        HWND picker = picker_window(pid);
+        press_chord(hotkey_keys);
+        if (!picker || !wait_visible(picker, 5000))
+            return fail("the hotkey opened no picker");
+        for (int w = 0; w < 2000 && GetForegroundWindow() != picker; ++w)
+            Sleep(1);
+        if (argc > 2) {
+            wchar_t text[256] = {};
+            MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, text, 256);
+            Sleep(300);
+            type_text(text);
+            Sleep(300);
+        }
+        return print_rect(picker);
+    }
+    if (!std::strcmp(cmd, "close-picker")) {
+        HWND picker = picker_window(pid);
+        if (!picker)
+            return fail("no picker");
+        press_chord({VK_ESCAPE});
+        return wait_hidden(picker, 5000) ? 0 : fail("the picker stayed open");
+    }
+    if (!std::strcmp(cmd, "picker-time"))
+        return run_picker_time(pid, argc > 2 ? std::atoi(argv[2]) : 7);
     if (!std::strcmp(cmd, "popup-time"))
         return run_popup_time(tray, argc > 2 ? std::atoi(argv[2]) : 7,
                               argc > 3 && !std::strcmp(argv[3], "changed"));

@@ -7,6 +7,7 @@
 
 #include "forms/view_rules.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/picker_controls.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 
@@ -144,6 +145,12 @@ void form_window::create_widget(control& c) {
         }
         case control_kind::text_box: {
             auto& tb = static_cast<text_box&>(c);
+            if (tb.hotkey_field) {
+                cls = HOTKEY_CLASSW;
+                ex |= WS_EX_CLIENTEDGE;
+                text.clear();
+                break;
+            }
             cls = L"EDIT";
             text = to_wide(tb.text());
             style |= ES_AUTOHSCROLL;
@@ -158,7 +165,9 @@ void form_window::create_widget(control& c) {
         }
         case control_kind::list_box:
             cls = L"LISTBOX";
-            style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | WS_VSCROLL;
+            // Drawn by the form, for the rows' details.
+            style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED |
+                     WS_VSCROLL;
             ex |= WS_EX_CLIENTEDGE;
             text.clear();
             break;
@@ -218,6 +227,10 @@ void form_window::create_widget(control& c) {
             break;
         case control_kind::text_box: {
             auto& tb = static_cast<text_box&>(c);
+            if (tb.hotkey_field) {
+                attach_hotkey_field(w.hwnd, tb);
+                break;
+            }
             SendMessageW(w.hwnd, EM_SETLIMITTEXT, tb.max_length, 0);
             if (look_of(tb).centred)
                 SendMessageW(w.hwnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
@@ -253,6 +266,8 @@ void form_window::layout() {
         else if (font_of(*w.model).bold)
             font = bold_font_;
         SendMessageW(w.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (w.model->kind() == control_kind::list_box)
+            SendMessageW(w.hwnd, LB_SETITEMHEIGHT, 0, list_row_height(w.hwnd, font));
         if (w.model->kind() == control_kind::image) {
             int size = std::min(cx, cy);
             HICON icon = plat_.icon(normal_icon_resource, size);

@@ -6,6 +6,7 @@
 
 #include "forms/view_rules.h"
 #include "platform/win32/dpi.h"
+#include "platform/win32/picker_controls.h"
 #include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 
@@ -66,20 +67,17 @@ void form_window::refresh_rows(list_box& lst) {
     if (!w)
         return;
     ++updating_;
-    int shown = static_cast<int>(SendMessageW(w->hwnd, LB_GETCOUNT, 0, 0));
     const auto& rows = lst.rows();
-    // Rows are added one at a time while the list fills: append instead of redrawing all.
-    if (shown >= 0 && static_cast<std::size_t>(shown) + 1 == rows.size()) {
+    // Rows are added one at a time while the list fills: append instead of redrawing all,
+    // when the rows before the new one are those shown.
+    if (w->rows.size() + 1 == rows.size() &&
+        std::equal(w->rows.begin(), w->rows.end(), rows.begin())) {
         SendMessageW(w->hwnd, LB_ADDSTRING, 0,
                      reinterpret_cast<LPARAM>(to_wide(rows.back()).c_str()));
     } else {
-        SendMessageW(w->hwnd, WM_SETREDRAW, FALSE, 0);
-        SendMessageW(w->hwnd, LB_RESETCONTENT, 0, 0);
-        for (const std::string& row : rows)
-            SendMessageW(w->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(row).c_str()));
-        SendMessageW(w->hwnd, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(w->hwnd, nullptr, TRUE);
+        fill_list_rows(w->hwnd, lst);
     }
+    w->rows = rows;
     SendMessageW(w->hwnd, LB_SETCURSEL, lst.list_index(), 0);
     --updating_;
 }
@@ -104,7 +102,10 @@ void form_window::show(bool visible) {
         return;
     }
     refresh_states();
+    if (form_.at_pointer)
+        place_at_pointer();
     ShowWindow(hwnd_, SW_SHOW);
+    shown_at_ = GetTickCount();
     SetForegroundWindow(hwnd_);
     HWND focus = GetFocus();
     if (!focus || GetAncestor(focus, GA_ROOT) != hwnd_)
@@ -146,7 +147,11 @@ void form_window::changed(control& c, prop p) {
                 set_widget_text(w->hwnd, mnemonic_text(c));
             break;
         case prop::text:
-            if (syncing_ != &c)
+            if (syncing_ == &c)
+                break;
+            if (static_cast<text_box&>(c).hotkey_field)
+                show_hotkey_field(w->hwnd, static_cast<text_box&>(c).text());
+            else
                 set_widget_text(w->hwnd, static_cast<text_box&>(c).text());
             break;
         case prop::value:
@@ -305,7 +310,11 @@ void form_window::on_command(int id, int code) {
         case control_kind::text_box:
             if (code == EN_CHANGE) {
                 auto& tb = static_cast<text_box&>(c);
-                std::string typed = from_wide(widget_text(w->hwnd));
+                // A combination the program cannot listen for is not taken.
+                std::string typed =
+                    tb.hotkey_field ? hotkey_field_text(w->hwnd) : from_wide(widget_text(w->hwnd));
+                if (tb.hotkey_field && typed.empty())
+                    break;
                 control* before = syncing_;
                 syncing_ = &c;
                 tb.set_text(typed);
@@ -322,6 +331,8 @@ void form_window::on_command(int id, int code) {
                 lst.set_list_index(row < lst.list_count() ? row : -1);
                 if (lst.list_index() != row)
                     changed(lst, prop::selection);
+            } else if (code == LBN_DBLCLK) {
+                static_cast<list_box&>(c).dbl_click();
             }
             break;
         default:
@@ -385,6 +396,9 @@ void form_window::on_activate(bool active) {
 }
 
 LRESULT form_window::handle(UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT result = 0;
+    if (handle_view_extras(msg, wp, lp, result))
+        return result;
     switch (msg) {
         case WM_COMMAND:
             if (lp)
@@ -464,6 +478,9 @@ LRESULT CALLBACK
 form_window::edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data) {
     (void)id;
     auto* tb = reinterpret_cast<text_box*>(data);
+    LRESULT taken = 0;
+    if (special_key_message(hwnd, *tb, msg, wp, lp, taken))
+        return taken;
     if (msg == WM_CHAR && tb->on_key_press) {
         char32_t key = static_cast<char32_t>(wp);
         try {

@@ -27,6 +27,7 @@ class form_window : public form_view {
 
     form& model() const { return form_; }
     HWND hwnd() const { return hwnd_; }
+    win32_platform& platform() const { return plat_; }
     void changed(control& c, prop p) override;
     // Keyboard navigation of the form (Tab order, Enter, access keys); true when the
     // message was used up.
@@ -50,6 +51,8 @@ class form_window : public form_view {
         control* model = nullptr;
         HWND hwnd = nullptr;
         int id = 0;
+        // A list box's rows as the widget holds them.
+        std::vector<std::string> rows;
     };
 
     static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -58,6 +61,12 @@ class form_window : public form_view {
     static LRESULT CALLBACK
     frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    // Owner-drawn list rows and the form's deactivation (picker_controls.cpp); true with
+    // `result` set when the message was handled there.
+    bool handle_view_extras(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    void place_at_pointer();
+    // When the window was last shown, for its deactivation.
+    DWORD shown_at_ = 0;
     void on_command(int id, int code);
     void on_notify(const NMHDR& hdr);
     void on_timer(UINT_PTR id);

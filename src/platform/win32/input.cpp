@@ -88,7 +88,7 @@ BOOL CALLBACK find_front_window(HWND hwnd, LPARAM lp) {
 // Until a window in front has been seen that is still there, a look that finds the shell
 // or the program in front takes the top-most ordinary window below them instead.
 window_handle win32_platform::foreground_window() {
-    HWND front = GetForegroundWindow();
+    HWND front = hotkey_front_ && IsWindow(hotkey_front_) ? hotkey_front_ : GetForegroundWindow();
     window_handle w{reinterpret_cast<std::uintptr_t>(front)};
     if (front && (!is_shell_or_own(w) || is_desktop(w))) {
         seen_front_ = front;

@@ -26,7 +26,7 @@ win32_platform::win32_platform(HINSTANCE instance)
     the_platform = this;
     INITCOMMONCONTROLSEX icc{};
     icc.dwSize = sizeof icc;
-    icc.dwICC = ICC_TAB_CLASSES | ICC_STANDARD_CLASSES;
+    icc.dwICC = ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_HOTKEY_CLASS;
     InitCommonControlsEx(&icc);
     form_window::register_class(instance_);
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -135,6 +135,9 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     switch (msg) {
+        case WM_HOTKEY:
+            hotkey_pressed();
+            return 0;
         case WM_CLIPBOARDUPDATE:
             if (on_clipboard_changed)
                 on_clipboard_changed();
@@ -380,6 +383,8 @@ int win32_platform::run() {
 // The forms and the handlers belong to the program, which ends right after the loop: the
 // windows go first, and nothing calls into the program any more.
 void win32_platform::close_down() {
+    set_hotkey(std::nullopt);
+    on_hotkey = nullptr;
     forms_.clear();
     if (foreground_hook_)
         UnhookWinEvent(foreground_hook_);

@@ -56,8 +56,7 @@ class win32_platform : public platform {
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
-    // NOT YET BUILT: the global hotkey of this desktop.
-    bool set_hotkey(const std::optional<hotkey>&) override { return true; }
+    bool set_hotkey(const std::optional<hotkey>& key) override;  // hotkey.cpp
 
     void play_sound(const std::string& path) override;
     void beep() override;
@@ -127,6 +126,11 @@ class win32_platform : public platform {
     // The last foreground window foreground_window handed out that is a place to type.
     HWND seen_front_ = nullptr;
     void report_foreground(HWND front, bool always = false);
+    // WM_HOTKEY: the hotkey's handler runs with the window that was in front kept.
+    void hotkey_pressed();
+    bool hotkey_registered_ = false;
+    // While the hotkey's handler runs: the window in front when the key was pressed.
+    HWND hotkey_front_ = nullptr;
     bool tray_shown_ = false;
     std::map<std::pair<int, int>, HICON> icons_;
     std::vector<std::unique_ptr<form_window>> forms_;
