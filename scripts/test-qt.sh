@@ -31,4 +31,5 @@ e2e e2e 600 "$shots"
 e2e startup_e2e 180
 e2e popup_e2e 300 "$shots/popup"
 e2e services_e2e 300
+e2e picker_e2e 300 "$shots/picker"
 exit $status

@@ -15,6 +15,7 @@
 
 #include "platform/qt/form_widgets.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/picker_widgets.h"
 
 namespace pastrel {
 
@@ -132,6 +133,8 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
         }
         case control_kind::text_box: {
             auto& t = static_cast<text_box&>(c);
+            if (t.hotkey_field)
+                return make_hotkey_field(t, parent);
             QWidget* w = nullptr;
             if (t.multi_line) {
                 auto* e = new QPlainTextEdit(parent);
@@ -155,6 +158,7 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
                     e->setAutoFillBackground(true);
                     e->setCursor(Qt::ArrowCursor);
                 }
+                watch_special_keys(t, e);
                 w = e;
             }
             if (t.on_key_press)
@@ -164,6 +168,8 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
         case control_kind::list_box: {
             auto* l = new QListWidget(parent);
             l->setSelectionMode(QAbstractItemView::SingleSelection);
+            l->setUniformItemSizes(true);  // thousands of rows lay out at once
+            draw_row_details(static_cast<list_box&>(c), l);
             return l;
         }
         case control_kind::frame:
@@ -245,6 +251,12 @@ void form_window::connect_widget(control& c, QWidget* w) {
                 int row = sel.isEmpty() ? -1 : l->row(sel.front());
                 lst.set_list_index(row);
                 sync(lst, prop::selection);
+            });
+            // The press before it has selected the row.
+            connect(l, &QListWidget::itemDoubleClicked, this, [this, &lst, l](QListWidgetItem* it) {
+                lst.set_list_index(l->row(it));
+                sync(lst, prop::selection);
+                lst.dbl_click();
             });
             break;
         }
