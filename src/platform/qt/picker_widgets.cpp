@@ -168,8 +168,8 @@ class special_key_filter : public QObject {
         if (event->type() != QEvent::KeyPress || !box_.on_special_key)
             return QObject::eventFilter(watched, event);
         auto* e = static_cast<QKeyEvent*>(event);
-        if (e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
-            return false;  // Ctrl+Home and the like stay the box's own
+        if (e->modifiers() & ~Qt::KeypadModifier)
+            return false;  // Shift+Home and the like stay the box's own
         special_key k;
         switch (e->key()) {
             case Qt::Key_Up:
@@ -207,29 +207,43 @@ class special_key_filter : public QObject {
     text_box& box_;
 };
 
-// Plain Tab and Shift+Tab leave the field, as in every other control (a key field would
-// record them); on leaving, the field shows the box's text again, whatever it recorded.
+// The field takes one combination, at the press of its key: a usable one becomes the box's
+// text through its setter, any other leaves the box as it was. Plain Tab and Shift+Tab
+// leave the field, as in every other control; on leaving, it shows the box's text again.
 class hotkey_field_filter : public QObject {
   public:
     hotkey_field_filter(text_box& box, QKeySequenceEdit* edit)
         : QObject(edit), box_(box), edit_(edit) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == edit_ && event->type() == QEvent::KeyPress) {
-            auto* e = static_cast<QKeyEvent*>(event);
-            bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
-            if (tab &&
-                !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-                if (QWidget* p = edit_->parentWidget())
-                    QCoreApplication::sendEvent(p, event);
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
+        if (event->type() == QEvent::KeyPress)
+            return take_key(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusOut)
             show_hotkey_text(edit_, box_.text());
-        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
+    bool take_key(QKeyEvent* e) {
+        int key = e->key();
+        Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+        if (tab && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            if (QWidget* p = edit_->parentWidget())
+                QCoreApplication::sendEvent(p, e);
+            return true;
+        }
+        if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
+            key == Qt::Key_Meta || key == Qt::Key_Super_L || key == Qt::Key_Super_R ||
+            key == Qt::Key_AltGr || key == Qt::Key_unknown || key == 0)
+            return true;  // the combination is not complete yet
+        std::string text =
+            hotkey_of_sequence(QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(key))));
+        if (!text.empty())
+            box_.set_text(text);
+        show_hotkey_text(edit_, box_.text());
+        return true;
+    }
+
     text_box& box_;
     QKeySequenceEdit* edit_;
 };
@@ -258,18 +272,6 @@ QWidget* make_hotkey_field(text_box& box, QWidget* parent) {
     edit->installEventFilter(filter);
     if (auto* line = edit->findChild<QLineEdit*>())
         line->installEventFilter(filter);
-    // One combination: the first one pressed ends the recording.
-    QObject::connect(edit, &QKeySequenceEdit::keySequenceChanged, edit,
-                     [&box, edit](const QKeySequence& seq) {
-                         if (seq.isEmpty())
-                             return;  // a new recording starts
-                         std::string text = hotkey_of_sequence(seq);
-                         if (!text.empty())
-                             box.set_text(text);
-                         show_hotkey_text(edit, box.text());
-                     });
-    QObject::connect(edit, &QKeySequenceEdit::editingFinished, edit,
-                     [&box, edit] { show_hotkey_text(edit, box.text()); });
     return edit;
 }
 
