@@ -47,7 +47,17 @@ typed() { cat "$work/typed.txt" 2>/dev/null || true; }
 captions() { sqlite3 "$db" "select count(*) from vals where name='Caption'"; }
 hotkey() { xdotool key --clearmodifiers ctrl+shift+Insert; }
 
-ensure_window_manager
+# A window manager that left its check property behind is no window manager: start one.
+wm_alive() {
+    local w
+    w=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+    [ -n "$w" ] && xwininfo -id "$w" >/dev/null 2>&1
+}
+if ! wm_alive; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    x_wait wm_alive
+fi
 start_tray_host
 
 # A first start writes the store; then a few snippets, one of them a separator, with Type
