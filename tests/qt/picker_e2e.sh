@@ -78,12 +78,15 @@ sqlite3 "$db" "
 start_app
 check "the icon docks in the tray" x_wait icon_docked
 "$helper" type "$work/typed.txt" >/dev/null 2>&1 &
-pids+=($!)
-x_wait xdotool search --onlyvisible --name '^Typing Target$'
-target=$(xdotool search --onlyvisible --name '^Typing Target$' | head -1)
+helper_pid=$!
+pids+=("$helper_pid")
+# This run's own text window: one of an earlier run may still be on the display.
+x_wait xdotool search --all --onlyvisible --pid "$helper_pid" --name '^Typing Target$'
+target=$(xdotool search --all --onlyvisible --pid "$helper_pid" --name '^Typing Target$' | head -1)
 xdotool windowactivate --sync "$target"
 sleep 0.3
 before=$(captions)
+echo "     target $target, active $(xdotool getactivewindow 2>/dev/null)"
 
 # The hotkey with the pointer in the middle of the screen.
 xdotool mousemove 400 300
