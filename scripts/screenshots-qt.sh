@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Screenshots of the Linux program under X: the tray popup, each of the four tabs of the
-# settings window and the About box, into a folder under build/ (or the one given).
+# Screenshots of the Linux program under X: the tray popup, each of the five tabs of the
+# settings window, the About box and the snippet picker, into a folder under build/ (or the
+# one given).
 # Uses a private Xvfb with openbox and trayer unless FORCE_DISPLAY=1 and $DISPLAY is set.
 # Usage: scripts/screenshots-qt.sh [FOLDER]
 set -euo pipefail
@@ -48,7 +49,7 @@ settings=$(visible '^Pastrel Setting Screen$')
 xdotool windowactivate --sync "$settings" 2>/dev/null || true
 sleep 0.3
 # A click on each tab: Ctrl+Tab types a tab once the focus is in the Items Text box.
-for tab in items-caption:55 items-text:138 settings:206 date:262; do
+for tab in items-caption:55 items-text:138 settings:206 date:262 keyboard:318; do
     xdotool mousemove --window "$settings" "${tab#*:}" 20 click 1
     sleep 0.3
     shoot_window "$settings" "settings-${tab%:*}"
@@ -62,6 +63,22 @@ if x_wait visible '^About$'; then
     sleep 0.3
     shoot_window "$(visible '^About$')" about
     import -window root "$out/about-on-screen.png"
+    xdotool key Return
+fi
+
+# The snippet picker, from its hotkey, over the settings window; then narrowed by a search.
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
+xdotool mousemove --window "$settings" 120 90
+sleep 0.3
+xdotool key --clearmodifiers ctrl+shift+Insert
+if x_wait visible '^Pastrel$'; then
+    sleep 0.5
+    shoot_window "$(visible '^Pastrel$')" picker
+    xdotool type --delay 30 "re"
+    sleep 0.3
+    shoot_window "$(visible '^Pastrel$')" picker-search
+    import -window root "$out/picker-on-screen.png"
+    xdotool key Escape
 fi
 
 echo "Screenshots of the Linux program are in $out:"

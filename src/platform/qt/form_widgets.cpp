@@ -16,6 +16,7 @@
 #include "forms/view_rules.h"
 #include "platform/qt/form_widgets.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/picker_widgets.h"
 
 namespace pastrel {
 
@@ -134,6 +135,8 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
         }
         case control_kind::text_box: {
             auto& t = static_cast<text_box&>(c);
+            if (t.hotkey_field)
+                return make_hotkey_field(t, parent);
             QWidget* w = nullptr;
             if (t.multi_line) {
                 auto* e = new QPlainTextEdit(parent);
@@ -162,6 +165,7 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
                 }
                 if (look.arrow_pointer)
                     e->setCursor(Qt::ArrowCursor);
+                watch_special_keys(t, e);
                 w = e;
             }
             if (t.on_key_press)
@@ -171,6 +175,8 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
         case control_kind::list_box: {
             auto* l = new QListWidget(parent);
             l->setSelectionMode(QAbstractItemView::SingleSelection);
+            l->setUniformItemSizes(true);  // thousands of rows lay out at once
+            draw_row_details(static_cast<list_box&>(c), l);
             return l;
         }
         case control_kind::frame:
@@ -252,6 +258,12 @@ void form_window::connect_widget(control& c, QWidget* w) {
                 int row = sel.isEmpty() ? -1 : l->row(sel.front());
                 lst.set_list_index(row);
                 sync(lst, prop::selection);
+            });
+            // The press before it has selected the row.
+            connect(l, &QListWidget::itemDoubleClicked, this, [this, &lst, l](QListWidgetItem* it) {
+                lst.set_list_index(l->row(it));
+                sync(lst, prop::selection);
+                lst.dbl_click();
             });
             break;
         }

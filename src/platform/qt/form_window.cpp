@@ -1,6 +1,7 @@
 #include "platform/qt/form_window.h"
 
 #include "platform/qt/form_widgets.h"
+#include "platform/qt/picker_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -166,6 +167,7 @@ void form_window::build() {
         font.setFamily(family);
     font.setPointSizeF(spec.points);
     w->setFont(font);
+    watch_deactivation(form_, w);
 
     // Parents come before their children in the description, so one pass places all.
     for (const auto& up : form_.controls()) {
@@ -283,6 +285,7 @@ void form_window::sync(control& c, prop p) {
                     e->setText(text);
                 if (look_of(t).centred)
                     fit_centred(*e, designed(t, e));
+            } else if (show_hotkey_text(w, t.text())) {
             } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
                 QString text = display_text(t.text());
                 if (e->toPlainText() != text)
@@ -301,9 +304,12 @@ void form_window::sync(control& c, prop p) {
                 break;
             auto* l = static_cast<QListWidget*>(w);
             auto& lst = static_cast<list_box&>(c);
-            l->clear();
+            QStringList rows;
+            rows.reserve(static_cast<int>(lst.rows().size()));
             for (const std::string& row : lst.rows())
-                l->addItem(qstr(row));
+                rows << qstr(row);
+            l->clear();
+            l->addItems(rows);  // one insertion, however many rows
             sync(c, prop::selection);
             break;
         }
@@ -331,7 +337,14 @@ void form_window::sync(control& c, prop p) {
 
 void form_window::show_window() {
     form_dialog& w = window();
-    if (!placed_) {
+    if (form_.at_pointer && !w.isVisible()) {
+        // The frame's size is known once it has been shown; a title bar's height before.
+        QSize outer = w.frameGeometry().size();
+        if (outer == w.size())
+            outer += QSize(8, 32);
+        w.move(position_at_pointer(outer));
+        placed_ = true;
+    } else if (!placed_) {
         const twips_rect& g = form_.geometry();
         QScreen* s = QGuiApplication::primaryScreen();
         if (has_design_position(form_)) {

@@ -64,6 +64,7 @@ qt_platform::qt_platform(int& argc, char** argv) : argc_(argc) {
     app_->setApplicationName(QStringLiteral("pastrel"));
     watch_clipboard();
     watch_desktop();
+    watch_hotkey();
 }
 
 void qt_platform::keep_error(std::exception_ptr e) {
@@ -152,6 +153,8 @@ qt_platform::~qt_platform() {
     views_.clear();
     delete tray_;
     delete x11_notifier_;
+    delete hotkey_notifier_;
+    hotkey_.reset();
     delete focus_poll_;
     delete spare_keys_timer_;
 }

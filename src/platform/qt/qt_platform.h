@@ -8,10 +8,11 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "store/store_backend.h"
 #include "platform/qt/paths.h"
 #include "platform/qt/x11_clipboard.h"
 #include "platform/qt/x11_desktop.h"
+#include "platform/qt/x11_hotkey.h"
+#include "store/store_backend.h"
 
 class QAction;
 class QApplication;
@@ -52,8 +53,7 @@ class qt_platform : public QObject, public platform {
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
-    // NOT YET BUILT: the global hotkey of this desktop.
-    bool set_hotkey(const std::optional<hotkey>&) override { return true; }
+    bool set_hotkey(const std::optional<hotkey>& key) override;
 
     void play_sound(const std::string& path) override;
     void beep() override;
@@ -131,6 +131,11 @@ class qt_platform : public QObject, public platform {
     std::unique_ptr<QMenu> popup_;
     std::vector<popup_item> popup_items_;
     std::vector<QAction*> popup_actions_;
+    // The global hotkey (qt_hotkey.cpp).
+    void watch_hotkey();
+    void activate_when_shown(form_window& view);
+    std::unique_ptr<x11_hotkey> hotkey_;
+    QSocketNotifier* hotkey_notifier_ = nullptr;
 };
 
 }  // namespace pastrel

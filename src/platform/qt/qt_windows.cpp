@@ -59,6 +59,8 @@ void qt_platform::attach_form(form& f) {
     view->icon_source = [this] { return window_icon(); };
     if (desktop_.available() && QGuiApplication::platformName() == QLatin1String("xcb"))
         view->on_native_window = [this](std::uintptr_t w) { desktop_.skip_taskbar(w); };
+    if (f.at_pointer)
+        activate_when_shown(*view);
     views_[&f] = std::move(view);
 }
 

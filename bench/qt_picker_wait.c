@@ -1,0 +1,84 @@
+/* Presses the picker's hotkey (Ctrl+Shift+Insert, through XTest) and reports how long until
+ * the picker window is on the screen: the time from the synthetic key press to the MapNotify
+ * of a window named "Pastrel" on the root; then Escape closes it again. One line per press.
+ * Usage: qt_picker_wait RUNS                                    (exits 1 on a timeout)   */
+#define _DEFAULT_SOURCE
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "x_bench.h"
+
+static int is_picker(Display* d, Window w) {
+    char* name = NULL;
+    int yes = XFetchName(d, w, &name) && name && strcmp(name, "Pastrel") == 0;
+    if (name)
+        XFree(name);
+    return yes;
+}
+
+/* Waits for the map (or unmap) of the picker window; 0 on a timeout. */
+static int wait_picker(Display* d, int type, double limit_ms) {
+    double start = now_ms();
+    while (now_ms() - start < limit_ms) {
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type != type)
+                continue;
+            Window w = type == MapNotify ? ev.xmap.window : ev.xunmap.window;
+            if (is_picker(d, w))
+                return 1;
+        }
+        usleep(200);
+    }
+    return 0;
+}
+
+static void tap(Display* d, KeySym sym, int down) {
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down, 0);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return 2;
+    Display* d = open_watching_root();
+    if (!d)
+        return 1;
+    int runs = atoi(argv[1]);
+    for (int i = 0; i < runs; ++i) {
+        tap(d, XK_Control_L, True);
+        tap(d, XK_Shift_L, True);
+        XSync(d, False);
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+        }
+        double t0 = now_ms();
+        tap(d, XK_Insert, True);
+        XFlush(d);
+        int shown = wait_picker(d, MapNotify, 10000);
+        double ms = now_ms() - t0;
+        tap(d, XK_Insert, False);
+        tap(d, XK_Shift_L, False);
+        tap(d, XK_Control_L, False);
+        XFlush(d);
+        if (!shown)
+            return 1;
+        printf("%.1f\n", ms);
+        fflush(stdout);
+        usleep(100000);
+        tap(d, XK_Escape, True);
+        tap(d, XK_Escape, False);
+        XFlush(d);
+        wait_picker(d, UnmapNotify, 5000);
+        usleep(200000);
+    }
+    XCloseDisplay(d);
+    return 0;
+}
