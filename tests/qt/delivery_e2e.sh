@@ -7,6 +7,7 @@
 # Usage: delivery_e2e.sh PATH_TO_PASTREL   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
+. "$(dirname "$0")/../sound-session.sh"
 
 pastrel=$(readlink -f "$1")
 # The helper programs of this build, or of the folder PASTREL_TEST_TOOLS names.
@@ -17,40 +18,10 @@ x_script_start
 private_config "$work"
 # English day and month names, as the check of the long date expects them.
 export LC_ALL=C
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then echo "ok   - $what"; else echo "FAIL - $what"; failures=$((failures + 1)); fi
-}
 if ! command -v pulseaudio >/dev/null || ! command -v parec >/dev/null; then
     echo "FAIL - pulseaudio and parec are needed to hear the sound"
     exit 1
 fi
-
-# The loudest sample the null sink plays during SECONDS.
-loudness() {
-    timeout "$1" parec -d null.monitor --raw --format=s16le --channels=1 --rate=8000 \
-        --latency-msec=20 2>/dev/null | od -An -td2 -v |
-        awk '{for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v }} END {print m + 0}'
-}
-# make_wav FILE SECONDS: a 16-bit mono 8 kHz square wave.
-make_wav() {
-    local file=$1 secs=$2 rate=8000 period bytes=$((8000 * $2 * 2))
-    le32() {
-        local v=$1
-        printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $(((v >> 8) & 255)))"
-        printf "\\x$(printf %02x $(((v >> 16) & 255)))\\x$(printf %02x $(((v >> 24) & 255)))"
-    }
-    {
-        printf 'RIFF'; le32 $((36 + bytes)); printf 'WAVEfmt '; le32 16
-        printf '\x01\x00\x01\x00'; le32 $rate; le32 $((rate * 2)); printf '\x02\x00\x10\x00'
-        printf 'data'; le32 $bytes
-        for ((period = 0; period < rate * secs / 8; period++)); do
-            printf '\x00\x40\x00\x40\x00\x40\x00\x40\x00\xc0\x00\xc0\x00\xc0\x00\xc0'
-        done
-    } >"$file"
-}
 clipboard() { timeout 2 xclip -selection clipboard -o 2>/dev/null || true; }
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
 # Another program's text on the clipboard, kept by xclip until someone takes the clipboard.
@@ -72,10 +43,7 @@ desktop_active() { [ "$(active_window)" = "$(printf '%d' "$desktop")" ]; }
 
 ensure_window_manager
 start_tray_host
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --load=module-null-sink \
-    --load=module-native-protocol-unix >/dev/null 2>&1 &
-pids+=($!)
-x_wait pactl info
+start_sound_server
 
 # The desktop in front, as the window manager names it.
 "$tools/desktop_window" >"$work/desktop.txt" &
@@ -84,24 +52,10 @@ x_wait test -s "$work/desktop.txt"
 desktop=$(awk '{print $2}' "$work/desktop.txt")
 check "the desktop window is the active window" x_wait desktop_active
 
-# A first start writes the store; then one snippet, Type It and the sound on.
-"$pastrel" >"$work/pastrel.log" 2>&1 &
-app=$!
-x_wait test -s "$db"
-x_wait sh -c "sqlite3 '$db' \"select value from vals where name='sdate'\" | grep -q 0"
-kill "$app"
-wait "$app" 2>/dev/null || true
-app=""
+# One snippet, Type It and the sound on.
 make_wav "$work/tone.wav" 1
-sqlite3 "$db" "
-  insert into keys values('$key\\0');
-  insert into vals values('$key\\0','Caption','desk snippet'),('$key\\0','Text','text for the desk');
-  update vals set value='0' where path='$key' and name='Number';
-  insert or replace into vals values('$key','mon','0');
-  insert or replace into vals values('$key','ldate','0');
-  insert or replace into vals values('$key','chk_typeit','1');
-  insert or replace into vals values('$key','chk_wav','1');
-  insert or replace into vals values('$key','wavfile','$work/tone.wav');"
+seed_store --item "desk snippet" "text for the desk" mon=0 ldate=0 chk_typeit=1 chk_wav=1 \
+    "wavfile=$work/tone.wav"
 "$pastrel" >>"$work/pastrel.log" 2>&1 &
 app=$!
 check "the icon docks in the tray" x_wait icon_docked
@@ -163,8 +117,8 @@ day_before=$(LC_ALL=C date '+%A, %B %-d %Y')
 sleep 0.6
 deliver_to_desktop "long date" 78 "$day_before" "$(LC_ALL=C date '+%A, %B %-d %Y')"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the program's output:"
+if ! check_summary; then
+    echo "the program's output:"
     cat "$work/pastrel.log"
     exit 1
 fi

@@ -19,17 +19,6 @@ mkdir -p "$shots"
 x_script_start
 private_config "$work"
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok   - $what"
-    else
-        echo "FAIL - $what"
-        failures=$((failures + 1))
-    fi
-}
 start_app() {
     "$pastrel" >"$work/pastrel.log" 2>&1 &
     app=$!
@@ -47,34 +36,13 @@ typed() { cat "$work/typed.txt" 2>/dev/null || true; }
 captions() { sqlite3 "$db" "select count(*) from vals where name='Caption'"; }
 hotkey() { xdotool key --clearmodifiers ctrl+shift+Insert; }
 
-# A window manager that left its check property behind is no window manager: start one.
-wm_alive() {
-    local w
-    w=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
-    [ -n "$w" ] && xwininfo -id "$w" >/dev/null 2>&1
-}
-if ! wm_alive; then
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    x_wait wm_alive
-fi
+ensure_window_manager
 start_tray_host
 
-# A first start writes the store; then a few snippets, one of them a separator, with Type
-# It and the monitor on.
-start_app
-x_wait test -s "$db"
-x_wait sh -c "sqlite3 '$db' \"select value from vals where name='sdate'\" | grep -q 0"
-stop_app
-sqlite3 "$db" "
-  insert into keys values('$key\\0'),('$key\\1'),('$key\\2'),('$key\\3');
-  insert into vals values('$key\\0','Caption','Signature'),('$key\\0','Text','Kind regards, Alex'),
-    ('$key\\1','Caption','-'),('$key\\1','Text','-'),
-    ('$key\\2','Caption','Office address'),('$key\\2','Text','1 Main Street, Zürich'),
-    ('$key\\3','Caption','Opening hours'),('$key\\3','Text','Mo-Fr 8-17');
-  update vals set value='3' where path='$key' and name='Number';
-  update vals set value='1' where path='$key' and name='mon';
-  insert or replace into vals values('$key','chk_typeit','1');"
+# A few snippets, one of them a separator, with Type It and the monitor on.
+seed_store --item Signature "Kind regards, Alex" --item - - \
+    --item "Office address" "1 Main Street, Zürich" --item "Opening hours" "Mo-Fr 8-17" \
+    mon=1 chk_typeit=1
 start_app
 check "the icon docks in the tray" x_wait icon_docked
 "$helper" type "$work/typed.txt" >/dev/null 2>&1 &
@@ -184,8 +152,8 @@ xdotool key Escape
 check "the program runs on with the key taken" kill -0 "$app"
 
 echo "screenshots in $shots"
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed; the program's output:"
+if ! check_summary; then
+    echo "the program's output:"
     cat "$work/pastrel.log"
     exit 1
 fi
