@@ -16,24 +16,12 @@ cc -O2 -o "$work/qt_picker_wait" bench/qt_picker_wait.c -lX11 -lXtst
 unset DISPLAY
 with_display
 start_tray_host
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 printf '%-8s %-10s %s\n' items "median ms" "each press"
 medians=()
 for n in "${counts[@]}"; do
     private_config "$work/run-$n"
-    "$pastrel_program" >/dev/null 2>&1 &
-    app=$!
-    x_wait icon_docked || true
-    kill "$app"; wait "$app" 2>/dev/null || true
-    # Seed n snippets of a few hundred characters each.
-    sqlite3 "$db" "
-      WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
-      INSERT OR REPLACE INTO keys SELECT '$key\\' || x FROM i;
-      WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
-      INSERT OR REPLACE INTO vals SELECT '$key\\' || x, 'Caption', 'Answer ' || x FROM i;
-      WITH RECURSIVE i(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM i WHERE x < $n - 1)
-      INSERT OR REPLACE INTO vals SELECT '$key\\' || x, 'Text', 'Dear customer, answer ' || x || ' ' || printf('%.300c', 'x') FROM i;
-      INSERT OR REPLACE INTO vals VALUES('$key', 'Number', $n - 1);"
+    # n snippets of a few hundred characters each, the same as the Windows probe's.
+    seed_store "$n"
     "$pastrel_program" >/dev/null 2>&1 &
     app=$!
     pids+=($app)

@@ -22,7 +22,8 @@ for n in "${counts[@]}"; do
     wine "$probe" start </dev/null
     times="$(wine "$probe" picker-time "$runs" </dev/null | tr -d '\r' | tr '\n' ' ')"
     wine "$probe" exit </dev/null
-    median=$(printf '%s\n' $times | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}')
+    # shellcheck disable=SC2086  # one value a word
+    median=$(median $times)
     printf '%-8s %-10s %s\n' "$n" "$median" "$times"
     medians+=("$median")
 done
