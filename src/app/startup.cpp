@@ -9,6 +9,7 @@
 #include "monitor/monitor.h"
 #include "settings/about.h"
 #include "settings/delete.h"
+#include "settings/exchange.h"
 #include "settings/settings.h"
 #include "settings/sound.h"
 #include "store/store.h"
@@ -88,6 +89,7 @@ void wire_handlers(program& p) {
     p.plat.on_tray_recreated = [&p] { readd_tray_icon(p); };
     wire_delivery(p);
     wire_picker(p);
+    wire_exchange(p);
     wire_typing(p);
     wire_sound(p);
     wire_settings(p);

@@ -49,13 +49,16 @@ import_outcome import_snippets(store_backend& store, const std::vector<snippet>&
         else
             ++r.already;
     }
-    if (!append_items(store, added)) {
+    std::vector<long> indices;
+    if (!append_items(store, added, &indices)) {
         r.already = 0;
         r.message = "Nothing was imported: the settings store did not accept the snippets.";
         return r;
     }
     r.ok = true;
     r.added = static_cast<int>(added.size());
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        r.rows.emplace_back(indices[i], trim(first_chars(added[i].caption, write_cut)));
     r.message = count_of(r.added, "snippet was added", "snippets were added") + "; " +
                 count_of(r.already, "was already there.", "were already there.");
     return r;

@@ -16,6 +16,8 @@ struct import_outcome {
     bool ok = false;
     int added = 0;
     int already = 0;  // stored before, or twice in the file
+    // Where each added snippet went, with its caption as the list shows it.
+    std::vector<std::pair<long, std::string>> rows;
     // For the user: what was added, or why nothing was.
     std::string message;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace pastrel {
@@ -12,10 +13,14 @@ enum class file_status {
     path_not_found,  // a folder on the way is missing
     no_access,       // it exists but cannot be opened (a folder, no permission)
     io_error,        // a read, a write or the close failed (a full disk)
+    too_large,       // longer than the reader would take
 };
 
-// The file's whole content into `data`.
-file_status read_file(const std::string& path, std::string& data);
+// The file's whole content into `data`; a file longer than `limit` bytes is not read
+// (too_large, `data` left empty).
+file_status read_file(const std::string& path,
+                      std::string& data,
+                      std::size_t limit = static_cast<std::size_t>(-1));
 // Creates or replaces the file with `data`; ok only when every byte was written and the
 // file closed without error.
 file_status write_file(const std::string& path, const std::string& data);

@@ -64,6 +64,11 @@ class platform {
     // when cancelled.
     virtual std::string open_file_dialog(const std::vector<file_filter>& filters,
                                          const std::string& title) = 0;
+    // The Save dialog, offering `file_name`, asking before it replaces a file; the chosen
+    // full path, or empty when cancelled.
+    virtual std::string save_file_dialog(const std::vector<file_filter>& filters,
+                                         const std::string& title,
+                                         const std::string& file_name) = 0;
 
     // Creates the native window of `f` and becomes its view.
     virtual void attach_form(form& f) = 0;

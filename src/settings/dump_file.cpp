@@ -75,6 +75,7 @@ void write_dump_file(const std::string& path, const std::vector<dump_record>& re
         case file_status::no_access:
             raise(err_file_access, "Path/File access error");
         case file_status::io_error:
+        case file_status::too_large:
             raise(err_device_io, "Device I/O error");
     }
     raise(err_device_io, "Device I/O error");

@@ -45,6 +45,8 @@ frmmain_form::frmmain_form()
       chk_hotkey(get<check_box>(*this, "chk_hotkey")),
       txt_hotkey(get<text_box>(*this, "txt_hotkey")),
       chk_whole(get<check_box>(*this, "chk_whole")),
+      cmd_export(get<button>(*this, "cmd_export")),
+      cmd_import(get<button>(*this, "cmd_import")),
       mnu_current(get<menu_entry>(*this, "mnu_current")),
       mnu_about(get<menu_entry>(*this, "mnu_about")),
       mnu_settings(get<menu_entry>(*this, "mnu_settings")),

@@ -54,6 +54,8 @@ struct frmmain_form : described_form {
     check_box& chk_hotkey;
     text_box& txt_hotkey;
     check_box& chk_whole;
+    button& cmd_export;
+    button& cmd_import;
     control_array<option_button> opt_ldate;
     control_array<option_button> opt_sdate;
     menu_entry& mnu_current;

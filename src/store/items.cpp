@@ -201,7 +201,11 @@ bool append_item(store_backend& store, long index, const std::string& text, bool
 
 // Each item goes to the next index whose caption is free, written as write_item does;
 // Number follows once every item is in place.
-bool append_items(store_backend& store, const std::vector<item_rec>& items) {
+bool append_items(store_backend& store,
+                  const std::vector<item_rec>& items,
+                  std::vector<long>* indices) {
+    if (indices)
+        indices->clear();
     if (items.empty())
         return true;
     store_group group(store);
@@ -225,6 +229,8 @@ bool append_items(store_backend& store, const std::vector<item_rec>& items) {
         for (long i : written)
             write_value(store, item_key(i), caption_value, "");
     }
+    if (ok && indices)
+        *indices = std::move(written);
     return ok;
 }
 

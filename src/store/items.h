@@ -57,7 +57,10 @@ bool append_item(store_backend& store, long index, const std::string& text, bool
 // Appends whole items, each at the next index whose caption is free, and makes the last one
 // the top. On a store with transactions all land or none; on one without, a refusal leaves
 // the items written so far as holes. False when the store refused any of it.
-bool append_items(store_backend& store, const std::vector<item_rec>& items);
+// `indices`, when given, receives where each item went.
+bool append_items(store_backend& store,
+                  const std::vector<item_rec>& items,
+                  std::vector<long>* indices = nullptr);
 
 // Rewrites the whole list: `items` at indices 0 up (captions are cut to what the store
 // keeps), the item keys above blanked up to `old_top`, then Number. `also`, when given, runs

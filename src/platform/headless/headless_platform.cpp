@@ -81,6 +81,14 @@ std::string headless_platform::open_file_dialog(const std::vector<file_filter>& 
     return answer;
 }
 
+// The Save dialog takes its answers from the same script as the Open dialog.
+std::string headless_platform::save_file_dialog(const std::vector<file_filter>& filters,
+                                                const std::string& title,
+                                                const std::string& file_name) {
+    offered_names.push_back(file_name);
+    return open_file_dialog(filters, title);
+}
+
 void headless_platform::run_modal(form& f) {
     modal_forms.push_back(f.name());
     f.set_visible(true);

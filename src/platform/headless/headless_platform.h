@@ -56,7 +56,8 @@ class headless_platform : public platform {
     // What the program did.
     std::vector<shown_message> messages;
     std::vector<std::string> file_dialogs;  // title of each Open dialog shown
-    std::vector<std::vector<file_filter>> file_filters;  // the file types of each
+    std::vector<std::vector<file_filter>> file_filters;
+    std::vector<std::string> offered_names;  // the file name each Save dialog offered  // the file types of each
     std::vector<key_action> typed;
     std::vector<window_handle> brought_to_front;
     std::vector<std::string> sounds;
@@ -89,6 +90,9 @@ class headless_platform : public platform {
     box_answer message_box(const box_request& box) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title) override;
+    std::string save_file_dialog(const std::vector<file_filter>& filters,
+                                 const std::string& title,
+                                 const std::string& file_name) override;
     void attach_form(form& f) override { attached.push_back(&f); }
     void run_modal(form& f) override;
     int popup_menu(const std::vector<popup_item>& items) override;

@@ -21,7 +21,7 @@ file_status open_failure(int error) {
 
 }  // namespace
 
-file_status read_file(const std::string& path, std::string& data) {
+file_status read_file(const std::string& path, std::string& data, std::size_t limit) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return open_failure(errno);
@@ -38,6 +38,11 @@ file_status read_file(const std::string& path, std::string& data) {
         if (got == 0)
             break;
         data.append(buf, static_cast<std::size_t>(got));
+        if (data.size() > limit) {
+            ::close(fd);
+            data.clear();
+            return file_status::too_large;
+        }
     }
     return ::close(fd) == 0 ? file_status::ok : file_status::io_error;
 }

@@ -61,6 +61,9 @@ class qt_platform : public QObject, public platform {
     box_answer message_box(const box_request& box) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title) override;
+    std::string save_file_dialog(const std::vector<file_filter>& filters,
+                                 const std::string& title,
+                                 const std::string& file_name) override;
 
     void attach_form(form& f) override;
     void run_modal(form& f) override;

@@ -322,6 +322,16 @@ std::string qt_platform::open_file_dialog(const std::vector<file_filter>& filter
     return path.toStdString();
 }
 
+std::string qt_platform::save_file_dialog(const std::vector<file_filter>& filters,
+                                          const std::string& title,
+                                          const std::string& file_name) {
+    window_icon();
+    QString path = QFileDialog::getSaveFileName(nullptr, q(title), q(file_name),
+                                                qt_file_filter(filters));
+    raise_kept_error();
+    return path.toStdString();
+}
+
 window_handle qt_platform::start_program(const std::string& path, show_mode mode) {
     window_handle w = start_and_wait(path);
     if (w && mode == show_mode::maximised)

@@ -27,7 +27,7 @@ constexpr DWORD piece = 1 << 20;
 
 }  // namespace
 
-file_status read_file(const std::string& path, std::string& data) {
+file_status read_file(const std::string& path, std::string& data, std::size_t limit) {
     HANDLE h = CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
@@ -43,6 +43,11 @@ file_status read_file(const std::string& path, std::string& data) {
         if (got == 0)
             break;
         data.append(buf, 0, got);
+        if (data.size() > limit) {
+            CloseHandle(h);
+            data.clear();
+            return file_status::too_large;
+        }
     }
     return CloseHandle(h) ? file_status::ok : file_status::io_error;
 }

@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -69,8 +70,10 @@ void win32_platform::beep() {
 
 // The system takes the file types as pairs of a description and its patterns (split by
 // ";"), each ended by a NUL, and the list by one more.
-std::string win32_platform::open_file_dialog(const std::vector<file_filter>& filters,
-                                             const std::string& title) {
+namespace {
+
+// The dialog's type list: each description and its patterns, every part ended by a NUL.
+std::wstring filter_pairs(const std::vector<file_filter>& filters) {
     std::wstring pairs;
     for (const file_filter& f : filters) {
         pairs += to_wide(f.description);
@@ -83,8 +86,20 @@ std::string win32_platform::open_file_dialog(const std::vector<file_filter>& fil
         pairs.push_back(L'\0');
     }
     pairs.push_back(L'\0');
+    return pairs;
+}
 
+}  // namespace
+
+std::string win32_platform::file_dialog(const std::vector<file_filter>& filters,
+                                        const std::string& title,
+                                        const std::string* save_name) {
+    std::wstring pairs = filter_pairs(filters);
     std::wstring file(32768, L'\0');
+    if (save_name) {
+        std::wstring name = to_wide(*save_name);
+        file.replace(0, std::min(name.size(), file.size() - 1), name.substr(0, file.size() - 1));
+    }
     std::wstring wtitle = to_wide(title);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -93,10 +108,35 @@ std::string win32_platform::open_file_dialog(const std::vector<file_filter>& fil
     ofn.lpstrFile = &file[0];
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrTitle = wtitle.empty() ? nullptr : wtitle.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&ofn))
+    ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    bool chosen;
+    std::wstring ext;
+    if (save_name) {
+        ofn.Flags |= OFN_OVERWRITEPROMPT;
+        // The first type's extension goes on a name typed without one.
+        if (!filters.empty() && !filters[0].patterns.empty() &&
+            filters[0].patterns[0].rfind("*.", 0) == 0)
+            ext = to_wide(filters[0].patterns[0].substr(2));
+        ofn.lpstrDefExt = ext.empty() ? nullptr : ext.c_str();
+        chosen = GetSaveFileNameW(&ofn) != 0;
+    } else {
+        ofn.Flags |= OFN_FILEMUSTEXIST;
+        chosen = GetOpenFileNameW(&ofn) != 0;
+    }
+    if (!chosen)
         return std::string();
     return from_wide(file.c_str(), wcslen(file.c_str()));
+}
+
+std::string win32_platform::open_file_dialog(const std::vector<file_filter>& filters,
+                                             const std::string& title) {
+    return file_dialog(filters, title, nullptr);
+}
+
+std::string win32_platform::save_file_dialog(const std::vector<file_filter>& filters,
+                                             const std::string& title,
+                                             const std::string& file_name) {
+    return file_dialog(filters, title, &file_name);
 }
 
 std::string win32_platform::program_dir() {

@@ -63,6 +63,9 @@ class win32_platform : public platform {
     box_answer message_box(const box_request& box) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title) override;
+    std::string save_file_dialog(const std::vector<file_filter>& filters,
+                                 const std::string& title,
+                                 const std::string& file_name) override;
 
     void attach_form(form& f) override;
     void run_modal(form& f) override;
@@ -97,6 +100,10 @@ class win32_platform : public platform {
     HWND active_owner() const;
 
   private:
+    // The Open dialog, or the Save dialog offering *save_name.
+    std::string file_dialog(const std::vector<file_filter>& filters,
+                            const std::string& title,
+                            const std::string* save_name);
     static LRESULT CALLBACK tray_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static void CALLBACK on_win_event(HWINEVENTHOOK hook,
                                       DWORD event,
