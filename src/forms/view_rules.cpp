@@ -110,12 +110,12 @@ int native_interval(const timer& t) {
     return std::max(1, t.interval);
 }
 
-font_spec form_font() {
+font_choice form_font() {
     return {"MS Sans Serif", 8.25, false};
 }
 
-font_spec font_of(const control& c) {
-    font_spec f = form_font();
+font_choice font_of(const control& c) {
+    font_choice f = form_font();
     if (c.kind() == control_kind::tab_control) {
         const auto& t = static_cast<const tab_control&>(c);
         f.family = t.tab_font;

@@ -53,16 +53,16 @@ bool has_design_position(const form& f);
 bool native_timer_runs(const timer& t);
 int native_interval(const timer& t);
 
-struct font_spec {
+struct font_choice {
     std::string family;
     double points = 0;
     bool bold = false;
 };
 // The design font of the forms, "MS Sans Serif" at 8.25 points.
-font_spec form_font();
+font_choice form_font();
 // The font a control is drawn with: the tab control's own for its tabs, the form font in
 // bold for a bold label, the form font otherwise.
-font_spec font_of(const control& c);
+font_choice font_of(const control& c);
 
 // How a text box looks: a read-only look is a field to read, not to edit.
 struct text_look {

@@ -106,11 +106,11 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
             auto& t = static_cast<tab_control&>(c);
             tabs_ = new QTabWidget(parent);
             QFont f = tabs_->tabBar()->font();
-            font_spec spec = font_of(t);
-            QString family = layout_family(qstr(spec.family));
+            font_choice chosen = font_of(t);
+            QString family = layout_family(qstr(chosen.family));
             if (!family.isEmpty())
                 f.setFamily(family);
-            f.setPointSizeF(spec.points);
+            f.setPointSizeF(chosen.points);
             tabs_->tabBar()->setFont(f);
             for (const std::string& caption : t.tabs)
                 tabs_->addTab(new QWidget(tabs_), qstr(caption));

@@ -161,11 +161,11 @@ void form_window::build() {
     w->setFixedSize(px_x(form_.client_width), px_y(form_.client_height));
     w->setSizeGripEnabled(false);
     QFont font = w->font();
-    font_spec spec = form_font();
-    QString family = layout_family(qstr(spec.family));
+    font_choice chosen = form_font();
+    QString family = layout_family(qstr(chosen.family));
     if (!family.isEmpty())
         font.setFamily(family);
-    font.setPointSizeF(spec.points);
+    font.setPointSizeF(chosen.points);
     w->setFont(font);
     watch_deactivation(form_, w);
 

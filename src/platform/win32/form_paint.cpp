@@ -28,12 +28,12 @@ HFONT make_font(const std::string& face, double points, bool bold, UINT dpi) {
 
 void form_window::make_fonts() {
     free_fonts();
-    font_spec spec = form_font();
-    font_ = make_font(spec.family, spec.points, false, dpi_);
-    bold_font_ = make_font(spec.family, spec.points, true, dpi_);
+    font_choice chosen = form_font();
+    font_ = make_font(chosen.family, chosen.points, false, dpi_);
+    bold_font_ = make_font(chosen.family, chosen.points, true, dpi_);
     for (const widget& w : widgets_) {
         if (w.model->kind() == control_kind::tab_control) {
-            font_spec tab = font_of(*w.model);
+            font_choice tab = font_of(*w.model);
             tab_font_ = make_font(tab.family, tab.points, tab.bold, dpi_);
         }
     }
