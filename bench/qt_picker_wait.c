@@ -24,20 +24,7 @@ static int is_picker(Display* d, Window w) {
 
 /* Waits for the map (or unmap) of the picker window; 0 on a timeout. */
 static int wait_picker(Display* d, int type, double limit_ms) {
-    double start = now_ms();
-    while (now_ms() - start < limit_ms) {
-        while (XPending(d)) {
-            XEvent ev;
-            XNextEvent(d, &ev);
-            if (ev.type != type)
-                continue;
-            Window w = type == MapNotify ? ev.xmap.window : ev.xunmap.window;
-            if (is_picker(d, w))
-                return 1;
-        }
-        usleep(200);
-    }
-    return 0;
+    return wait_root_event(d, type, limit_ms, is_picker) != 0;
 }
 
 static void tap(Display* d, KeySym sym, int down) {

@@ -13,23 +13,14 @@
 
 #include "x_bench.h"
 
+static int is_override_redirect(Display* d, Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.override_redirect;
+}
+
 /* Waits for a map (or unmap) of an override-redirect child of the root; 0 on a timeout. */
 static Window wait_popup(Display* d, int type, double limit_ms) {
-    double start = now_ms();
-    while (now_ms() - start < limit_ms) {
-        while (XPending(d)) {
-            XEvent ev;
-            XNextEvent(d, &ev);
-            if (ev.type != type)
-                continue;
-            Window w = type == MapNotify ? ev.xmap.window : ev.xunmap.window;
-            XWindowAttributes a;
-            if (XGetWindowAttributes(d, w, &a) && a.override_redirect)
-                return w;
-        }
-        usleep(200);
-    }
-    return 0;
+    return wait_root_event(d, type, limit_ms, is_override_redirect);
 }
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <time.h>
+#include <unistd.h>
 
 static int ignore_error(Display* d, XErrorEvent* e) {
     (void)d;
@@ -27,4 +28,26 @@ static Display* open_watching_root(void) {
     XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
     XSync(d, False);
     return d;
+}
+
+/* Waits up to LIMIT_MS for a map (or unmap, by TYPE) of a window on the root that WANTED
+ * accepts; the window, or 0 on a timeout. */
+static inline Window wait_root_event(Display* d,
+                                     int type,
+                                     double limit_ms,
+                                     int (*wanted)(Display*, Window)) {
+    double start = now_ms();
+    while (now_ms() - start < limit_ms) {
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type != type)
+                continue;
+            Window w = type == MapNotify ? ev.xmap.window : ev.xunmap.window;
+            if (wanted(d, w))
+                return w;
+        }
+        usleep(200);
+    }
+    return 0;
 }
