@@ -3,6 +3,7 @@
 #include <set>
 #include <utility>
 
+#include "expand/abbreviation.h"
 #include "forms/text.h"
 #include "store/items.h"
 #include "store/store.h"
@@ -27,7 +28,7 @@ std::vector<snippet> export_snippets(store_backend& store) {
     store_run run(store);
     for (const item_rec& item : read_stored_items(store, read_top_index(store))) {
         if (!is_blank(item.caption))
-            out.push_back({item.caption, item.text, std::string()});
+            out.push_back({item.caption, item.text, item.abbreviation});
     }
     return out;
 }
@@ -35,19 +36,29 @@ std::vector<snippet> export_snippets(store_backend& store) {
 import_outcome import_snippets(store_backend& store, const std::vector<snippet>& snippets) {
     import_outcome r;
     std::set<std::pair<std::string, std::string>> known;
+    std::set<std::string> abbreviations;
     {
         store_run run(store);
         for (const item_rec& item : read_stored_items(store, read_top_index(store))) {
-            if (!is_blank(item.caption))
-                known.insert(kept_form(item.caption, item.text));
+            if (is_blank(item.caption))
+                continue;
+            known.insert(kept_form(item.caption, item.text));
+            if (!item.abbreviation.empty())
+                abbreviations.insert(item.abbreviation);
         }
     }
     std::vector<item_rec> added;
     for (const snippet& s : snippets) {
-        if (known.insert(kept_form(s.caption, s.text)).second)
-            added.push_back({s.caption, s.text});
-        else
+        if (!known.insert(kept_form(s.caption, s.text)).second) {
             ++r.already;
+            continue;
+        }
+        // An abbreviation that is not usable, or that a snippet here has already, is left
+        // off: the snippet comes without it.
+        std::string abbreviation = trim(s.abbreviation);
+        if (!check_abbreviation(abbreviation).empty() || !abbreviations.insert(abbreviation).second)
+            abbreviation.clear();
+        added.push_back({s.caption, s.text, abbreviation});
     }
     std::vector<long> indices;
     if (!append_items(store, added, &indices)) {

@@ -115,7 +115,7 @@ void reload_views(program& p, const screen_state& before) {
 void rewrite_items(program& p, const std::vector<dump_record>& kept, int old_top) {
     std::vector<item_rec> items;
     for (const dump_record& r : kept)
-        items.push_back({r.caption, r.text});
+        items.push_back({r.caption, r.text, r.abbreviation});
     if (!write_item_list(p.store, items, old_top))
         raise(err_store_refused);
 }
@@ -154,7 +154,8 @@ bool write_all(program& p, const std::string& what_deletec, const std::string& w
             for (item_rec& r : read_stored_items(p.store, top)) {
                 if (trim(r.caption) == caption && trim(r.text) == text)
                     continue;
-                kept.push_back({std::move(r.caption), std::move(r.text)});
+                kept.push_back(
+                    {std::move(r.caption), std::move(r.text), std::move(r.abbreviation)});
             }
         }
         write_dump_file(dump_file_path(p), kept);

@@ -63,8 +63,12 @@ void expect(const std::string& data, std::size_t& pos, const std::string& what) 
 // and the closing mark tells a finished dump from one cut short.
 void write_dump_file(const std::string& path, const std::vector<dump_record>& records) {
     std::string data;
-    for (const dump_record& r : records)
-        data += quoted(r.caption) + ',' + quoted(r.text) + "\r\n";
+    for (const dump_record& r : records) {
+        data += quoted(r.caption) + ',' + quoted(r.text);
+        if (!r.abbreviation.empty())
+            data += ',' + quoted(r.abbreviation);
+        data += "\r\n";
+    }
     data += end_mark + std::to_string(records.size()) + "\r\n";
     switch (write_file(path, data)) {
         case file_status::ok:
@@ -100,6 +104,13 @@ std::vector<dump_record> read_dump_file(const std::string& path) {
         r.caption = unquote(data, pos);
         expect(data, pos, ",");
         r.text = unquote(data, pos);
+        if (pos < data.size() && data[pos] == ',') {
+            ++pos;
+            r.abbreviation = unquote(data, pos);
+            // A third field is only ever written for an abbreviation.
+            if (r.abbreviation.empty())
+                raise_bad_dump();
+        }
         expect(data, pos, "\r\n");
         records.push_back(std::move(r));
     }

@@ -11,7 +11,10 @@ extern const char* const dump_file_name;  // "dump.ddp"
 struct dump_record {
     std::string caption;
     std::string text;
-    bool operator==(const dump_record& o) const { return caption == o.caption && text == o.text; }
+    std::string abbreviation = {};  // written as a third field only when there is one
+    bool operator==(const dump_record& o) const {
+        return caption == o.caption && text == o.text && abbreviation == o.abbreviation;
+    }
 };
 // Writes the records and the closing mark; raises a numbered error when any write fails.
 void write_dump_file(const std::string& path, const std::vector<dump_record>& records);

@@ -39,7 +39,7 @@ item_rec read_row(program& p, int row) {
         if (!item.caption.empty())
             return item;
     }
-    return {new_caption, new_text(row)};
+    return {new_caption, new_text(row), {}};
 }
 
 std::vector<item_rec> read_rows(program& p) {
@@ -200,7 +200,7 @@ void lst_items_click(program& p) {
         int index = index_of_row(p, r);
         item_rec item = index >= 0 ? read_item(p.store, index) : item_rec{};
         if (item.caption.empty())
-            item = {new_caption, new_text(r)};
+            item = {new_caption, new_text(r), {}};
         f.txt_caption.set_text(item.caption);
         f.txt_text.set_text(item.text);
         // A box given the text it already shows runs no change handler, so the two Save
@@ -228,7 +228,8 @@ void cmd_save_click(program& p) {
         return;
     if (is_blank(f.txt_caption.text()))
         f.txt_caption.set_text(blank_caption);
-    item_rec edited{f.txt_caption.text(), f.txt_text.text()};
+    // The row keeps the abbreviation it has.
+    item_rec edited{f.txt_caption.text(), f.txt_text.text(), read_row(p, r).abbreviation};
     rewrite_items(p, r, &edited);
 }
 

@@ -15,6 +15,8 @@ const char* const caption_value = "Caption";
 const char* const text_value = "Text";
 const char* const size_value = "size";
 const char* const number_value = "Number";
+// Absent in the stores of earlier versions, and in every item without one.
+const char* const abbreviation_value = "Abbreviation";
 
 // Item keys are created in order and never removed, so a run of missing keys this long
 // means that no item lies beyond.
@@ -37,7 +39,18 @@ bool holds(store_backend& store, const std::string& key, const item_rec& item) {
     return store.key_exists(key) &&
            read_text(store, key, caption_value) == first_chars(item.caption, write_cut) &&
            read_text(store, key, text_value) == item.text &&
-           read_text(store, key, size_value) == size_of(item.text);
+           read_text(store, key, size_value) == size_of(item.text) &&
+           read_text(store, key, abbreviation_value) == item.abbreviation;
+}
+
+// The abbreviation of item `key` set to `abbreviation`; an item that has none and gets
+// none is left without the value, as an earlier version wrote it.
+bool write_abbreviation(store_backend& store,
+                        const std::string& key,
+                        const std::string& abbreviation) {
+    if (abbreviation.empty() && read_text(store, key, abbreviation_value).empty())
+        return true;
+    return write_value(store, key, abbreviation_value, abbreviation);
 }
 
 // One item at `key`. The caption, which is what makes an item show, is blanked first and
@@ -50,6 +63,7 @@ bool write_item(store_backend& store, const std::string& key, const item_rec& it
     return store.key_exists(key) && write_value(store, key, caption_value, "") &&
            write_whole(store, key, text_value, item.text) &&
            write_value(store, key, size_value, size_of(item.text)) &&
+           write_abbreviation(store, key, item.abbreviation) &&
            write_value(store, key, caption_value, item.caption);
 }
 
@@ -70,7 +84,8 @@ bool write_list(store_backend& store,
         if (!store.key_exists(key))
             continue;
         if (!write_value(store, key, caption_value, "") ||
-            !write_value(store, key, text_value, "") || !write_value(store, key, size_value, "0"))
+            !write_value(store, key, text_value, "") || !write_value(store, key, size_value, "0") ||
+            !write_abbreviation(store, key, ""))
             return false;
     }
     if (!write_top_index(store, count - 1))
@@ -137,15 +152,18 @@ std::string read_caption(store_backend& store, int index) {
 }
 
 item_rec read_item(store_backend& store, int index) {
-    item_rec item{read_caption(store, index), {}};
-    if (!item.caption.empty())
+    item_rec item{read_caption(store, index), {}, {}};
+    if (!item.caption.empty()) {
         item.text = read_text(store, item_key(index), text_value);
+        item.abbreviation = read_text(store, item_key(index), abbreviation_value);
+    }
     return item;
 }
 
 item_rec read_stored_item(store_backend& store, int index) {
     std::string key = item_key(index);
-    return {read_text(store, key, caption_value), read_text(store, key, text_value)};
+    return {read_text(store, key, caption_value), read_text(store, key, text_value),
+            read_text(store, key, abbreviation_value)};
 }
 
 std::vector<item_rec> read_stored_items(store_backend& store, int top) {
@@ -161,7 +179,8 @@ std::vector<item_rec> read_menu_items(store_backend& store, int top) {
     std::vector<item_rec> items;
     for (int i = 0; i <= top; ++i) {
         std::string key = item_key(i);
-        item_rec item{read_caption(store, i), read_text(store, key, text_value)};
+        item_rec item{read_caption(store, i), read_text(store, key, text_value),
+                      read_text(store, key, abbreviation_value)};
         // Every item's size is kept right here, holes included.
         std::string size = size_of(item.text);
         if (read_value(store, key, size_value) != size)

@@ -13,6 +13,7 @@ namespace pastrel {
 struct item_rec {
     std::string caption;
     std::string text;
+    std::string abbreviation = {};  // typed anywhere, it stands for the snippet; empty: none
 };
 
 // The stored Number when it is sound: a whole number from -1 up whose item key exists (a
