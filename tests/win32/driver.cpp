@@ -4,6 +4,8 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include "platform/win32/hotkey_keys.h"
+
 #include <algorithm>
 #include <cwchar>
 
@@ -195,22 +197,8 @@ void press_chord(const std::vector<WORD>& keys) {
         in.type = INPUT_KEYBOARD;
         in.ki.wVk = vk;
         in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        switch (vk) {
-            case VK_INSERT:
-            case VK_DELETE:
-            case VK_HOME:
-            case VK_END:
-            case VK_PRIOR:
-            case VK_NEXT:
-            case VK_UP:
-            case VK_DOWN:
-            case VK_LEFT:
-            case VK_RIGHT:
-                flags |= KEYEVENTF_EXTENDEDKEY;
-                break;
-            default:
-                break;
-        }
+        if (pastrel::is_extended_key(vk))
+            flags |= KEYEVENTF_EXTENDEDKEY;
         in.ki.dwFlags = flags;
         return in;
     };

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "platform/platform.h"
-
 namespace pastrel {
 
 // The virtual key of a hotkey's key name ("Insert", "F5", "A", ";"); 0 for a name no key
