@@ -215,6 +215,31 @@ TEST(popup_lines, hidden_entries_left_out_separators_default_greyed_and_ampersan
     EXPECT_EQ(shown, (std::vector<menu_entry*>{&head, &bar, &greyed, &snippet, &key}));
 }
 
+// A 1280x800 screen: the popup opens away from the nearest edges with its corner beside the
+// pointer, and a window opened at the pointer moves in to stay on the screen.
+TEST(window_placement, the_popup_leaves_the_pointer_free_and_windows_stay_on_the_screen) {
+    const pixel_rect screen{0, 0, 1280, 800};
+    struct {
+        int x, y;
+        pixel_rect popup;
+        pixel_rect window;
+    } cases[] = {
+        {1270, 10, {1070, 11, 200, 300}, {1080, 10, 200, 300}},  // a tray at the top right
+        {10, 790, {11, 490, 200, 300}, {10, 500, 200, 300}},     // a panel at the bottom left
+        {1270, 790, {1070, 490, 200, 300}, {1080, 500, 200, 300}},
+        {100, 100, {101, 101, 200, 300}, {100, 100, 200, 300}},
+    };
+    for (const auto& c : cases) {
+        pixel_rect popup = place_popup(c.x, c.y, 200, 300, screen);
+        EXPECT_EQ(popup, c.popup) << c.x << "," << c.y;
+        EXPECT_FALSE(c.x >= popup.left && c.x < popup.left + popup.width && c.y >= popup.top &&
+                     c.y < popup.top + popup.height);
+        EXPECT_EQ(place_at_pointer(c.x, c.y, 200, 300, screen), c.window) << c.x << "," << c.y;
+    }
+    // A popup taller than the room on both sides stays on the screen.
+    EXPECT_EQ(place_popup(100, 400, 200, 900, screen).top, 0);
+}
+
 }  // namespace
 
 }  // namespace pastrel

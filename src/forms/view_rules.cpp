@@ -137,4 +137,30 @@ text_look look_of(const text_box& t) {
     return look;
 }
 
+namespace {
+
+int clamp_into(int v, int size, int lo, int extent) {
+    return std::max(lo, std::min(v, lo + extent - size));
+}
+
+}  // namespace
+
+pixel_rect place_at_pointer(int x, int y, int width, int height, const pixel_rect& area) {
+    return {clamp_into(x, width, area.left, area.width),
+            clamp_into(y, height, area.top, area.height), width, height};
+}
+
+popup_direction popup_direction_at(int x, int y, const pixel_rect& area) {
+    return {x - area.left > area.left + area.width - 1 - x,
+            y - area.top > area.top + area.height - 1 - y};
+}
+
+pixel_rect place_popup(int x, int y, int width, int height, const pixel_rect& area) {
+    popup_direction d = popup_direction_at(x, y, area);
+    int left = d.leftwards ? x - width : x + 1;
+    int top = d.upwards ? y - height : y + 1;
+    return {clamp_into(left, width, area.left, area.width),
+            clamp_into(top, height, area.top, area.height), width, height};
+}
+
 }  // namespace pastrel

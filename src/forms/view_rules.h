@@ -42,6 +42,22 @@ twips_rect absolute_twips(const control& c);
 // in twips touch on the screen too; a widget inside another subtracts its parent's corner.
 pixel_rect client_pixels(const control& c, double dpi_x, double dpi_y);
 
+// Where a window `width` by `height` pixels opens at the pointer: its top left corner at
+// the pointer, moved in so that it lies inside `area` (the pointer screen's work area).
+pixel_rect place_at_pointer(int x, int y, int width, int height, const pixel_rect& area);
+
+// Which way the popup opens from the pointer at (x, y): towards the side of `area` with more
+// room on each axis, so that its nearest corner is beside the pointer and no entry is under
+// it (the second click of a double click on the icon then chooses nothing).
+struct popup_direction {
+    bool leftwards = false;
+    bool upwards = false;
+};
+popup_direction popup_direction_at(int x, int y, const pixel_rect& area);
+// The popup `width` by `height` so placed: beside the pointer (one pixel off it on the
+// sides it opens from), and inside `area` where it is larger than the room there.
+pixel_rect place_popup(int x, int y, int width, int height, const pixel_rect& area);
+
 // The controls the Tab key visits, in the form's Tab order (not the drawing order).
 std::vector<control*> tab_order(const form& f);
 

@@ -16,14 +16,15 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "forms/view_rules.h"
 #include "picker/hotkey.h"
 
 namespace pastrel {
 
 QPoint position_at_pointer(QPoint pointer, QSize size, QRect area) {
-    int x = std::max(area.left(), std::min(pointer.x(), area.right() + 1 - size.width()));
-    int y = std::max(area.top(), std::min(pointer.y(), area.bottom() + 1 - size.height()));
-    return QPoint(x, y);
+    pixel_rect r = place_at_pointer(pointer.x(), pointer.y(), size.width(), size.height(),
+                                    {area.left(), area.top(), area.width(), area.height()});
+    return QPoint(r.left, r.top);
 }
 
 QPoint position_at_pointer(QSize size) {

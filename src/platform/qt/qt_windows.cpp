@@ -23,6 +23,7 @@
 #include "forms/control.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
+#include "forms/view_rules.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/qt_platform.h"
 
@@ -92,15 +93,10 @@ QPoint popup_position(QPoint pointer, QSize menu) {
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return pointer;
-    QRect area = screen->geometry();
-    bool leftwards = pointer.x() - area.left() > area.right() - pointer.x();
-    bool upwards = pointer.y() - area.top() > area.bottom() - pointer.y();
-    int x = leftwards ? pointer.x() - menu.width() : pointer.x() + 1;
-    int y = upwards ? pointer.y() - menu.height() : pointer.y() + 1;
-    // A menu larger than the room on its side stays on the screen.
-    x = std::max(area.left(), std::min(x, area.right() + 1 - menu.width()));
-    y = std::max(area.top(), std::min(y, area.bottom() + 1 - menu.height()));
-    return QPoint(x, y);
+    QRect g = screen->geometry();
+    pixel_rect r = place_popup(pointer.x(), pointer.y(), menu.width(), menu.height(),
+                               {g.left(), g.top(), g.width(), g.height()});
+    return QPoint(r.left, r.top);
 }
 
 namespace {
@@ -326,8 +322,8 @@ std::string qt_platform::save_file_dialog(const std::vector<file_filter>& filter
                                           const std::string& title,
                                           const std::string& file_name) {
     window_icon();
-    QString path = QFileDialog::getSaveFileName(nullptr, q(title), q(file_name),
-                                                qt_file_filter(filters));
+    QString path =
+        QFileDialog::getSaveFileName(nullptr, q(title), q(file_name), qt_file_filter(filters));
     raise_kept_error();
     return path.toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "forms/view_rules.h"
 #include "picker/hotkey.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/hotkey_keys.h"
@@ -230,14 +231,14 @@ void form_window::place_at_pointer() {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &mi);
-    const RECT& area = mi.rcWork;
+    const RECT& a = mi.rcWork;
     RECT r;
     GetWindowRect(hwnd_, &r);
-    int w = r.right - r.left;
-    int h = r.bottom - r.top;
-    int x = std::max<int>(area.left, std::min<int>(at.x, area.right - w));
-    int y = std::max<int>(area.top, std::min<int>(at.y, area.bottom - h));
-    SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pixel_rect placed =
+        pastrel::place_at_pointer(at.x, at.y, r.right - r.left, r.bottom - r.top,
+                                  {a.left, a.top, a.right - a.left, a.bottom - a.top});
+    SetWindowPos(hwnd_, nullptr, placed.left, placed.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     report_geometry();
 }
 

@@ -8,6 +8,7 @@
 
 #include "forms/control.h"
 #include "forms/msgbox.h"
+#include "forms/view_rules.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/wide.h"
@@ -257,16 +258,16 @@ int win32_platform::popup_menu(const std::vector<popup_item>& items) {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &mi);
-    const RECT& area = mi.rcMonitor;
-    bool leftwards = at.x - area.left > area.right - at.x;
-    bool upwards = at.y - area.top > area.bottom - at.y;
-    UINT align =
-        (leftwards ? TPM_RIGHTALIGN : TPM_LEFTALIGN) | (upwards ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
+    const RECT& a = mi.rcMonitor;
+    popup_direction d =
+        popup_direction_at(at.x, at.y, {a.left, a.top, a.right - a.left, a.bottom - a.top});
+    UINT align = (d.leftwards ? TPM_RIGHTALIGN : TPM_LEFTALIGN) |
+                 (d.upwards ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
     // A right- or bottom-aligned menu ends just before the pointer; a left- or top-aligned
-    // one starts just after it.
-    if (!leftwards)
+    // one starts just after it. The system keeps it on the screen.
+    if (!d.leftwards)
         ++at.x;
-    if (!upwards)
+    if (!d.upwards)
         ++at.y;
     // The menu only closes on a click elsewhere when its window is in front, and the
     // message posted after it ends the shell's menu mode.
