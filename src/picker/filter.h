@@ -9,6 +9,7 @@ namespace pastrel {
 struct picker_row {
     std::string caption;
     std::string text;
+    int source = 0;  // what the row delivers, as its owner numbers it
 };
 
 // The rows with their captions and texts folded once, so that each key typed in the

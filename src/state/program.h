@@ -120,10 +120,9 @@ struct program_state {
     // Store index of each row of lst_items: rows skip the holes of blank captions, so row
     // and index differ once the store has one. Rows added with Add have index -1.
     std::vector<int> row_index;
-    // The picker's rows while it is open: what the search box matches, and for each row the
-    // store index of its snippet, or -1 / -2 for the long / short date.
+    // The picker's rows while it is open, each row's source the store index of its snippet,
+    // or -1 / -2 for the long / short date.
     std::unique_ptr<picker_list> picker;
-    std::vector<int> picker_source;
     // The window that was in front when the hotkey was pressed: where the picker delivers.
     window_handle picker_target;
     // The user has been told that the hotkey is held by another program, for this key.

@@ -50,6 +50,12 @@ void show_rows(program& p) {
         w.lst_picker.set_list_index(list.selected());
 }
 
+void hide_picker(program& p) {
+    p.frmpicker.set_visible(false);
+    p.state.picker.reset();
+    p.frmpicker.lst_picker.clear();
+}
+
 }  // namespace
 
 void open_picker(program& p) {
@@ -68,19 +74,14 @@ void open_picker(program& p) {
     fill_menu(p);
 
     std::vector<picker_row> rows;
-    s.picker_source.clear();
     for (int i = 0; i < static_cast<int>(s.item_table.size()); ++i) {
         const item_rec& item = s.item_table[static_cast<std::size_t>(i)];
-        if (item.caption.empty() || item.caption == "-")
-            continue;
-        rows.push_back({item.caption, item.text});
-        s.picker_source.push_back(i);
+        if (!item.caption.empty() && item.caption != "-")
+            rows.push_back({item.caption, item.text, i});
     }
     frmmain_form& f = p.frmmain;
-    rows.push_back({f.mnu_date.caption(), std::string()});
-    s.picker_source.push_back(long_date_row);
-    rows.push_back({f.mnu_sdate.caption(), std::string()});
-    s.picker_source.push_back(short_date_row);
+    rows.push_back({f.mnu_date.caption(), std::string(), long_date_row});
+    rows.push_back({f.mnu_sdate.caption(), std::string(), short_date_row});
     s.picker = std::make_unique<picker_list>(std::move(rows));
 
     w.txt_search.set_text("");
@@ -127,11 +128,14 @@ void deliver_picked(program& p) {
     if (row >= 0)
         s.picker->select(row);
     std::optional<int> chosen = s.picker->chosen();
-    close_picker(p);
-    if (!chosen)
+    if (!chosen) {
+        close_picker(p);
         return;
-    int source = s.picker_source[static_cast<std::size_t>(*chosen)];
-    // The picker is gone before anything is typed, so the keys reach the target.
+    }
+    int source = s.picker->filter().rows()[static_cast<std::size_t>(*chosen)].source;
+    // Hidden first, so that the keys reach the target; the timer comes back only once the
+    // delivery is done, as after a choice from the menu.
+    hide_picker(p);
     s.last_window = s.picker_target;
     if (source == long_date_row)
         mnu_date_click(p);
@@ -143,9 +147,7 @@ void deliver_picked(program& p) {
 }
 
 void close_picker(program& p) {
-    p.frmpicker.set_visible(false);
-    p.state.picker.reset();
-    p.frmpicker.lst_picker.clear();
+    hide_picker(p);
     resume_timer(p);
 }
 
