@@ -93,7 +93,6 @@ struct about_form : described_form {
 struct program_state {
     int top_index = 0;
     int menu_top = 0;
-    long read_size = 0;
     std::string ldate;
     std::string sdate;
     std::string last_clip;

@@ -101,7 +101,6 @@ bool build_menu(program& p) {
         s.item_table.assign(s.top_index >= 0 ? s.top_index + 1 : 0, item_rec{});
         if (s.top_index < 0)
             return true;
-        s.read_size = 32000;
         // The texts are read whole, however long, and kept exactly as stored.
         std::vector<item_rec> items = read_menu_items(p.store, s.top_index);
         for (int i = 0; i <= s.top_index; ++i) {
