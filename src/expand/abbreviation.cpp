@@ -6,6 +6,10 @@
 
 namespace pastrel {
 
+const char* const default_excluded_programs =
+    "keepassxc, keepass2, keepass, 1password, bitwarden, enpass, lastpass, seahorse, "
+    "kwalletmanager5, pinentry, gcr-prompter, polkit-gnome-authentication-agent-1";
+
 namespace {
 
 std::u32string decode(const std::string& text) {

@@ -64,6 +64,10 @@ class abbreviation_matcher {
     bool start_known_ = true;
 };
 
+// The programs abbreviations are never expanded in unless the user changes the list:
+// common password managers and password prompts, by program name, separated by commas.
+extern const char* const default_excluded_programs;
+
 // A character after which a word starts: space, line break, tab or ASCII punctuation.
 bool is_word_boundary(char32_t c);
 

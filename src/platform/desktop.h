@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pastrel {
 
@@ -13,15 +15,34 @@ struct window_handle {
     bool operator!=(const window_handle& o) const { return id != o.id; }
 };
 
-// One step of typing: a character, a line break or a tab.
+// One step of typing: a character, a line break, a tab, or a Backspace that erases the
+// character before the caret.
 struct key_action {
-    enum class type { character, enter, tab };
+    enum class type { character, enter, tab, backspace };
     type what = type::character;
     char32_t ch = 0;
     bool operator==(const key_action& o) const { return what == o.what && ch == o.ch; }
 };
 
-// How a started program shows its main window.
+// What the keyboard watcher saw the user type in another program.
+struct typed_key {
+    enum class type {
+        character,  // `ch` was typed ('\n' for Enter, '\t' for Tab)
+        backspace,
+        reset,  // the caret may have moved: a caret key, a click, another window in front
+    };
+    type what = type::character;
+    char32_t ch = 0;
+    bool operator==(const typed_key& o) const { return what == o.what && ch == o.ch; }
+};
+
+// What the clipboard held, every text format of it, to be given back later. The backend
+// names the formats and fills the bytes; the core only keeps the content and hands it back.
+struct clipboard_content {
+    std::vector<std::pair<std::string, std::string>> formats;  // name, bytes
+    bool empty() const { return formats.empty(); }
+};
+
 // A key combination that works whichever program is in front.
 struct hotkey {
     bool ctrl = false;
@@ -37,6 +58,7 @@ struct hotkey {
     }
 };
 
+// How a started program shows its main window.
 enum class show_mode { normal, maximised };
 
 }  // namespace pastrel

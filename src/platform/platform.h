@@ -53,6 +53,36 @@ class platform {
     // refused them.
     virtual bool send_keys(const std::vector<key_action>& keys) = 0;
 
+    // While on, every key the user types in any program is reported through on_typed, as it
+    // comes, and nothing of it is kept by the backend. Keys the program sends itself are not
+    // reported. Off stops all watching (no hook, no event selection). False when the
+    // watcher could not be started.
+    virtual bool watch_keyboard(bool on) = 0;
+    // The control with the keyboard focus in the window in front takes a password, as far as
+    // the system can tell (false where it cannot).
+    virtual bool focus_is_password() = 0;
+    // Names of the program that owns `w`, to match a list of programs with: the executable's
+    // name without ".exe" on Windows, the window's class and instance names on X11; empty
+    // when unknown.
+    virtual std::vector<std::string> window_program_names(window_handle w) = 0;
+
+    // Paste It. Everything the clipboard holds now, each text format of it.
+    virtual clipboard_content save_clipboard() = 0;
+    // Puts saved content back, marked as the program's own so the monitor leaves it alone;
+    // empty content empties the clipboard. False when the clipboard could not be had.
+    virtual bool restore_clipboard(const clipboard_content& content) = 0;
+    // Sends the paste key to the window with the focus (Ctrl+V; Shift+Insert for a terminal
+    // on X11) and waits, up to `timeout_ms`, until a program has read the text the clipboard
+    // holds; true when it was read.
+    virtual bool paste_and_wait(int timeout_ms) = 0;
+
+    // Runs `work` on a thread of its own, then `done` on the user-interface thread. `work`
+    // must touch nothing the interface thread uses.
+    virtual void run_in_background(std::function<void()> work, std::function<void()> done) = 0;
+    // Watches the file `path` (empty: none) and calls on_watched_file_changed, on the
+    // interface thread, when it is written, appears or disappears.
+    virtual void watch_file(const std::string& path) = 0;
+
     // Plays a sound file asynchronously; plays nothing when the file cannot be played.
     virtual void play_sound(const std::string& path) = 0;
     virtual void beep() = 0;
@@ -102,6 +132,8 @@ class platform {
     std::function<void()> on_foreground_changed;
     std::function<void()> on_tray_recreated;  // the shell restarted: add the icon again
     std::function<void()> on_hotkey;          // the global hotkey was pressed
+    std::function<void(const typed_key&)> on_typed;  // the keyboard watcher saw a key
+    std::function<void()> on_watched_file_changed;
 };
 
 std::unique_ptr<platform> make_platform(int argc, char** argv);

@@ -31,6 +31,12 @@ struct screen_state {
     int chk_hotkey = 1;
     int chk_whole = 0;
     std::string hotkey;
+    int chk_expand = 0;
+    int trigger_on = 0;
+    std::string exclude;
+    int chk_paste = 0;
+    std::string paste_min;
+    std::string team_file;
     int ldate_on = -1;
     int sdate_on = -1;
     std::string ldate;
@@ -58,6 +64,12 @@ screen_state remember_screen(program& p, int deleted_row) {
     s.chk_hotkey = f.chk_hotkey.value();
     s.chk_whole = f.chk_whole.value();
     s.hotkey = f.txt_hotkey.text();
+    s.chk_expand = f.chk_expand.value();
+    s.trigger_on = option_on(f.opt_trigger);
+    s.exclude = f.txt_exclude.text();
+    s.chk_paste = f.chk_paste.value();
+    s.paste_min = f.txt_paste_min.text();
+    s.team_file = f.txt_team.text();
     s.ldate_on = option_on(f.opt_ldate);
     s.sdate_on = option_on(f.opt_sdate);
     s.ldate = p.state.ldate;
@@ -84,6 +96,13 @@ void restore_screen(program& p, const screen_state& s) {
     f.chk_hotkey.set_value(s.chk_hotkey);
     f.chk_whole.set_value(s.chk_whole);
     f.txt_hotkey.set_text(s.hotkey);
+    f.chk_expand.set_value(s.chk_expand);
+    if (s.trigger_on >= 0 && !f.opt_trigger(s.trigger_on).value())
+        f.opt_trigger(s.trigger_on).set_value(true);
+    f.txt_exclude.set_text(s.exclude);
+    f.chk_paste.set_value(s.chk_paste);
+    f.txt_paste_min.set_text(s.paste_min);
+    f.txt_team.set_text(s.team_file);
     if (s.ldate_on >= 0 && !f.opt_ldate(s.ldate_on).value())
         f.opt_ldate(s.ldate_on).set_value(true);
     if (s.sdate_on >= 0 && !f.opt_sdate(s.sdate_on).value())

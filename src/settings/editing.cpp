@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 #include "store/store.h"
 #include "tray/menu.h"
+#include "tray/paste.h"
 
 namespace pastrel {
 
@@ -95,6 +96,12 @@ bool write_options(program& p) {
         {"chk_hotkey", std::to_string(f.chk_hotkey.value())},
         {"hotkey", f.txt_hotkey.text()},
         {"chk_whole", std::to_string(f.chk_whole.value())},
+        {"chk_expand", std::to_string(f.chk_expand.value())},
+        {"trigger", f.opt_trigger(1).value() ? "1" : "0"},
+        {"exclude", f.txt_exclude.text()},
+        {"chk_paste", std::to_string(f.chk_paste.value())},
+        {"paste_min", std::to_string(paste_threshold(f.txt_paste_min.text()))},
+        {"team_file", f.txt_team.text()},
     };
     for (const auto& [name, value] : options) {
         // A sound path is kept whole, however long.

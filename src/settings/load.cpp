@@ -6,8 +6,10 @@
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
+#include "expand/abbreviation.h"
 #include "picker/hotkey.h"
 #include "store/items.h"
+#include "tray/paste.h"
 #include "store/store.h"
 
 namespace pastrel {
@@ -130,6 +132,21 @@ bool check_settings(program& p, list_box& which_list) {
     // Whole copies are off unless switched on.
     std::optional<long> whole = read_choice(p.store, "chk_whole", 1);
     f.chk_whole.set_value(whole ? static_cast<int>(*whole) : 0);
+    // Abbreviations are off unless switched on, and wait for the end of a word unless set to
+    // expand at once. A missing list of programs to leave alone is the usual one; a list the
+    // user emptied stays empty.
+    std::optional<long> expand = read_choice(p.store, "chk_expand", 1);
+    f.chk_expand.set_value(expand ? static_cast<int>(*expand) : 0);
+    std::optional<long> trigger = read_choice(p.store, "trigger", 1);
+    f.opt_trigger(trigger ? static_cast<int>(*trigger) : 0).set_value(true);
+    f.txt_exclude.set_text(p.store.read(program_key, "exclude")
+                               ? read_text(p.store, program_key, "exclude")
+                               : std::string(default_excluded_programs));
+    // Paste It is off unless switched on; a damaged length means every text.
+    std::optional<long> paste = read_choice(p.store, "chk_paste", 1);
+    f.chk_paste.set_value(paste ? static_cast<int>(*paste) : 0);
+    f.txt_paste_min.set_text(std::to_string(paste_threshold(read_text(p.store, program_key, "paste_min"))));
+    f.txt_team.set_text(read_text(p.store, program_key, "team_file"));
     std::optional<hotkey> combination = parse_hotkey(read_text(p.store, program_key, "hotkey"));
     f.txt_hotkey.set_text(combination ? hotkey_text(*combination) : default_hotkey);
 

@@ -106,6 +106,15 @@ void wire_settings(program& p) {
     f.cmd_txt.on_click = [&p] { cmd_txt_click(p); };
     // Kept by Apply, like the other check boxes; the monitor reads it at each capture.
     f.chk_whole.on_click = [&p] { p.frmmain.cmd_apply.set_enabled(true); };
+    // The options of the fifth tab are kept by Apply too.
+    auto changed = [&p] { p.frmmain.cmd_apply.set_enabled(true); };
+    f.chk_expand.on_click = changed;
+    for (const auto& [index, option] : f.opt_trigger.items())
+        option->on_click = changed;
+    f.txt_exclude.on_change = changed;
+    f.chk_paste.on_click = changed;
+    f.txt_paste_min.on_change = changed;
+    f.txt_team.on_change = changed;
 }
 
 }  // namespace pastrel

@@ -32,6 +32,7 @@ frmmain_form::frmmain_form()
       cmd_delete(get<button>(*this, "cmd_delete")),
       Frame1(get<frame>(*this, "Frame1")),
       txt_caption(get<text_box>(*this, "txt_caption")),
+      txt_abbrev(get<text_box>(*this, "txt_abbrev")),
       cmd_save(get<button>(*this, "cmd_save")),
       cmd_txt(get<button>(*this, "cmd_txt")),
       txt_text(get<text_box>(*this, "txt_text")),
@@ -47,6 +48,12 @@ frmmain_form::frmmain_form()
       chk_whole(get<check_box>(*this, "chk_whole")),
       cmd_export(get<button>(*this, "cmd_export")),
       cmd_import(get<button>(*this, "cmd_import")),
+      chk_expand(get<check_box>(*this, "chk_expand")),
+      txt_exclude(get<text_box>(*this, "txt_exclude")),
+      chk_paste(get<check_box>(*this, "chk_paste")),
+      txt_paste_min(get<text_box>(*this, "txt_paste_min")),
+      txt_team(get<text_box>(*this, "txt_team")),
+      cmd_team(get<button>(*this, "cmd_team")),
       mnu_current(get<menu_entry>(*this, "mnu_current")),
       mnu_about(get<menu_entry>(*this, "mnu_about")),
       mnu_settings(get<menu_entry>(*this, "mnu_settings")),
@@ -57,9 +64,12 @@ frmmain_form::frmmain_form()
         opt_ldate.add(i, &get<option_button>(*this, "opt_ldate", i));
     for (int i = 0; i < 6; ++i)
         opt_sdate.add(i, &get<option_button>(*this, "opt_sdate", i));
+    for (int i = 0; i < 2; ++i)
+        opt_trigger.add(i, &get<option_button>(*this, "opt_trigger", i));
     mnu_items.add(0, &get<menu_entry>(*this, "mnu_items", 0));
     tim_clip.interval = 10;
     txt_caption.max_length = 200;
+    txt_abbrev.max_length = 200;
     txt_text.multi_line = true;
     SSTab1.tabs = {"Items/Caption", "Items Text", "Settings", "Date", "Keyboard"};
     txt_hotkey.hotkey_field = true;

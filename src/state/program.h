@@ -41,6 +41,7 @@ struct frmmain_form : described_form {
     button& cmd_delete;
     frame& Frame1;
     text_box& txt_caption;
+    text_box& txt_abbrev;
     button& cmd_save;
     button& cmd_txt;
     text_box& txt_text;
@@ -56,6 +57,13 @@ struct frmmain_form : described_form {
     check_box& chk_whole;
     button& cmd_export;
     button& cmd_import;
+    check_box& chk_expand;
+    control_array<option_button> opt_trigger;  // 0: after a word, 1: at once
+    text_box& txt_exclude;
+    check_box& chk_paste;
+    text_box& txt_paste_min;
+    text_box& txt_team;
+    button& cmd_team;
     control_array<option_button> opt_ldate;
     control_array<option_button> opt_sdate;
     menu_entry& mnu_current;

@@ -42,6 +42,67 @@ bool headless_platform::set_hotkey(const std::optional<hotkey>& key) {
     return true;
 }
 
+bool headless_platform::watch_keyboard(bool on) {
+    watching = on && !refuse_watch;
+    return !on || !refuse_watch;
+}
+
+std::vector<std::string> headless_platform::window_program_names(window_handle w) {
+    auto it = program_names.find(w.id);
+    return it == program_names.end() ? std::vector<std::string>{} : it->second;
+}
+
+clipboard_content headless_platform::save_clipboard() {
+    clipboard_content c;
+    if (clipboard)
+        c.formats.emplace_back("text", *clipboard);
+    c.formats.insert(c.formats.end(), clipboard_formats.begin(), clipboard_formats.end());
+    return c;
+}
+
+bool headless_platform::restore_clipboard(const clipboard_content& content) {
+    if (refuse_clipboard)
+        return false;
+    restored.push_back(content);
+    clipboard.reset();
+    clipboard_formats.clear();
+    for (const auto& [name, bytes] : content.formats) {
+        if (name == "text")
+            clipboard = bytes;
+        else
+            clipboard_formats.emplace_back(name, bytes);
+    }
+    clipboard_own = true;
+    clipboard_secret = false;
+    return true;
+}
+
+bool headless_platform::paste_and_wait(int) {
+    if (refuse_keys)
+        return false;
+    pasted.push_back(clipboard.value_or(""));
+    return !paste_unread;
+}
+
+void headless_platform::run_in_background(std::function<void()> work,
+                                          std::function<void()> done) {
+    background.emplace_back(std::move(work), std::move(done));
+}
+
+int headless_platform::finish_background() {
+    int n = 0;
+    while (!background.empty()) {
+        auto job = std::move(background.front());
+        background.pop_front();
+        if (job.first)
+            job.first();
+        if (job.second)
+            job.second();
+        ++n;
+    }
+    return n;
+}
+
 bool headless_platform::is_shell_or_own(window_handle w) {
     return w == desktop || shell_windows.count(w.id) != 0;
 }

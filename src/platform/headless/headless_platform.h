@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,6 +53,16 @@ class headless_platform : public platform {
     window_handle started_window;
     // When set, private_dir() answers this folder instead of a fresh private one.
     std::string private_folder;
+    // The keyboard watcher cannot be started.
+    bool refuse_watch = false;
+    // The focused control of the window in front takes a password.
+    bool password_focus = false;
+    // The program names of windows, by window number.
+    std::map<std::uintptr_t, std::vector<std::string>> program_names;
+    // Formats the clipboard holds besides its text ("text"), as save_clipboard reports them.
+    std::vector<std::pair<std::string, std::string>> clipboard_formats;
+    // No program reads the clipboard after the paste key: paste_and_wait times out.
+    bool paste_unread = false;
 
     // What the program did.
     std::vector<shown_message> messages;
@@ -71,6 +82,18 @@ class headless_platform : public platform {
     std::vector<form*> attached;
     bool single_instance_checked = false;
     bool quit_called = false;
+    // The keyboard watcher is on.
+    bool watching = false;
+    // The clipboard text at each paste key sent.
+    std::vector<std::string> pasted;
+    // Each content given back by restore_clipboard.
+    std::vector<clipboard_content> restored;
+    // The file watched now, if any.
+    std::string watched_file;
+    // Work handed to run_in_background and not run yet: finish_background() runs it.
+    std::deque<std::pair<std::function<void()>, std::function<void()>>> background;
+    // Runs every queued background work, then its completion, in order; the number run.
+    int finish_background();
 
     store_backend& store() override { return *store_; }
     bool acquire_single_instance() override;
@@ -85,6 +108,14 @@ class headless_platform : public platform {
     bool bring_to_front(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
     bool set_hotkey(const std::optional<hotkey>& key) override;
+    bool watch_keyboard(bool on) override;
+    bool focus_is_password() override { return password_focus; }
+    std::vector<std::string> window_program_names(window_handle w) override;
+    clipboard_content save_clipboard() override;
+    bool restore_clipboard(const clipboard_content& content) override;
+    bool paste_and_wait(int timeout_ms) override;
+    void run_in_background(std::function<void()> work, std::function<void()> done) override;
+    void watch_file(const std::string& path) override { watched_file = path; }
     void play_sound(const std::string& path) override { sounds.push_back(path); }
     void beep() override { ++beeps; }
     box_answer message_box(const box_request& box) override;

@@ -35,6 +35,8 @@ char32_t char_of(KeySym sym) {
         return U'\r';
     if (sym == XK_Tab)
         return U'\t';
+    if (sym == XK_BackSpace)
+        return U'\b';
     if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff))
         return static_cast<char32_t>(sym);
     if (sym >= 0x1000020 && sym <= 0x110ffff)
@@ -57,6 +59,8 @@ KeySym keysym_for(char32_t ch) {
         return XK_Return;
     if (ch == U'\t')
         return XK_Tab;
+    if (ch == U'\b')
+        return XK_BackSpace;
     if ((ch >= 0x20 && ch <= 0x7e) || (ch >= 0xa0 && ch <= 0xff))
         return ch;
     return 0x01000000 | ch;
@@ -65,7 +69,7 @@ KeySym keysym_for(char32_t ch) {
 // A character X can name at all: a keysym exists for every code point but the controls
 // and the surrogates.
 bool nameable(char32_t ch) {
-    return ch == U'\r' || ch == U'\t' ||
+    return ch == U'\r' || ch == U'\t' || ch == U'\b' ||
            (ch >= 0x20 && ch <= 0x10ffff && ch != 0x7f && !(ch >= 0xd800 && ch <= 0xdfff));
 }
 
@@ -474,9 +478,10 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
     std::vector<char32_t> text;
     text.reserve(keys.size());
     for (const key_action& k : keys) {
-        text.push_back(k.what == key_action::type::enter ? U'\r'
-                       : k.what == key_action::type::tab ? U'\t'
-                                                         : k.ch);
+        text.push_back(k.what == key_action::type::enter       ? U'\r'
+                       : k.what == key_action::type::tab       ? U'\t'
+                       : k.what == key_action::type::backspace ? U'\b'
+                                                               : k.ch);
     }
     release_held_keys(d);
     XSync(d, False);
