@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
+#include "exchange/transfer.h"
 #include "expand/expander.h"
 #include "fixture.h"
 #include "forms/msgbox.h"
@@ -272,6 +273,12 @@ TEST_F(expander_test, the_engine_sees_every_change_of_the_store) {
     type(U";sig ");
     EXPECT_TRUE(plat->typed.empty());
 
+    // Imported.
+    plat->typed.clear();
+    ASSERT_TRUE(import_snippets(store(), {{"Imported", "from a file", ";i"}}).ok);
+    type(U";i ");
+    EXPECT_EQ(render(plat->typed), "\b\b\bfrom a file ");
+
     // Written by another program.
     std::unique_ptr<store_backend> other = open_test_store_again(store());
     write_value(*other, item_key(1), "Abbreviation", ";x");
@@ -324,6 +331,7 @@ TEST_F(expander_test, save_refuses_an_abbreviation_that_cannot_be_used) {
             EXPECT_TRUE(plat->messages.empty()) << c.typed;
             EXPECT_EQ(read_item(store(), c.row).abbreviation, c.kept) << c.typed;
             EXPECT_EQ(read_item(store(), c.row).caption, "Changed") << c.typed;
+            EXPECT_EQ(f.txt_abbrev.text(), c.kept) << c.typed;
             continue;
         }
         ASSERT_EQ(plat->messages.size(), 1u) << c.typed;

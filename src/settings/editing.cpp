@@ -266,6 +266,8 @@ void cmd_save_click(program& p) {
     }
     if (is_blank(f.txt_caption.text()))
         f.txt_caption.set_text(blank_caption);
+    // The box shows what is stored, as the caption box does.
+    f.txt_abbrev.set_text(abbreviation);
     item_rec edited{f.txt_caption.text(), f.txt_text.text(), abbreviation};
     rewrite_items(p, r, &edited);
 }
