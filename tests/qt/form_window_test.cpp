@@ -13,8 +13,9 @@
 #include <QTest>
 #include <set>
 
-#include "state/program.h"
+#include "forms/view_rules.h"
 #include "platform/qt/form_window.h"
+#include "state/program.h"
 
 namespace pastrel {
 
@@ -271,13 +272,12 @@ TEST_F(drawn_frmmain, tab_page_controls_sit_at_their_place_in_the_client_area) {
 }
 
 TEST_F(drawn_frmmain, the_tab_key_follows_the_designed_order) {
+    // The order of the view rules: by tab index, controls of one index in design order.
     std::vector<const control*> order;
-    for (const auto& c : f.controls()) {
-        if (c->tab_index() >= 0 && view->widget(*c))
-            order.push_back(c.get());
+    for (const control* c : tab_order(f)) {
+        if (view->widget(*c))
+            order.push_back(c);
     }
-    std::sort(order.begin(), order.end(),
-              [](const control* a, const control* b) { return a->tab_index() < b->tab_index(); });
     ASSERT_GT(order.size(), 20u);
     std::set<QWidget*> drawn;
     for (const control* c : order)
