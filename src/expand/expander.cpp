@@ -153,6 +153,10 @@ void expand_abbreviation(program& p, const expansion& e) {
         } guard(p.state.sending_expansion);
         sent = p.plat.send_keys(keys);
     }
+    // What the expansion typed last now stands before the caret; an abbreviation typed
+    // right after a snippet that ends in a letter is inside a word.
+    if (sent && keys.back().what == key_action::type::character)
+        p.state.matcher.clear(keys.back().ch);
     if (sent || copy_refused_text(p, item.text))
         sound_rule(p);
 }
