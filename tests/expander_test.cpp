@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "store/items.h"
 #include "tray/deliver.h"
+#include "tray/menu.h"
 
 namespace pastrel {
 
@@ -105,6 +106,9 @@ TEST_F(expander_test, typed_keys_become_the_snippet_in_the_window_in_front) {
         {"not before the word ends", false, U";sig", "", 0},
         {"at once", true, U"§ä", "\b\bGrüße\tdir", 1},
         {"at once, the shorter of two", true, U";sig", "\b\bS!", 1},
+        {"at once, again after a snippet that ends in punctuation", true, U";s;s", "\b\bS!\b\bS!",
+         2},
+        {"at once, not again inside the word a snippet ended", true, U"§ä§ä", "\b\bGrüße\tdir", 1},
         {"both of two that share a start", false, U";s ;sig ", "\b\b\bS! \b\b\b\b\b" + sig + " ",
          2},
         {"Backspace in the middle", false, U";sx\big ", "\b\b\b\b\b" + sig + " ", 1},
@@ -248,13 +252,22 @@ class echoing_platform : public headless_platform {
 };
 
 TEST(expander_echo_test, the_programs_own_keys_are_not_watched) {
-    echoing_platform plat(make_test_store());
-    program prog(plat);
-    start(plat, prog);
-    // Short's text holds an abbreviation of its own and a boundary after it.
-    write_value(plat.store(), item_key(1), "Text", ";sig ");
-    type_keys(plat, U";s ");
-    EXPECT_EQ(render(plat.typed), "\b\b\b;sig  ");
+    // Short's text holds an abbreviation of its own and a boundary after it: neither the
+    // expansion nor Type It may expand it again.
+    for (bool by_menu : {false, true}) {
+        echoing_platform plat(make_test_store());
+        program prog(plat);
+        start(plat, prog, {{"chk_typeit", "1"}});
+        write_value(plat.store(), item_key(1), "Text", ";sig ");
+        if (by_menu) {
+            fill_menu(prog);
+            prog.state.last_window = editor;
+            mnu_items_click(prog, 1);
+        } else {
+            type_keys(plat, U";s ");
+        }
+        EXPECT_EQ(render(plat.typed), by_menu ? ";sig " : "\b\b\b;sig  ") << by_menu;
+    }
 }
 
 TEST_F(expander_test, the_engine_sees_every_change_of_the_store) {

@@ -125,6 +125,11 @@ void abbreviation_matcher::backspace() {
         typed_.pop_back();
 }
 
+void abbreviation_matcher::clear(char32_t before) {
+    clear();
+    start_known_ = is_word_boundary(before);
+}
+
 void abbreviation_matcher::clear() {
     // Overwritten before it is let go: nothing typed stays in freed memory.
     std::fill(typed_.begin(), typed_.end(), U'\0');

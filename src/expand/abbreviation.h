@@ -49,6 +49,9 @@ class abbreviation_matcher {
     // A click, another window in front or a key that moves the caret: what was typed
     // before no longer stands before the caret.
     void clear();
+    // As clear(), with `before` the character that now stands before the caret (the last one
+    // an expansion typed): a word starts after it only when it is a word boundary.
+    void clear(char32_t before);
 
     // What is kept at the moment, for tests.
     const std::u32string& kept() const { return typed_; }

@@ -83,11 +83,11 @@ void stop_expansion(program& p) {
 }
 
 // The trigger and the exclusion list are read from their controls at each key, like every
-// other live setting of the screen. Keys reported while an expansion is being sent are the
-// program's own and are not watched.
+// other live setting of the screen. Keys reported while the program sends keys (an
+// expansion, Type It) are its own and are not watched.
 void key_typed(program& p, const typed_key& key) {
     program_state& s = p.state;
-    if (s.sending_expansion || !s.watching_keyboard)
+    if (s.sending_keys || !s.watching_keyboard)
         return;
     try {
         switch (key.what) {
@@ -144,15 +144,11 @@ void expand_abbreviation(program& p, const expansion& e) {
     std::vector<key_action> keys = expansion_keys(e, item.text);
     if (keys.empty())
         return;
-    bool sent = false;
-    {
-        struct sending {
-            bool& flag;
-            explicit sending(bool& f) : flag(f) { flag = true; }
-            ~sending() { flag = false; }
-        } guard(p.state.sending_expansion);
-        sent = p.plat.send_keys(keys);
-    }
+    bool sent = send_own_keys(p, keys);
+    // What the expansion typed last now stands before the caret; an abbreviation typed
+    // right after a snippet that ends in a letter is inside a word.
+    if (sent && keys.back().what == key_action::type::character)
+        p.state.matcher.clear(keys.back().ch);
     if (sent || copy_refused_text(p, item.text))
         sound_rule(p);
 }

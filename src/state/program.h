@@ -154,8 +154,9 @@ struct program_state {
     bool watching_keyboard = false;
     // The user has been told that the watcher could not start; cleared once it starts.
     bool told_watch_failed = false;
-    // The program is sending an expansion's keys: what the watcher reports now is its own.
-    bool sending_expansion = false;
+    // The program is sending keys (an expansion, Type It): what the watcher reports now is
+    // its own.
+    bool sending_keys = false;
 };
 
 // The whole program: its platform, its state and its two windows.

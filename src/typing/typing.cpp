@@ -49,17 +49,27 @@ std::vector<key_action> text_to_keys(const std::string& text) {
     return keys;
 }
 
+bool send_own_keys(program& p, const std::vector<key_action>& keys) {
+    // Cleared however the call ends.
+    struct sending {
+        bool& flag;
+        explicit sending(bool& f) : flag(f) { flag = true; }
+        ~sending() { flag = false; }
+    } guard(p.state.sending_keys);
+    return p.plat.send_keys(keys);
+}
+
 // The whole text goes to the backend in one call, so it can send it without a pause and
 // without other input slipping in between.
 bool type_text(program& p, const std::string& text) {
     std::vector<key_action> keys = text_to_keys(text);
     if (keys.empty())
         return true;
-    return p.plat.send_keys(keys);
+    return send_own_keys(p, keys);
 }
 
 void type_char(program& p, char32_t c) {
-    p.plat.send_keys({key_for(c)});
+    send_own_keys(p, {key_for(c)});
 }
 
 // The lines are joined with CR alone; an empty line is a blank line of the demonstration.

@@ -14,6 +14,9 @@ extern const char* const test_title;  // "Pastrel [Testing Type-It]"
 // line break (CR LF, CR or LF), Tab for a tab.
 std::vector<key_action> text_to_keys(const std::string& text);
 
+// Sends the keys to the window that has the focus as the program's own: the keyboard
+// watcher's reports meanwhile are not taken for the user's typing. False when refused.
+bool send_own_keys(program& p, const std::vector<key_action>& keys);
 // Types `text` into the window that has the focus; false when the system refused it.
 bool type_text(program& p, const std::string& text);
 void type_char(program& p, char32_t c);
