@@ -2,12 +2,13 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <QMenu>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QFileSystemWatcher>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -157,6 +158,7 @@ qt_platform::~qt_platform() {
     hotkey_.reset();
     delete focus_poll_;
     delete spare_keys_timer_;
+    file_watcher_.reset();
 }
 
 QIcon qt_platform::tray_picture_icon(tray_picture picture) {
