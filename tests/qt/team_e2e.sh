@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The team list on the real Linux program under X with trayer and openbox: a team file set
 # in the store shows its snippets after the user's own, under a separator, on a real click
-# on the docked icon; an edit of the file while the program runs shows on the next popup;
+# on the docked icon, and in the picker, marked, found by their text; an edit of the file
+# while the program runs shows on the next popup;
 # a removed file gives one message, and the menu goes on delivering without another.
 # Usage: team_e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
 set -euo pipefail
@@ -60,6 +61,24 @@ check "the own snippet comes first" choose 6 team-popup
 check "  and delivers" x_wait clipboard_is "Kind regards"
 check "the team snippets follow it" choose 8
 check "  and the second one delivers" x_wait clipboard_is "30 days"
+echo -n "other text" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+pids+=($!)
+x_wait clipboard_is "other text"
+
+# The picker lists them after the own one, marked, and finds them by their text.
+picker_open() { xdotool search --onlyvisible --name '^Pastrel$' >/dev/null 2>&1; }
+picker_closed() { ! picker_open; }
+xdotool mousemove 400 300
+xdotool key --clearmodifiers ctrl+shift+Insert
+check "the hotkey opens the picker" x_wait picker_open
+sleep 0.4
+import -window root "$shots/team-picker.png"
+xdotool type --delay 40 "30 days"
+sleep 0.4
+import -window root "$shots/team-picker-search.png"
+xdotool key Return
+check "  which delivers the team snippet found by its text" x_wait clipboard_is "30 days"
+x_wait picker_closed || true
 
 write_team "Team opening hours" "9 to 5, Monday to Friday" "Team returns" "30 days" \
     "Team holidays" "Closed on the 25th"
