@@ -31,10 +31,11 @@ class team_test : public program_test {
         ASSERT_EQ(write_file(team_path, write_snippet_file(snippets)), file_status::ok);
     }
     // Own snippets, the team file set, Type It and the sound as given.
-    void start(const char* typeit = "0") {
+    void start(const char* typeit = "0", const char* mon = "0") {
         name_team_file();
-        seed_store(store(), {{"Signature", "Kind regards"}, {"Address", "1 Main Street"}},
-                   {{"team_file", team_path}, {"chk_typeit", typeit}, {"chk_wav", "1"}});
+        seed_store(
+            store(), {{"Signature", "Kind regards"}, {"Address", "1 Main Street"}},
+            {{"team_file", team_path}, {"chk_typeit", typeit}, {"chk_wav", "1"}, {"mon", mon}});
         ASSERT_TRUE(frmmain_load(*prog));
     }
     // Opens the popup and chooses line `choose` (-1: none); the lines, a separator as "---".
@@ -64,7 +65,7 @@ const std::vector<std::string> full_tail = {"Signature",     "Address", "---",
 
 TEST_F(team_test, team_snippets_follow_the_own_ones_under_a_separator_and_deliver_as_they_do) {
     write_team(team_answers);
-    start();
+    start("0", "1");
     EXPECT_EQ(plat->watched_file, team_path);
     // The file is read in the background, never while the popup waits.
     EXPECT_EQ(plat->background.size(), 1u);
@@ -80,8 +81,10 @@ TEST_F(team_test, team_snippets_follow_the_own_ones_under_a_separator_and_delive
     tail(7 + 4);  // "-"
     EXPECT_EQ(plat->clipboard, "a dash");
 
-    // Nothing of the team file reaches the store, the settings list or an export.
+    // Nothing of the team file reaches the store, the settings list or an export, nor does
+    // the monitor take a delivered team snippet for a copy of the user's.
     plat->finish_background();
+    plat->on_clipboard_changed();
     EXPECT_EQ(store().change_stamp(program_key), stamp);
     EXPECT_EQ(rows(), own_tail);
     EXPECT_EQ(export_snippets(store()).size(), 2u);
