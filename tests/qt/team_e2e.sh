@@ -82,7 +82,7 @@ x_wait picker_closed || true
 
 write_team "Team opening hours" "9 to 5, Monday to Friday" "Team returns" "30 days" \
     "Team holidays" "Closed on the 25th"
-sleep 0.5
+sleep 1  # the watch's report; no popup has looked at the file since the edit
 check "a snippet added to the file while the program runs shows on the next popup" choose 9 \
     team-popup-edited
 check "  and delivers" x_wait clipboard_is "Closed on the 25th"

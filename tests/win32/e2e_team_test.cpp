@@ -88,12 +88,13 @@ class e2e_team : public ::testing::Test {
 TEST_F(e2e_team, team_snippets_follow_the_own_one_and_an_edit_shows_on_the_next_popup) {
     write_team({"Hours", "Returns"});
     start_program();
-    Sleep(300);  // the first reading, in the background
+    // The first reading of the small file, in the background, is done while the first
+    // popup is open at the latest.
     EXPECT_EQ(choose(own_entry), L"own text");
     EXPECT_EQ(choose(own_entry + 2), L"text of Returns");
 
     write_team({"Hours", "Returns", "Holidays"});
-    Sleep(500);  // the folder's change notification
+    Sleep(1000);  // the folder's change notification, not a reading at a popup
     EXPECT_EQ(choose(own_entry + 3), L"text of Holidays");
     EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 0), nullptr)
         << "a message while the file was fine";
