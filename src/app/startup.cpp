@@ -17,6 +17,7 @@
 #include "tray/deliver.h"
 #include "tray/menu.h"
 #include "tray/picker_window.h"
+#include "tray/team.h"
 #include "tray/tray.h"
 #include "typing/typing.h"
 
@@ -56,6 +57,8 @@ bool frmmain_load(program& p) {
     p.state.hotkey_ready = true;
     apply_hotkey(p);
     apply_expansion(p);
+    // Read in the background: a team file on a slow share never holds up the start.
+    apply_team_file(p);
     return true;
 }
 
@@ -93,6 +96,7 @@ void wire_handlers(program& p) {
     wire_delivery(p);
     wire_picker(p);
     wire_exchange(p);
+    wire_team(p);
     wire_typing(p);
     wire_sound(p);
     wire_settings(p);

@@ -274,8 +274,10 @@ class menu_entry : public control {
   public:
     menu_entry(form* owner, std::string name, int index = -1)
         : control(owner, control_kind::menu_entry, std::move(name), index) {}
-    bool is_separator() const { return caption() == "-"; }
+    bool is_separator() const { return !literal_caption && caption() == "-"; }
     bool is_default = false;  // shown bold
+    // A caption of "-" is shown as text, not as a separator.
+    bool literal_caption = false;
 };
 
 // Controls that share one name and are told apart by an index. Touching an index that has

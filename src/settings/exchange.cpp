@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "exchange/team_list.h"
 #include "exchange/transfer.h"
 #include "forms/msgbox.h"
 #include "platform/files.h"
@@ -16,25 +17,6 @@ std::vector<file_filter> snippet_files() {
     return {{"Pastrel snippets (*.json)", {"*.json"}}, {"All files (*.*)", {"*.*"}}};
 }
 
-// Why a file could not be read or written, in words for the user.
-std::string reason(file_status s) {
-    switch (s) {
-        case file_status::ok:
-            break;
-        case file_status::not_found:
-            return "the file does not exist.";
-        case file_status::path_not_found:
-            return "its folder does not exist.";
-        case file_status::no_access:
-            return "it cannot be opened (it may be a folder, or you may not have the rights).";
-        case file_status::io_error:
-            return "reading or writing it failed (the disk may be full).";
-        case file_status::too_large:
-            return "it is larger than 50 MB, too large for a snippet file.";
-    }
-    return std::string();
-}
-
 }  // namespace
 
 void cmd_export_click(program& p) {
@@ -44,7 +26,8 @@ void cmd_export_click(program& p) {
     std::vector<snippet> snippets = export_snippets(p.store);
     file_status s = write_file(path, write_snippet_file(snippets));
     if (s != file_status::ok) {
-        msg_box(p.plat, "Pastrel could not write the snippet file " + path + ": " + reason(s),
+        msg_box(p.plat,
+                "Pastrel could not write the snippet file " + path + ": " + describe_file_status(s),
                 mb_critical, title);
         return;
     }
@@ -62,8 +45,10 @@ void cmd_import_click(program& p) {
     std::string data;
     file_status s = read_file(path, data, snippet_file_limit);
     if (s != file_status::ok) {
-        msg_box(p.plat, "Nothing was imported: Pastrel could not read " + path + ": " + reason(s),
-                mb_critical, title);
+        msg_box(
+            p.plat,
+            "Nothing was imported: Pastrel could not read " + path + ": " + describe_file_status(s),
+            mb_critical, title);
         return;
     }
     import_outcome r = import_snippet_file(p.store, data);
@@ -78,7 +63,14 @@ void cmd_import_click(program& p) {
     msg_box(p.plat, r.message, r.ok ? mb_information : mb_critical, title);
 }
 
+void cmd_team_click(program& p) {
+    std::string path = p.plat.open_file_dialog(snippet_files(), title);
+    if (!path.empty())
+        p.frmmain.txt_team.set_text(path);
+}
+
 void wire_exchange(program& p) {
+    p.frmmain.cmd_team.on_click = [&p] { cmd_team_click(p); };
     p.frmmain.cmd_export.on_click = [&p] { cmd_export_click(p); };
     p.frmmain.cmd_import.on_click = [&p] { cmd_import_click(p); };
 }

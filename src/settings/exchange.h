@@ -11,7 +11,10 @@ void cmd_export_click(program& p);
 // how many were added and how many were there already.
 void cmd_import_click(program& p);
 
-// Connects Export and Import.
+// Browse for the team file: the chosen path goes into the team file box, to be applied.
+void cmd_team_click(program& p);
+
+// Connects Export, Import and the team file's Browse button.
 void wire_exchange(program& p);
 
 }  // namespace pastrel

@@ -3,6 +3,7 @@
 #include "expand/expander.h"
 #include "forms/msgbox.h"
 #include "tray/deliver.h"
+#include "tray/team.h"
 
 namespace pastrel {
 
@@ -22,6 +23,7 @@ bool apply(program& p) {
         return false;
     // After save_all, whose reload of the settings may have enabled Apply again.
     p.frmmain.cmd_apply.set_enabled(false);
+    apply_team_file(p);
     return true;
 }
 

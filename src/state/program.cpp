@@ -59,7 +59,8 @@ frmmain_form::frmmain_form()
       mnu_settings(get<menu_entry>(*this, "mnu_settings")),
       mnu_exit(get<menu_entry>(*this, "mnu_exit")),
       mnu_date(get<menu_entry>(*this, "mnu_date")),
-      mnu_sdate(get<menu_entry>(*this, "mnu_sdate")) {
+      mnu_sdate(get<menu_entry>(*this, "mnu_sdate")),
+      mnu_team_sep(create<menu_entry>("mnu_team_sep")) {
     for (int i = 0; i < 2; ++i)
         opt_ldate.add(i, &get<option_button>(*this, "opt_ldate", i));
     for (int i = 0; i < 6; ++i)
@@ -74,6 +75,9 @@ frmmain_form::frmmain_form()
     SSTab1.tabs = {"Items/Caption", "Items Text", "Settings", "Date", "Keyboard"};
     txt_hotkey.hotkey_field = true;
     mnu_about.is_default = true;
+    mnu_team_sep.place(&mnu_current, -1, -1);
+    mnu_team_sep.set_caption("-");
+    mnu_team_sep.set_visible(false);
 }
 
 menu_entry& frmmain_form::load_menu_item(int index) {
@@ -87,14 +91,28 @@ menu_entry& frmmain_form::load_menu_item(int index) {
     return mnu_items(index);
 }
 
+// A team caption is shown as it is written: "-" there is a snippet, not a separator.
+menu_entry& frmmain_form::load_team_item(int index) {
+    if (!mnu_team.exists(index)) {
+        menu_entry& m = create<menu_entry>("mnu_team", index);
+        m.place(&mnu_current, -1, -1);
+        m.literal_caption = true;
+        mnu_team.add(index, &m);
+    }
+    return mnu_team(index);
+}
+
 std::vector<menu_entry*> frmmain_form::popup_entries() const {
     std::vector<menu_entry*> out;
     for (const auto& c : controls()) {
         if (c->kind() == control_kind::menu_entry && c->parent() == &mnu_current &&
-            c->name() != "mnu_items")
+            c->name() != "mnu_items" && c->name() != "mnu_team" && c.get() != &mnu_team_sep)
             out.push_back(static_cast<menu_entry*>(c.get()));
     }
     for (const auto& [index, entry] : mnu_items.items())
+        out.push_back(entry);
+    out.push_back(&mnu_team_sep);
+    for (const auto& [index, entry] : mnu_team.items())
         out.push_back(entry);
     return out;
 }

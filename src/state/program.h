@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/team_list.h"
 #include "expand/abbreviation.h"
 #include "forms/control.h"
 #include "picker/picker.h"
@@ -78,6 +79,11 @@ struct frmmain_form : described_form {
     menu_entry& load_menu_item(int index);
     // Runs for each entry that load_menu_item creates, so its handler can be connected.
     std::function<void(menu_entry&)> on_menu_item_loaded;
+    // The team list's entries after the user's own, under their separator; entry k shows
+    // snippet k of the team file.
+    menu_entry& mnu_team_sep;
+    control_array<menu_entry> mnu_team;
+    menu_entry& load_team_item(int index);
     // The popup's entries in display order, the loaded items by index after the head.
     std::vector<menu_entry*> popup_entries() const;
 };
@@ -113,6 +119,8 @@ struct program_state {
     std::string tip_text;
 
     std::vector<item_rec> item_table;
+    // The shared snippets of the team file, which are only ever read.
+    team_state team;
     // The store's change stamp under the program key when the menu was last built in full;
     // nothing after a build that ended early or changed the store itself.
     std::optional<std::uint64_t> menu_stamp;

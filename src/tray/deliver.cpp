@@ -91,6 +91,13 @@ void mnu_items_click(program& p, int index) {
     }
 }
 
+void deliver_snippet_text(program& p, const std::string& text) {
+    try {
+        deliver(p, text);
+    } catch (const run_error&) {
+    }
+}
+
 // The caption as set_dates last wrote it. A damaged choice is an error for the caller, as
 // set_dates has raised it already while the popup was built.
 void mnu_date_click(program& p) {

@@ -21,6 +21,8 @@ void sound_rule(program& p);
 // A snippet entry: its text to the clipboard or typed into the remembered window, then the
 // sound. Any failure delivers nothing.
 void mnu_items_click(program& p, int index);
+// A snippet's text from elsewhere (the team list), delivered as a snippet entry's is.
+void deliver_snippet_text(program& p, const std::string& text);
 // The long and short date entries: the chosen date option's caption, delivered the same way.
 void mnu_date_click(program& p);
 void mnu_sdate_click(program& p);

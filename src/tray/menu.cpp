@@ -3,6 +3,7 @@
 #include "forms/error.h"
 #include "forms/text.h"
 #include "store/items.h"
+#include "tray/team.h"
 
 namespace pastrel {
 
@@ -119,9 +120,7 @@ bool build_menu(program& p) {
     }
 }
 
-}  // namespace
-
-void fill_menu(program& p) {
+void fill_own_entries(program& p) {
     program_state& s = p.state;
     // When nothing under the program key changed since the last complete build, the entries
     // and item_table still show exactly what the store holds: nothing is read again. Every
@@ -139,6 +138,14 @@ void fill_menu(program& p) {
     // the next build then reads again.
     if (stamp && p.store.change_stamp(program_key) == stamp)
         s.menu_stamp = stamp;
+}
+
+}  // namespace
+
+// The team entries follow the user's own, from the last good copy of the team file.
+void fill_menu(program& p) {
+    fill_own_entries(p);
+    fill_team_menu(p);
 }
 
 }  // namespace pastrel

@@ -18,7 +18,8 @@ void set_dates(program& p);
 // Hides every loaded snippet entry up to menu_top.
 void remove_menus(program& p);
 // Rebuilds the snippet entries and item_table from the store, unless nothing in the store
-// changed since the last complete build.
+// changed since the last complete build, and the team entries from the team file's last
+// good copy when a new one came.
 void fill_menu(program& p);
 
 }  // namespace pastrel

@@ -5,6 +5,7 @@
 #include "picker/hotkey.h"
 #include "tray/deliver.h"
 #include "tray/menu.h"
+#include "tray/team.h"
 
 namespace pastrel {
 
@@ -17,6 +18,10 @@ namespace {
 
 constexpr int long_date_row = -1;
 constexpr int short_date_row = -2;
+// Team snippet k is the row of source first_team_row - k.
+constexpr int first_team_row = -3;
+// What follows a team snippet's caption in the list, to tell it from the user's own.
+const char* const team_mark = " (team)";
 // Characters of a snippet's text shown beside its caption.
 constexpr std::size_t detail_length = 60;
 
@@ -42,7 +47,7 @@ void show_rows(program& p) {
     details.reserve(list.shown().size());
     for (int i : list.shown()) {
         const picker_row& r = list.filter().rows()[static_cast<std::size_t>(i)];
-        rows.push_back(r.caption);
+        rows.push_back(r.source <= first_team_row ? r.caption + team_mark : r.caption);
         details.push_back(detail_of(r.text));
     }
     w.lst_picker.set_rows(std::move(rows), std::move(details));
@@ -72,6 +77,7 @@ void open_picker(program& p) {
     p.frmmain.tim_clip.set_enabled(false);
     set_dates(p);
     fill_menu(p);
+    read_team_again(p);
 
     std::vector<picker_row> rows;
     for (int i = 0; i < static_cast<int>(s.item_table.size()); ++i) {
@@ -79,6 +85,10 @@ void open_picker(program& p) {
         if (!item.caption.empty() && item.caption != "-")
             rows.push_back({item.caption, item.text, i});
     }
+    const std::vector<snippet>& team = s.team.shown;
+    for (int k = 0; k < static_cast<int>(team.size()); ++k)
+        rows.push_back({team[static_cast<std::size_t>(k)].caption,
+                        team[static_cast<std::size_t>(k)].text, first_team_row - k});
     frmmain_form& f = p.frmmain;
     rows.push_back({f.mnu_date.caption(), std::string(), long_date_row});
     rows.push_back({f.mnu_sdate.caption(), std::string(), short_date_row});
@@ -141,14 +151,18 @@ void deliver_picked(program& p) {
         mnu_date_click(p);
     else if (source == short_date_row)
         mnu_sdate_click(p);
+    else if (source <= first_team_row)
+        mnu_team_click(p, first_team_row - source);
     else
         mnu_items_click(p, source);
     resume_timer(p);
+    tell_team_problem(p);
 }
 
 void close_picker(program& p) {
     hide_picker(p);
     resume_timer(p);
+    tell_team_problem(p);
 }
 
 void apply_hotkey(program& p) {

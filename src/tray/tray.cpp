@@ -5,6 +5,7 @@
 #include "forms/view_rules.h"
 #include "tray/deliver.h"
 #include "tray/menu.h"
+#include "tray/team.h"
 
 namespace pastrel {
 
@@ -98,6 +99,9 @@ void tray_notify(program& p, int code) {
         f.tim_clip.set_enabled(false);
         set_dates(p);
         fill_menu(p);
+        // A team file on a share whose changes the system does not report is looked at
+        // again for the next popup; this one shows the last good copy at once.
+        read_team_again(p);
         std::vector<menu_entry*> shown;
         std::vector<popup_item> items = popup_items(f.popup_entries(), shown);
         int line = p.plat.popup_menu(items);
@@ -106,6 +110,7 @@ void tray_notify(program& p, int code) {
         if (chosen && chosen->enabled() && !chosen->is_separator())
             chosen->click();
         resume_timer(p);
+        tell_team_problem(p);
     } else if (code == tray_right_down) {
         f.set_visible(true);
     }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QFileSystemWatcher>
 #include <QLocale>
 #include <QMimeData>
 #include <QScreen>
@@ -157,6 +158,7 @@ qt_platform::~qt_platform() {
     hotkey_.reset();
     delete focus_poll_;
     delete spare_keys_timer_;
+    file_watcher_.reset();
 }
 
 QIcon qt_platform::tray_picture_icon(tray_picture picture) {

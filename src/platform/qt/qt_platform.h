@@ -16,6 +16,7 @@
 
 class QAction;
 class QApplication;
+class QFileSystemWatcher;
 class QMenu;
 class QSystemTrayIcon;
 class QSocketNotifier;
@@ -147,6 +148,10 @@ class qt_platform : public QObject, public platform {
     void activate_when_shown(form_window& view);
     std::unique_ptr<x11_hotkey> hotkey_;
     QSocketNotifier* hotkey_notifier_ = nullptr;
+    // The watched file and its folder (qt_background.cpp); what the file looked like when
+    // last reported.
+    std::unique_ptr<QFileSystemWatcher> file_watcher_;
+    std::string file_seen_;
 };
 
 }  // namespace pastrel

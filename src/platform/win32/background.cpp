@@ -1,14 +1,169 @@
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 
 namespace pastrel {
 
-void win32_platform::run_in_background(std::function<void()> work, std::function<void()> done) {
-    if (work)
-        work();
-    if (done)
-        done();
+namespace {
+
+struct background_job {
+    std::function<void()> work;
+    std::function<void()> done;
+};
+
+}  // namespace
+
+// The watch of one folder on a thread of its own, until `stop` is set.
+struct file_watch {
+    HANDLE stop = nullptr;
+    std::thread thread;
+    ~file_watch() {
+        if (stop)
+            SetEvent(stop);
+        if (thread.joinable())
+            thread.join();
+        if (stop)
+            CloseHandle(stop);
+    }
+};
+
+namespace {
+
+bool same_name(const wchar_t* a, std::size_t a_length, const std::wstring& b) {
+    return CompareStringOrdinal(a, static_cast<int>(a_length), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-void win32_platform::watch_file(const std::string&) {}
+// Waits for changes in `folder` and posts one message for each batch that names the file
+// (or that overflowed, when the system lost count). Ends when `stop` is set or the folder
+// cannot be watched (removed, or a share that offers no notifications): the program then
+// still looks at the file each time the popup opens.
+void watch_folder(HWND window,
+                  WPARAM number,
+                  const std::wstring& folder,
+                  const std::wstring& name,
+                  HANDLE stop) {
+    HANDLE dir = CreateFileW(
+        folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
+    if (dir == INVALID_HANDLE_VALUE)
+        return;
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<DWORD> records(8 * 1024);  // FILE_NOTIFY_INFORMATION is DWORD-aligned
+    auto* buffer = reinterpret_cast<BYTE*>(records.data());
+    const DWORD buffer_size = static_cast<DWORD>(records.size() * sizeof(DWORD));
+    const DWORD filter =
+        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
+    while (ov.hEvent) {
+        ResetEvent(ov.hEvent);
+        if (!ReadDirectoryChangesW(dir, buffer, buffer_size, FALSE, filter, nullptr, &ov, nullptr))
+            break;
+        HANDLE events[2] = {ov.hEvent, stop};
+        DWORD n = 0;
+        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            CancelIo(dir);
+            GetOverlappedResult(dir, &ov, &n, TRUE);
+            break;
+        }
+        if (!GetOverlappedResult(dir, &ov, &n, FALSE))
+            break;
+        bool named = n == 0;
+        for (DWORD at = 0; n != 0 && !named;) {
+            auto* info = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(buffer + at);
+            named = same_name(info->FileName, info->FileNameLength / sizeof(wchar_t), name);
+            if (info->NextEntryOffset == 0)
+                break;
+            at += info->NextEntryOffset;
+        }
+        if (named)
+            PostMessageW(window, watched_file_message, number, 0);
+    }
+    if (ov.hEvent)
+        CloseHandle(ov.hEvent);
+    CloseHandle(dir);
+}
+
+}  // namespace
+
+// The work runs on a thread of its own; its completion comes back as a message to the
+// hidden window and runs there, on the interface thread, wherever a message loop runs.
+// Without a thread the work runs here, so that its completion never goes missing.
+void win32_platform::run_in_background(std::function<void()> work, std::function<void()> done) {
+    auto job = std::make_unique<background_job>(background_job{std::move(work), std::move(done)});
+    HWND window = tray_hwnd_;
+    background_job* raw = job.get();
+    try {
+        std::thread([raw, window] {
+            std::unique_ptr<background_job> owned(raw);
+            if (owned->work)
+                owned->work();
+            if (PostMessageW(window, background_done_message, 0, reinterpret_cast<LPARAM>(raw)))
+                owned.release();
+        }).detach();
+        job.release();
+    } catch (const std::system_error&) {
+        if (job->work)
+            job->work();
+        if (job->done)
+            job->done();
+    }
+}
+
+bool win32_platform::handle_background(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == background_done_message) {
+        std::unique_ptr<background_job> job(reinterpret_cast<background_job*>(lp));
+        if (job && job->done && !background_stopped_)
+            job->done();
+        return true;
+    }
+    if (msg == watched_file_message) {
+        if (wp == watch_number_ && on_watched_file_changed && !background_stopped_)
+            on_watched_file_changed();
+        return true;
+    }
+    return false;
+}
+
+void win32_platform::stop_background() {
+    background_stopped_ = true;
+    file_watch_.reset();
+    on_watched_file_changed = nullptr;
+}
+
+// The folder is watched rather than the file, so that a file replaced by an editor, or
+// one that appears later, is seen as well.
+void win32_platform::watch_file(const std::string& path) {
+    file_watch_.reset();
+    ++watch_number_;
+    if (path.empty() || background_stopped_)
+        return;
+    std::wstring wide = to_wide(path);
+    DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return;
+    std::wstring full(size, L'\0');
+    wchar_t* name = nullptr;
+    DWORD length = GetFullPathNameW(wide.c_str(), size, &full[0], &name);
+    if (length == 0 || length >= size || !name || !*name)
+        return;
+    std::wstring folder(full.c_str(), static_cast<std::size_t>(name - full.c_str()));
+    std::wstring file_name = name;
+    auto watch = std::make_shared<file_watch>();
+    watch->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!watch->stop)
+        return;
+    try {
+        watch->thread =
+            std::thread(watch_folder, tray_hwnd_, watch_number_, folder, file_name, watch->stop);
+    } catch (const std::system_error&) {
+        return;
+    }
+    file_watch_ = std::move(watch);
+}
 
 }  // namespace pastrel

@@ -129,6 +129,8 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
             on_tray_click(click);
         return 0;
     }
+    if (handle_background(msg, wp, lp))
+        return 0;
     if (msg == taskbar_created_ && taskbar_created_ != 0) {
         tray_shown_ = false;
         if (on_tray_recreated)
@@ -396,6 +398,7 @@ void win32_platform::close_down() {
     on_clipboard_changed = nullptr;
     on_foreground_changed = nullptr;
     on_tray_recreated = nullptr;
+    stop_background();
 }
 
 void win32_platform::quit() {

@@ -14,6 +14,7 @@
 namespace pastrel {
 
 class form_window;
+struct file_watch;
 
 // The start-up's message when the program's windows cannot be made.
 std::string window_failure_message(unsigned long error);
@@ -25,6 +26,10 @@ constexpr const wchar_t* single_instance_name = L"Local\\Varnock.Pastrel.SingleI
 constexpr const wchar_t* own_clipboard_format = L"Varnock.Pastrel.Delivery";
 // The tray icon's notifications arrive on this message of the program's own.
 constexpr UINT tray_callback_message = WM_APP + 1;
+// A background work has ended: its completion runs (background.cpp).
+constexpr UINT background_done_message = WM_APP + 20;
+// The watched file changed; the message's number is the watch's.
+constexpr UINT watched_file_message = WM_APP + 21;
 constexpr UINT tray_icon_id = 1;
 // Resource numbers of the two icon pictures.
 constexpr int normal_icon_resource = 1;
@@ -153,6 +158,14 @@ class win32_platform : public platform {
     // The wave file playing, which the system reads from this memory while it plays.
     std::vector<char> sound_;
     std::exception_ptr pending_error_;
+    // background.cpp: the messages of background work and of the file watch, which runs on
+    // a thread of its own; a change of the watched file moves the number.
+    bool handle_background(UINT msg, WPARAM wp, LPARAM lp);
+    // Ends the file watch; background work that ends later runs no completion.
+    void stop_background();
+    bool background_stopped_ = false;
+    std::shared_ptr<file_watch> file_watch_;
+    WPARAM watch_number_ = 0;
 };
 
 }  // namespace pastrel
