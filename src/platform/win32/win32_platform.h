@@ -56,15 +56,16 @@ class win32_platform : public platform {
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
-    bool set_hotkey(const std::optional<hotkey>& key) override;  // hotkey.cpp
-    bool watch_keyboard(bool on) override;  // watch.cpp
-    bool focus_is_password() override;  // watch.cpp
+    bool set_hotkey(const std::optional<hotkey>& key) override;               // hotkey.cpp
+    bool watch_keyboard(bool on) override;                                    // watch.cpp
+    bool focus_is_password() override;                                        // watch.cpp
     std::vector<std::string> window_program_names(window_handle w) override;  // watch.cpp
-    clipboard_content save_clipboard() override;  // paste.cpp
-    bool restore_clipboard(const clipboard_content& content) override;  // paste.cpp
-    bool paste_and_wait(int timeout_ms) override;  // paste.cpp
-    void run_in_background(std::function<void()> work, std::function<void()> done) override;  // background.cpp
-    void watch_file(const std::string& path) override;  // background.cpp
+    clipboard_content save_clipboard() override;                              // paste.cpp
+    bool restore_clipboard(const clipboard_content& content) override;        // paste.cpp
+    bool paste_and_wait(int timeout_ms) override;                             // paste.cpp
+    void run_in_background(std::function<void()> work,
+                           std::function<void()> done) override;  // background.cpp
+    void watch_file(const std::string& path) override;            // background.cpp
 
     void play_sound(const std::string& path) override;
     void beep() override;
@@ -124,6 +125,8 @@ class win32_platform : public platform {
     void create_tray_window();
     void close_down();
     bool open_clipboard();
+    // Renders the text that Paste It offers on request (paste.cpp); true when it took `msg`.
+    bool handle_paste_message(UINT msg, WPARAM wp);
     void check_clipboard_sequence();
 
     HINSTANCE instance_;
@@ -132,6 +135,10 @@ class win32_platform : public platform {
     HWND tray_hwnd_ = nullptr;
     UINT taskbar_created_ = 0;
     UINT own_format_ = 0;
+    // Paste It's text, offered on request until a program reads it (paste.cpp).
+    std::wstring paste_text_;
+    bool paste_pending_ = false;
+    bool paste_rendered_ = false;
     HWINEVENTHOOK foreground_hook_ = nullptr;
     // The clipboard listener was refused: a timer looks at the sequence number instead.
     bool clipboard_polled_ = false;
