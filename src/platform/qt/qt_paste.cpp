@@ -1,6 +1,7 @@
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/x11_keys.h"
 
+#include <qguiapplication_platform.h>
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 // Xlib after Qt: its macros (None, Bool, Status) would break Qt's headers.
 #include <X11/Xatom.h>
@@ -115,7 +117,9 @@ bool front_is_terminal(Display* d, Window active) {
 // is a program reading the text.
 class selection_read_filter : public QAbstractNativeEventFilter {
   public:
-    selection_read_filter(Display* d, bool primary_too, std::function<void()> on_read)
+    selection_read_filter(Display* d,
+                          bool primary_too,
+                          std::function<void(xcb_window_t requestor)> on_read)
         : clipboard_(atom(d, "CLIPBOARD")),
           primary_(primary_too ? XA_PRIMARY : clipboard_),
           targets_(atom(d, "TARGETS")),
@@ -130,7 +134,7 @@ class selection_read_filter : public QAbstractNativeEventFilter {
         auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);
         bool ours = r->selection == clipboard_ || r->selection == primary_;
         if (ours && r->target != targets_ && r->target != timestamp_ && on_read_)
-            on_read_();
+            on_read_(r->requestor);
         return false;  // Qt answers it
     }
 
@@ -142,8 +146,19 @@ class selection_read_filter : public QAbstractNativeEventFilter {
     xcb_atom_t primary_;
     xcb_atom_t targets_;
     xcb_atom_t timestamp_;
-    std::function<void()> on_read_;
+    std::function<void(xcb_window_t)> on_read_;
 };
+
+// The X server hands each client its window ids from a range of its own: the bits above
+// the mask name the client.
+std::uint32_t client_of(std::uint32_t window) {
+    static const std::uint32_t mask = [] {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        return c ? xcb_get_setup(c)->resource_id_mask : 0x1fffffu;
+    }();
+    return window & ~mask;
+}
 
 // Every text format of content that Qt holds, under the names that restore_clipboard takes.
 clipboard_content content_of(const QMimeData* m) {
@@ -245,12 +260,26 @@ bool qt_platform::paste_and_wait(int timeout_ms) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QEventLoop loop;
     bool read = false;
-    selection_read_filter filter(d, paste_primary_, [&] {
+    auto finish = [&] {
         if (read)
             return;
         read = true;
         // Qt answers the request first, then the loop ends.
         QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    };
+    // A request from the program of the window in front is its paste. Another program may
+    // be a clipboard manager that reads every new content, or the target reading through a
+    // connection of its own (Wine does): its request counts once the target has had a
+    // moment to ask for itself.
+    const std::uint32_t front = static_cast<std::uint32_t>(desktop_.active_window().id);
+    QTimer grace;
+    grace.setSingleShot(true);
+    QObject::connect(&grace, &QTimer::timeout, &loop, finish);
+    selection_read_filter filter(d, paste_primary_, [&](xcb_window_t requestor) {
+        if (!front || client_of(requestor) == client_of(front))
+            finish();
+        else if (!grace.isActive())
+            grace.start(150);
     });
     QCoreApplication::instance()->installNativeEventFilter(&filter);
     if (!press_paste_x11(d, terminal)) {
