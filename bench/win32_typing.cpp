@@ -9,7 +9,7 @@
 // (ms from the Enter on the popup entry to the first and the last change). With --paste,
 // Paste It is on as well (for every snippet of 100 characters or more), a text is put on
 // the clipboard before each choice, and the line ends with 1 when the clipboard holds that
-// text again afterwards, 0 when not.
+// text again within two seconds, 0 when not.
 #include <windows.h>
 
 #include <cstdio>
@@ -153,8 +153,14 @@ int wmain(int argc, wchar_t** argv) {
         write_utf8(files[i] + L".got", got);
         std::printf("%u %u %.1f %.1f %d", static_cast<unsigned>(want),
                     static_cast<unsigned>(got.size()), first, last, complete ? 1 : 0);
-        if (paste)
-            std::printf(" %d", clipboard_text() == users_clipboard ? 1 : 0);
+        if (paste) {
+            // Notepad holds the clipboard open until it has inserted the text; the old text
+            // comes back once it lets go.
+            bool back = false;
+            for (int k = 0; k < 200 && !(back = clipboard_text() == users_clipboard); ++k)
+                Sleep(10);
+            std::printf(" %d", back ? 1 : 0);
+        }
         std::printf("\n");
         std::fflush(stdout);
         end_process_of(notepad);

@@ -312,10 +312,8 @@ clip_snapshot x11_clipboard_reader::fetch(unsigned generation) {
             return snap;
         }
     }
-    if (want_formats) {
-        std::vector<unsigned long> names(targets.begin(), targets.end());
-        fetch_formats(generation, names, snap);
-    }
+    if (want_formats)
+        fetch_formats(generation, targets, snap);
     if (!snap.has_text)
         return snap;
     std::string text;

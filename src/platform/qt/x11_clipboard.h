@@ -62,9 +62,10 @@ class x11_clipboard_reader {
     int timeout_ms_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    unsigned wanted_ = 0;       // the newest generation asked for
-    unsigned done_ = 0;         // the newest generation read
-    unsigned formats_for_ = 0;  // the generation whose read takes every text target
+    unsigned wanted_ = 0;  // the newest generation asked for
+    unsigned done_ = 0;    // the newest generation read
+    // The generation whose read takes every text target.
+    unsigned formats_for_ = 0;
     clip_snapshot last_;
     bool stop_ = false;
     std::thread thread_;
