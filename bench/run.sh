@@ -49,6 +49,7 @@ if [ "${1:-}" = all ]; then
     bench/qt_popup.sh
     bench/qt_picker.sh
     bench/typing.sh
+    bench/paste.sh
     bench/typing_keymap.sh
     bench/idle.sh
     bench/win32_startup.sh
@@ -57,6 +58,7 @@ if [ "${1:-}" = all ]; then
     bench/win32_popup.sh
     bench/win32_picker.sh
     bench/win32_typing.sh 2000
+    TYPE_SIZES=2000 bench/win32_paste.sh
     bench/win32_idle.sh
     echo
     bench_table "$BENCH_TABLE"

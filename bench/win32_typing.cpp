@@ -1,12 +1,15 @@
 // Type-It throughput of the Windows program into notepad, for bench/win32_typing.sh.
-//   win32_typing [--poll=MS] SNIPPET_UTF8...
+//   win32_typing [--poll=MS] [--paste] SNIPPET_UTF8...
 // Seeds the registry with the snippets (CR LF line breaks) as items 0, 1, ... with Type It
 // on, starts the pastrel.exe next to this exe, and for each snippet starts notepad, brings
 // it to the front, chooses the item from the tray popup and watches notepad's edit control
 // (WM_GETTEXTLENGTH every millisecond, or every MS) until the text is complete or nothing has
 // changed for 4 s. Writes the text as received to SNIPPET.got (UTF-8) and prints one line:
 //   chars received first_ms last_ms complete
-// (ms from the Enter on the popup entry to the first and the last change).
+// (ms from the Enter on the popup entry to the first and the last change). With --paste,
+// Paste It is on as well (for every snippet of 100 characters or more), a text is put on
+// the clipboard before each choice, and the line ends with 1 when the clipboard holds that
+// text again within two seconds, 0 when not.
 #include <windows.h>
 
 #include <cstdio>
@@ -57,7 +60,13 @@ void write_utf8(const std::wstring& path, const std::wstring& text) {
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::wstring> texts, files;
     DWORD poll_ms = 1;
+    bool paste = false;
+    const std::wstring users_clipboard = L"What the user had copied \u2713";
     for (int i = 1; i < argc; ++i) {
+        if (wcscmp(argv[i], L"--paste") == 0) {
+            paste = true;
+            continue;
+        }
         if (wcsncmp(argv[i], L"--poll=", 7) == 0) {
             poll_ms = static_cast<DWORD>(_wtoi(argv[i] + 7));
             continue;
@@ -76,7 +85,9 @@ int wmain(int argc, wchar_t** argv) {
                                                             {L"mon", L"0"},
                                                             {L"ldate", L"0"},
                                                             {L"sdate", L"0"},
-                                                            {L"chk_typeit", L"1"}})
+                                                            {L"chk_typeit", L"1"},
+                                                            {L"chk_paste", paste ? L"1" : L"0"},
+                                                            {L"paste_min", L"100"}})
         reg_write(program_key, name, value);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         std::wstring key = program_key + L"\\" + std::to_wstring(i);
@@ -104,6 +115,8 @@ int wmain(int argc, wchar_t** argv) {
             Sleep(10);
         Sleep(300);
 
+        if (paste)
+            set_clipboard_text(users_clipboard);
         post_tray(tray, WM_LBUTTONDOWN);
         HWND popup = wait_popup(5000);
         if (!popup) {
@@ -138,8 +151,17 @@ int wmain(int argc, wchar_t** argv) {
         }
         std::wstring got = window_text(edit);
         write_utf8(files[i] + L".got", got);
-        std::printf("%u %u %.1f %.1f %d\n", static_cast<unsigned>(want),
+        std::printf("%u %u %.1f %.1f %d", static_cast<unsigned>(want),
                     static_cast<unsigned>(got.size()), first, last, complete ? 1 : 0);
+        if (paste) {
+            // Notepad holds the clipboard open until it has inserted the text; the old text
+            // comes back once it lets go.
+            bool back = false;
+            for (int k = 0; k < 200 && !(back = clipboard_text() == users_clipboard); ++k)
+                Sleep(10);
+            std::printf(" %d", back ? 1 : 0);
+        }
+        std::printf("\n");
         std::fflush(stdout);
         end_process_of(notepad);
         close(editor);

@@ -12,7 +12,8 @@ sizes=("$@")
 cmake --preset win32 >/dev/null
 cmake --build build/win32 -j"$(nproc)" >/dev/null
 i686-w64-mingw32-g++-posix -std=c++17 -O2 -municode -static \
-    -o build/win32/bench_win32_typing.exe bench/win32_typing.cpp tests/win32/driver.cpp \
+    -Isrc -o build/win32/bench_win32_typing.exe bench/win32_typing.cpp tests/win32/driver.cpp \
+    src/platform/win32/hotkey_keys.cpp \
     -luser32 -lshell32 -ladvapi32 -lversion
 
 work=$(mktemp -d)

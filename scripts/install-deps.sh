@@ -13,7 +13,7 @@ run_packages=(
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,
 # the Windows cross compilers and Wine, and the packaging tools.
 test_packages=(
-    googletest libbenchmark-dev pulseaudio xclip
+    googletest libbenchmark-dev pulseaudio xclip xterm
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     clang libclang-rt-14-dev
     wine wine32:i386 wine64

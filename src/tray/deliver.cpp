@@ -3,6 +3,7 @@
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
+#include "tray/paste.h"
 #include "typing/typing.h"
 
 namespace pastrel {
@@ -30,8 +31,32 @@ bool copy_or_tell(program& p, const std::string& text) {
     return false;
 }
 
-// Types into the remembered window, or puts the text on the clipboard where typing cannot
-// reach: Type It off, the desktop, or a window that refuses injected keys. The sound
+// Types into the window with the focus; a window that refuses injected keys gets the text
+// on the clipboard instead, with a word why.
+bool type_or_copy(program& p, const std::string& text) {
+    return type_text(p, text) || copy_refused_text(p, text);
+}
+
+// Pastes into the window with the focus. A clipboard that another program keeps open has
+// not been touched, so the text is typed instead. A paste that the window did not take is
+// not typed after all: the window may still read the clipboard late, and the text would
+// then arrive twice; the user is told instead and can try again.
+bool paste_or_type(program& p, const std::string& text) {
+    switch (paste_text(p, text)) {
+        case paste_result::pasted:
+            return true;
+        case paste_result::not_placed:
+            return type_or_copy(p, text);
+        case paste_result::not_taken:
+            break;
+    }
+    msg_box(p.plat, paste_unread_message, mb_critical, message_title);
+    return false;
+}
+
+// Types or pastes into the remembered window, or puts the text on the clipboard where typing cannot
+// reach: Type It off, the desktop, or a window that refuses injected keys. Long texts are
+// pasted when Paste It asks for it, with the clipboard given back afterwards. The sound
 // follows a delivery that reached the window or the clipboard, never one that failed.
 void deliver(program& p, const std::string& text) {
     frmmain_form& f = p.frmmain;
@@ -44,8 +69,7 @@ void deliver(program& p, const std::string& text) {
         // window that cannot be brought forward is typed into the same way.
         if (target)
             p.plat.bring_to_front(target);
-        if (!type_text(p, text))
-            delivered = copy_refused_text(p, text);
+        delivered = paste_wanted(p, text) ? paste_or_type(p, text) : type_or_copy(p, text);
     } else {
         msg_box(p.plat, desktop_message, mb_critical, message_title);
         delivered = copy_or_tell(p, text);

@@ -1,8 +1,17 @@
 #include "tray/paste.h"
 
+#include "forms/msgbox.h"
 #include "forms/text.h"
 
 namespace pastrel {
+
+const char* const paste_unread_message =
+    "Pastrel sent the paste key, but the window did not take the text from the clipboard in "
+    "time, so the text was not pasted. Your clipboard holds what it held before; please try "
+    "again, or turn Paste It off for this window.";
+const char* const paste_not_restored_message =
+    "Pastrel pasted the text, but could not give your clipboard back: another program keeps "
+    "it open. The clipboard now holds the pasted text.";
 
 long paste_threshold(const std::string& text) {
     std::string t = trim(text);
@@ -15,6 +24,40 @@ long paste_threshold(const std::string& text) {
         n = n * 10 + (c - '0');
     }
     return n;
+}
+
+std::size_t visible_chars(const std::string& text) {
+    std::size_t n = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        char32_t c = next_char(text, pos);
+        if (c == U'\r' && pos < text.size() && text[pos] == '\n')
+            ++pos;
+        ++n;
+    }
+    return n;
+}
+
+// The box is read as it stands, applied or not, like the other live settings.
+bool paste_wanted(program& p, const std::string& text) {
+    const frmmain_form& f = p.frmmain;
+    if (!f.chk_paste.checked() || text.empty())
+        return false;
+    return visible_chars(text) >= static_cast<std::size_t>(paste_threshold(f.txt_paste_min.text()));
+}
+
+// The content is given back whatever the paste did: a window that was slow to read gets
+// the old content rather than leaving the snippet in the user's clipboard. The backend
+// marks both the snippet and the content given back as the program's own, so the monitor
+// takes neither for a copy of the user's.
+paste_result paste_text(program& p, const std::string& text) {
+    clipboard_content saved = p.plat.save_clipboard();
+    if (!p.plat.set_clipboard_text(text))
+        return paste_result::not_placed;
+    bool taken = p.plat.paste_and_wait(paste_wait_ms);
+    if (!p.plat.restore_clipboard(saved))
+        msg_box(p.plat, paste_not_restored_message, mb_critical, "Varnock Pastrel");
+    return taken ? paste_result::pasted : paste_result::not_taken;
 }
 
 }  // namespace pastrel

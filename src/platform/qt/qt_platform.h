@@ -143,6 +143,8 @@ class qt_platform : public QObject, public platform {
     std::unique_ptr<QMenu> popup_;
     std::vector<popup_item> popup_items_;
     std::vector<QAction*> popup_actions_;
+    // Paste It put the text on the primary selection too, for a terminal (qt_paste.cpp).
+    bool paste_primary_ = false;
     // The global hotkey (qt_hotkey.cpp).
     void watch_hotkey();
     void activate_when_shown(form_window& view);

@@ -81,6 +81,14 @@ clip_snapshot x11_clipboard_reader::read_now(unsigned generation, int wait_ms) {
     return done_ == generation ? last_ : clip_snapshot{};
 }
 
+clip_snapshot x11_clipboard_reader::read_formats_now(unsigned generation, int wait_ms) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        formats_for_ = generation;
+    }
+    return read_now(generation, wait_ms);
+}
+
 bool x11_clipboard_reader::superseded(unsigned generation) {
     std::lock_guard<std::mutex> lock(mutex_);
     return stop_ || wanted_ != generation;
@@ -216,6 +224,47 @@ bool x11_clipboard_reader::convert(unsigned generation,
     return true;
 }
 
+namespace {
+
+// The targets that carry text, kept to be given back: the X names of plain text and the
+// MIME types of text (plain, HTML, rich text, lists of files). The marker of this program's
+// own content is left out; the content given back gets one of its own.
+bool is_text_target(const std::string& name) {
+    if (name == "UTF8_STRING" || name == "STRING" || name == "TEXT")
+        return true;
+    return name.rfind("text/", 0) == 0 || name == "application/rtf" ||
+           name == "application/x-qt-richtext";
+}
+
+}  // namespace
+
+// Each text target in turn, within twice the reader's limit in all: an owner that answers
+// slowly gives back what it answered by then.
+void x11_clipboard_reader::fetch_formats(unsigned generation,
+                                         const std::vector<unsigned long>& targets,
+                                         clip_snapshot& snap) {
+    Display* d = dpy(display_);
+    long long deadline = now_ms() + 2LL * timeout_ms_;
+    for (unsigned long t : targets) {
+        if (now_ms() >= deadline || superseded(generation))
+            break;
+        char* raw_name = XGetAtomName(d, t);
+        if (!raw_name)
+            continue;
+        std::string name = raw_name;
+        XFree(raw_name);
+        if (!is_text_target(name))
+            continue;
+        bool seen = false;
+        for (const auto& f : snap.formats)
+            seen = seen || f.first == name;
+        std::string bytes;
+        unsigned long type = 0;
+        if (!seen && convert(generation, t, bytes, type, 8))
+            snap.formats.emplace_back(name, std::move(bytes));
+    }
+}
+
 clip_snapshot x11_clipboard_reader::fetch(unsigned generation) {
     Display* d = dpy(display_);
     clip_snapshot snap;
@@ -243,9 +292,14 @@ clip_snapshot x11_clipboard_reader::fetch(unsigned generation) {
     Atom latin1 = offered("STRING");
     if (latin1 == None)
         latin1 = offered("text/plain");
-    if (utf8 == None && latin1 == None)
+    bool want_formats;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        want_formats = formats_for_ == generation;
+    }
+    if (utf8 == None && latin1 == None && !want_formats)
         return snap;
-    snap.has_text = true;
+    snap.has_text = utf8 != None || latin1 != None;
     snap.own = offered("application/x-pastrel-delivery") != None;
     if (Atom hint = offered("x-kde-passwordManagerHint")) {
         std::string value;
@@ -258,6 +312,10 @@ clip_snapshot x11_clipboard_reader::fetch(unsigned generation) {
             return snap;
         }
     }
+    if (want_formats)
+        fetch_formats(generation, targets, snap);
+    if (!snap.has_text)
+        return snap;
     std::string text;
     if (utf8 != None && convert(generation, utf8, text, type, 8)) {
         snap.text = std::move(text);

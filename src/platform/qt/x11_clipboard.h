@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace pastrel {
 
@@ -15,6 +17,9 @@ struct clip_snapshot {
     bool secret = false;  // marked secret by a password manager; the text is not read then
     bool own = false;     // marked as this program's own delivery
     std::string text;     // UTF-8
+    // Every text target the owner offers (name, bytes), when the read asked for them; none
+    // of a secret.
+    std::vector<std::pair<std::string, std::string>> formats;
 };
 
 // Reads the clipboard on a thread and an X connection of its own, so that an owner that is
@@ -33,12 +38,17 @@ class x11_clipboard_reader {
     void read(unsigned generation);
     // Reads once and waits up to `wait_ms` for the answer; an empty snapshot without one.
     clip_snapshot read_now(unsigned generation, int wait_ms);
+    // The same, with every text target of the owner in `formats`.
+    clip_snapshot read_formats_now(unsigned generation, int wait_ms);
     // Set before the first read.
     std::function<void(const clip_snapshot&)> on_read;
 
   private:
     void run();
     clip_snapshot fetch(unsigned generation);
+    void fetch_formats(unsigned generation,
+                       const std::vector<unsigned long>& targets,
+                       clip_snapshot& snap);
     bool convert(unsigned generation,
                  unsigned long target,
                  std::string& out,
@@ -54,6 +64,8 @@ class x11_clipboard_reader {
     std::condition_variable wake_;
     unsigned wanted_ = 0;  // the newest generation asked for
     unsigned done_ = 0;    // the newest generation read
+    // The generation whose read takes every text target.
+    unsigned formats_for_ = 0;
     clip_snapshot last_;
     bool stop_ = false;
     std::thread thread_;

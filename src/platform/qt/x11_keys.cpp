@@ -541,6 +541,24 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
     return ok;
 }
 
+bool press_paste_x11(void* display, bool shift_insert) {
+    auto* d = static_cast<Display*>(display);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!d || !XTestQueryExtension(d, &event, &error, &major, &minor))
+        return false;
+    KeyCode modifier = XKeysymToKeycode(d, shift_insert ? XK_Shift_L : XK_Control_L);
+    KeyCode key = XKeysymToKeycode(d, shift_insert ? XK_Insert : XK_v);
+    if (!modifier || !key)
+        return false;
+    release_held_keys(d);
+    press(d, modifier, true);
+    press(d, key, true);
+    press(d, key, false);
+    press(d, modifier, false);
+    XSync(d, False);
+    return true;
+}
+
 void restore_spare_keys_x11(void* display) {
     auto* d = static_cast<Display*>(display);
     spare_state& sp = spares();

@@ -14,6 +14,10 @@ namespace pastrel {
 // stops reading its keys while spare keycodes wait to be bound anew.
 bool type_keys_x11(void* display, const std::vector<key_action>& keys);
 
+// Presses the paste key through XTest on the given Xlib display: Ctrl+V, or Shift+Insert
+// for a terminal. Keys still held are released first. False without XTest or the keys.
+bool press_paste_x11(void* display, bool shift_insert);
+
 // Gives the spare keycodes bound by typing back their empty mapping, in one change, once
 // the window typed into has read its keys (or has not answered for a second).
 void restore_spare_keys_x11(void* display);

@@ -1,19 +1,240 @@
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 
 namespace pastrel {
 
 // Paste It: the clipboard kept and given back around a paste key.
 
+namespace {
+
+// The standard formats by name; a registered format goes by its own name, any other by
+// its number ("#49").
+struct named_format {
+    UINT format;
+    const char* name;
+};
+const named_format standard_formats[] = {
+    {CF_TEXT, "CF_TEXT"},   {CF_SYLK, "CF_SYLK"},       {CF_DIF, "CF_DIF"},
+    {CF_TIFF, "CF_TIFF"},   {CF_OEMTEXT, "CF_OEMTEXT"}, {CF_DIB, "CF_DIB"},
+    {CF_RIFF, "CF_RIFF"},   {CF_WAVE, "CF_WAVE"},       {CF_UNICODETEXT, "CF_UNICODETEXT"},
+    {CF_HDROP, "CF_HDROP"}, {CF_LOCALE, "CF_LOCALE"},   {CF_DIBV5, "CF_DIBV5"},
+};
+
+std::string format_name(UINT format) {
+    for (const named_format& f : standard_formats) {
+        if (f.format == format)
+            return f.name;
+    }
+    if (format >= 0xC000) {
+        wchar_t name[256] = {};
+        int n = GetClipboardFormatNameW(format, name, 256);
+        if (n > 0)
+            return from_wide(name, static_cast<std::size_t>(n));
+    }
+    return "#" + std::to_string(format);
+}
+
+UINT format_of(const std::string& name) {
+    for (const named_format& f : standard_formats) {
+        if (name == f.name)
+            return f.format;
+    }
+    if (!name.empty() && name[0] == '#')
+        return static_cast<UINT>(std::strtoul(name.c_str() + 1, nullptr, 10));
+    return RegisterClipboardFormatW(to_wide(name).c_str());
+}
+
+// Formats whose data is a block of memory that can be copied as it is. The bitmaps,
+// palettes and metafiles are GDI objects, the private and GDI ranges are handles of the
+// owner's own, and the display formats only mean something to their owner.
+bool is_memory_format(UINT format) {
+    switch (format) {
+        case CF_BITMAP:
+        case CF_METAFILEPICT:
+        case CF_PALETTE:
+        case CF_ENHMETAFILE:
+        case CF_OWNERDISPLAY:
+        case CF_DSPTEXT:
+        case CF_DSPBITMAP:
+        case CF_DSPMETAFILEPICT:
+        case CF_DSPENHMETAFILE:
+            return false;
+        default:
+            return !(format >= CF_PRIVATEFIRST && format <= CF_GDIOBJLAST);
+    }
+}
+
+HGLOBAL copy_to_global(const void* bytes, std::size_t size) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
+    if (!mem)
+        return nullptr;
+    void* p = GlobalLock(mem);
+    if (!p) {
+        GlobalFree(mem);
+        return nullptr;
+    }
+    if (size)
+        memcpy(p, bytes, size);
+    GlobalUnlock(mem);
+    return mem;
+}
+
+bool put_format(UINT format, const std::string& bytes) {
+    HGLOBAL mem = copy_to_global(bytes.data(), bytes.size());
+    if (mem && SetClipboardData(format, mem))
+        return true;
+    if (mem)
+        GlobalFree(mem);
+    return false;
+}
+
+// The paste key as a user presses it: first every modifier still held goes up (the Ctrl
+// or Shift of the click or the key that chose the entry), then Ctrl+V.
+std::vector<INPUT> paste_key_events() {
+    std::vector<INPUT> events;
+    auto key = [&events](WORD vk, DWORD flags) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = flags;
+        events.push_back(in);
+    };
+    for (WORD vk :
+         {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN}) {
+        if (GetAsyncKeyState(vk) & 0x8000)
+            key(vk, KEYEVENTF_KEYUP);
+    }
+    key(VK_CONTROL, 0);
+    key('V', 0);
+    key('V', KEYEVENTF_KEYUP);
+    key(VK_CONTROL, KEYEVENTF_KEYUP);
+    return events;
+}
+
+}  // namespace
+
+// What another program holds is read once here; one that renders on request renders now.
+// A secret of a password manager is not kept: the clipboard is then given back empty.
 clipboard_content win32_platform::save_clipboard() {
-    return {};
+    clipboard_content content;
+    if (clipboard_is_secret() || !open_clipboard())
+        return content;
+    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
+        if (format == own_format_ || !is_memory_format(format))
+            continue;
+        HANDLE data = GetClipboardData(format);
+        if (!data)
+            continue;
+        SIZE_T size = GlobalSize(data);
+        const void* bytes = size ? GlobalLock(data) : nullptr;
+        if (!bytes)
+            continue;
+        content.formats.emplace_back(format_name(format),
+                                     std::string(static_cast<const char*>(bytes), size));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return content;
 }
 
-bool win32_platform::restore_clipboard(const clipboard_content&) {
-    return false;
+// The target holds the clipboard open while it reads, so the clipboard is asked for a
+// little longer than for a delivery. The content goes back in the order it was listed, with
+// the program's mark, so that the monitor leaves it alone.
+bool win32_platform::restore_clipboard(const clipboard_content& content) {
+    bool opened = false;
+    for (int attempt = 0; attempt < 10 && !(opened = open_clipboard()); ++attempt)
+        Sleep(20);
+    if (!opened)
+        return false;
+    paste_pending_ = false;
+    bool ok = EmptyClipboard() != 0;
+    for (const auto& [name, bytes] : content.formats) {
+        UINT format = format_of(name);
+        if (format && format != own_format_)
+            put_format(format, bytes);
+    }
+    if (!content.empty()) {
+        DWORD pid = GetCurrentProcessId();
+        put_format(own_format_, std::string(reinterpret_cast<const char*>(&pid), sizeof pid));
+    }
+    CloseClipboard();
+    return ok;
 }
 
-bool win32_platform::paste_and_wait(int) {
-    return false;
+// The text is offered for rendering on request: the program that asks for it after the
+// paste key makes the system send WM_RENDERFORMAT, and that is the moment it has taken it.
+// Messages are handled while waiting, as they must be for that request to arrive.
+bool win32_platform::paste_and_wait(int timeout_ms) {
+    std::string text = clipboard_text();
+    if (!open_clipboard())
+        return false;
+    EmptyClipboard();
+    paste_text_ = to_wide(text);
+    paste_pending_ = true;
+    paste_rendered_ = false;
+    SetClipboardData(CF_UNICODETEXT, nullptr);
+    DWORD pid = GetCurrentProcessId();
+    put_format(own_format_, std::string(reinterpret_cast<const char*>(&pid), sizeof pid));
+    CloseClipboard();
+
+    std::vector<INPUT> events = paste_key_events();
+    if (SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT)) != events.size())
+        return false;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+    while (!paste_rendered_) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            break;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
+        MSG msg;
+        while (!paste_rendered_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return paste_rendered_;
+            }
+            dispatch(msg);
+        }
+    }
+    return paste_rendered_;
+}
+
+// The system asks the owner for the text offered on request: once for a program that
+// reads it (the clipboard is open for that program then), or for everything when the
+// window ends while it still owns the clipboard.
+bool win32_platform::handle_paste_message(UINT msg, WPARAM wp) {
+    switch (msg) {
+        case WM_RENDERFORMAT:
+            if (wp != CF_UNICODETEXT || !paste_pending_)
+                return false;
+            put_format(CF_UNICODETEXT,
+                       std::string(reinterpret_cast<const char*>(paste_text_.c_str()),
+                                   (paste_text_.size() + 1) * sizeof(wchar_t)));
+            paste_rendered_ = true;
+            return true;
+        case WM_RENDERALLFORMATS:
+            if (!paste_pending_)
+                return false;
+            if (OpenClipboard(tray_hwnd_)) {
+                if (GetClipboardOwner() == tray_hwnd_)
+                    put_format(CF_UNICODETEXT,
+                               std::string(reinterpret_cast<const char*>(paste_text_.c_str()),
+                                           (paste_text_.size() + 1) * sizeof(wchar_t)));
+                CloseClipboard();
+            }
+            paste_pending_ = false;
+            return true;
+        case WM_DESTROYCLIPBOARD:
+            paste_pending_ = false;
+            return false;
+        default:
+            return false;
+    }
 }
 
 }  // namespace pastrel

@@ -137,6 +137,8 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
             on_tray_recreated();
         return 0;
     }
+    if (handle_paste_message(msg, wp))
+        return 0;
     switch (msg) {
         case WM_HOTKEY:
             hotkey_pressed();

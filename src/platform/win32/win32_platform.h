@@ -129,6 +129,8 @@ class win32_platform : public platform {
     void create_tray_window();
     void close_down();
     bool open_clipboard();
+    // Renders the text that Paste It offers on request (paste.cpp); true when it took `msg`.
+    bool handle_paste_message(UINT msg, WPARAM wp);
     void check_clipboard_sequence();
 
     HINSTANCE instance_;
@@ -137,6 +139,10 @@ class win32_platform : public platform {
     HWND tray_hwnd_ = nullptr;
     UINT taskbar_created_ = 0;
     UINT own_format_ = 0;
+    // Paste It's text, offered on request until a program reads it (paste.cpp).
+    std::wstring paste_text_;
+    bool paste_pending_ = false;
+    bool paste_rendered_ = false;
     HWINEVENTHOOK foreground_hook_ = nullptr;
     // The clipboard listener was refused: a timer looks at the sequence number instead.
     bool clipboard_polled_ = false;

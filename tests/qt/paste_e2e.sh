@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Paste It in the real Linux program under X with trayer and openbox: with Type It and
+# Paste It on, a real click on the docked icon chooses a long snippet; the text window in
+# front receives it exactly, and afterwards the clipboard holds what it held before (a
+# plain text, an HTML target) although the program that had copied it (xclip) has ended;
+# the monitor, which took up the copy, stores nothing of the paste. A terminal (xterm) gets
+# the snippet through Shift+Insert.
+# Usage: paste_e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
+set -euo pipefail
+. "$(dirname "$0")/x-session.sh"
+
+pastrel=$(readlink -f "$1")
+helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
+shots=${2:-$(mktemp -d)}
+mkdir -p "$shots"
+: "${DISPLAY:?paste_e2e.sh needs an X display}"
+export LC_ALL=C.UTF-8
+
+x_script_start
+private_config "$work"
+trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
+
+# 2000 characters over 40 lines: letters, tabs, quotes and characters the layout lacks.
+for i in $(seq 40); do
+    printf 'Line %02d\t"Grüße" – ✓ 😀 %s\n' "$i" "$(printf 'x%.0s' $(seq 28))"
+done | head -c -1 >"$work/long.txt"
+# For the terminal: whole lines, which the terminal hands on as they end.
+printf 'echo "Grüße ✓"\nSecond line\twith a tab and more than enough characters to paste\n' \
+    >"$work/terminal.txt"
+old_text="What the user had copied ✓"
+old_html='<b>What</b> the user had <i>copied</i>'
+
+ensure_window_manager
+start_tray_host
+"$pastrel" >"$work/pastrel.log" 2>&1 &
+app=$!
+x_wait icon_docked
+kill "$app"
+wait "$app" 2>/dev/null || true
+seed_store --item-file "Long answer" "$work/long.txt" \
+    --item-file "Terminal answer" "$work/terminal.txt" mon=1 chk_wav=0 chk_typeit=1 \
+    chk_paste=1 paste_min=100
+"$pastrel" >>"$work/pastrel.log" 2>&1 &
+app=$!
+check "the icon docks" x_wait icon_docked
+
+captions() { sqlite3 "$db" "select count(*) from vals where name='Caption'"; }
+holds() { [ "$(cat "$1" 2>/dev/null)" = "$(cat "$2")" ]; }
+clipboard_is() {  # clipboard_is TARGET TEXT
+    [ "$(timeout 2 xclip -o -selection clipboard -t "$1" 2>/dev/null)" = "$2" ]
+}
+
+# paste_over TARGET OLD: OLD copied by xclip as TARGET, then the long snippet pasted into a
+# fresh text window.
+target=""
+paste_over() {
+    local out="$work/pasted-${1//\//-}.txt" before copier
+    printf '%s' "$2" | xclip -selection clipboard -t "$1" -quiet >/dev/null 2>&1 &
+    copier=$!
+    pids+=("$copier")
+    x_wait clipboard_is "$1" "$2"
+    # The monitor takes up a plain text copy as a new snippet; an HTML-only copy it leaves.
+    sleep 0.5
+    before=$(captions)
+    [ -z "$target" ] || { kill "$target" 2>/dev/null || true; wait "$target" 2>/dev/null || true; }
+    "$helper" type "$out" >/dev/null 2>&1 &
+    target=$!
+    pids+=("$target")
+    x_wait xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$'
+    xdotool windowactivate --sync "$(xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$' | head -1)"
+    choose_from_popup 6
+    check "the long snippet is pasted exactly over a $1 copy" x_wait holds "$out" "$work/long.txt"
+    import -window root "$shots/pasted-${1//\//-}.png"
+    check "xclip, which had copied the $1, has ended" x_wait ended "$copier"
+    check "the clipboard holds the $1 again" x_wait clipboard_is "$1" "$2"
+    sleep 0.5
+    check "the monitor stored nothing of the paste" test "$(captions)" = "$before"
+}
+
+# choose_from_popup DOWNS: a real click on the docked icon, then DOWNS times Down and Return
+choose_from_popup() {
+    sleep 0.8  # past the double-click time since the last click on the icon
+    xdotool mousemove --window "$(icon_window)" 10 10 click 1
+    x_wait menu_open
+    # shellcheck disable=SC2046
+    xdotool key $(printf 'Down %.0s' $(seq "$1")) Return
+}
+
+paste_over UTF8_STRING "$old_text"
+check "the plain text copy was taken up by the monitor" \
+    test "$(sqlite3 "$db" "select count(*) from vals where name='Caption' and value='$old_text'")" = 1
+
+paste_over text/html "$old_html"
+
+printf '%s' "$old_text" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+pids+=($!)
+x_wait clipboard_is UTF8_STRING "$old_text"
+xterm -e sh -c "cat > '$work/terminal.out'" &
+pids+=($!)
+check "xterm shows" x_wait xdotool search --onlyvisible --class '^XTerm$'
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --class '^XTerm$' | head -1)"
+choose_from_popup 7
+check "the terminal receives the snippet through Shift+Insert" \
+    x_wait holds "$work/terminal.out" "$work/terminal.txt"
+import -window root "$shots/pasted-terminal.png"
+check "the clipboard holds the old text again after the terminal's paste" \
+    x_wait clipboard_is UTF8_STRING "$old_text"
+
+echo "screenshots in $shots"
+if ! check_summary; then
+    echo "the program's output:"
+    cat "$work/pastrel.log"
+    exit 1
+fi
