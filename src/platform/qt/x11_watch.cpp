@@ -79,11 +79,19 @@ bool x11_watch::open() {
                     XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
     const unsigned long state_parts = XkbModifierStateMask | XkbGroupStateMask;
     XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, state_parts, state_parts);
-    if (marker_)
+    if (marker_) {
+        own_typing_atom_ = own_typing_atom(d);
         XSelectInput(d, static_cast<Window>(marker_), PropertyChangeMask);
+    }
+    if (XkbDescPtr desc = XkbGetMap(d, 0, XkbUseCoreKbd)) {
+        if (XkbGetControls(d, XkbRepeatKeysMask, desc) == Success && desc->ctrls)
+            repeat_delay_ = desc->ctrls->repeat_delay;
+        XkbFreeKeyboard(desc, 0, True);
+    }
 
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
     XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
     XISetMask(bits, XI_RawButtonPress);
     XIEventMask mask;
     mask.deviceid = XIAllMasterDevices;
@@ -110,6 +118,7 @@ void x11_watch::close() {
     display_ = nullptr;
     state_.reset();
     own_typing_ = false;
+    held_key_ = 0;
 }
 
 int x11_watch::fd() const {
@@ -129,12 +138,26 @@ bool x11_watch::load_keymap() {
     return true;
 }
 
-void x11_watch::key_pressed(unsigned int keycode) {
+void x11_watch::key_pressed(unsigned int keycode, unsigned long time) {
     if (state_->stale && !load_keymap())
         return;
     std::optional<typed_key> key = state_->reader.press(keycode);
-    if (key && on_key)
+    if (!key)
+        return;  // a modifier or a dead key: the key held before still repeats
+    held_key_ = key->what == typed_key::type::reset ? 0 : keycode;
+    held_since_ = time;
+    if (on_key)
         on_key(*key);
+}
+
+// A key held past the repeat delay typed it more than once, and how often is not known:
+// what stands before the caret is not known either.
+void x11_watch::key_released(unsigned int keycode, unsigned long time) {
+    if (keycode != held_key_)
+        return;
+    held_key_ = 0;
+    if (time - held_since_ >= repeat_delay_ && on_key)
+        on_key(typed_key{typed_key::type::reset, 0});
 }
 
 void x11_watch::process_events() {
@@ -152,15 +175,18 @@ void x11_watch::process_events() {
             const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
             int type = ev.xcookie.evtype;
             unsigned int detail = static_cast<unsigned int>(raw->detail);
+            unsigned long time = raw->time;
             XFreeEventData(d, &ev.xcookie);
             if (type == XI_RawKeyPress && !own_typing_)
-                key_pressed(detail);
+                key_pressed(detail, time);
+            else if (type == XI_RawKeyRelease && !own_typing_)
+                key_released(detail, time);
             // The wheel (4 to 7) scrolls without moving the caret; other buttons may.
             else if (type == XI_RawButtonPress && (detail < 4 || detail > 7) && on_key)
                 on_key(typed_key{typed_key::type::reset, 0});
         } else if (ev.type == PropertyNotify && marker_ &&
                    ev.xproperty.window == static_cast<Window>(marker_) &&
-                   ev.xproperty.atom == own_typing_atom(d)) {
+                   ev.xproperty.atom == own_typing_atom_) {
             own_typing_ = ev.xproperty.state == PropertyNewValue;
         } else if (ev.type == xkb_event_) {
             const auto* e = reinterpret_cast<const XkbEvent*>(&ev);

@@ -45,14 +45,21 @@ class x11_watch {
     bool open();
     void close();
     bool load_keymap();
-    void key_pressed(unsigned int keycode);
+    void key_pressed(unsigned int keycode, unsigned long time);
+    void key_released(unsigned int keycode, unsigned long time);
 
     void* display_ = nullptr;
     std::uintptr_t marker_ = 0;
     int xi_opcode_ = 0;
     int xkb_event_ = 0;
+    std::uintptr_t own_typing_atom_ = 0;
     bool own_typing_ = false;  // between the marks of the program's own keys
     bool reading_ = false;
+    // The server repeats a held key without raw events: the last key pressed that typed
+    // something, since when it is down, and the delay before the server repeats it.
+    unsigned int held_key_ = 0;
+    unsigned long held_since_ = 0;
+    unsigned long repeat_delay_ = 660;
     std::unique_ptr<xkb> state_;
 };
 
