@@ -34,4 +34,5 @@ e2e services_e2e 300
 e2e typing_e2e 300 "$shots/typing"
 e2e delivery_e2e 180
 e2e picker_e2e 300 "$shots/picker"
+e2e expand_e2e 180
 exit $status
