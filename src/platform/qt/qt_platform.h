@@ -150,7 +150,7 @@ class qt_platform : public QObject, public platform {
     QSocketNotifier* hotkey_notifier_ = nullptr;
     // The keyboard watcher, while it is on (qt_watch.cpp), and the window the typing
     // connection marks the program's own keys on.
-    std::unique_ptr<x11_watch> watch_;
+    std::shared_ptr<x11_watch> watch_;
     QSocketNotifier* watch_notifier_ = nullptr;
     bool watch_idle_hooked_ = false;
     std::uintptr_t typing_marker_ = 0;

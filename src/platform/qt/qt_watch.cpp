@@ -9,11 +9,19 @@
 
 namespace pastrel {
 
+// A key reported may lead to a nested event loop (a message box) in which the watcher is
+// switched off: the connection is closed at once, and the watcher and its notifier go only
+// once the call that reads them has returned.
 bool qt_platform::watch_keyboard(bool on) {
     if (!on) {
-        delete watch_notifier_;
-        watch_notifier_ = nullptr;
-        watch_.reset();  // deselects everything and closes the connection
+        if (watch_notifier_) {
+            watch_notifier_->setEnabled(false);
+            watch_notifier_->deleteLater();
+            watch_notifier_ = nullptr;
+        }
+        if (watch_)
+            watch_->close();  // deselects everything and closes the connection
+        watch_.reset();
         return true;
     }
     if (watch_)
@@ -22,7 +30,7 @@ bool qt_platform::watch_keyboard(bool on) {
         return false;
     if (!typing_marker_)
         typing_marker_ = make_typing_marker_x11(desktop_.display());
-    auto watch = std::make_unique<x11_watch>(typing_marker_);
+    auto watch = std::make_shared<x11_watch>(typing_marker_);
     if (!watch->available())
         return false;
     watch->on_key = [this](const typed_key& key) {
@@ -32,16 +40,17 @@ bool qt_platform::watch_keyboard(bool on) {
     watch_ = std::move(watch);
     watch_notifier_ = new QSocketNotifier(watch_->fd(), QSocketNotifier::Read, this);
     connect(watch_notifier_, &QSocketNotifier::activated, this, [this] {
-        if (watch_)
-            watch_->process_events();
+        if (std::shared_ptr<x11_watch> w = watch_)
+            w->process_events();
     });
     if (!watch_idle_hooked_) {
         watch_idle_hooked_ = true;
-        // A request's reply may bring events into Xlib's queue: read them before sleeping.
+        // A request's reply may bring events into Xlib's queue, where the socket notifier
+        // does not see them: they are read before the loop sleeps.
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                 [this] {
-                    if (watch_)
-                        watch_->process_events();
+                    if (std::shared_ptr<x11_watch> w = watch_)
+                        w->process_events(false);
                 });
     }
     return true;

@@ -160,13 +160,13 @@ void x11_watch::key_released(unsigned int keycode, unsigned long time) {
         on_key(typed_key{typed_key::type::reset, 0});
 }
 
-void x11_watch::process_events() {
+void x11_watch::process_events(bool read_socket) {
     Display* d = dpy(display_);
     // A key reported may lead to a nested event loop (a message box) that asks again.
     if (!d || !state_ || reading_)
         return;
     reading_ = true;
-    while (display_ && XPending(d)) {
+    while (display_ && XEventsQueued(d, read_socket ? QueuedAfterReading : QueuedAlready) > 0) {
         XEvent ev;
         XNextEvent(d, &ev);
         if (ev.type == GenericEvent && ev.xcookie.extension == xi_opcode_) {

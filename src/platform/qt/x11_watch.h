@@ -29,6 +29,7 @@ class x11_watch {
     explicit x11_watch(std::uintptr_t marker);
     // Deselects everything and closes the connection.
     ~x11_watch();
+    void close();
     x11_watch(const x11_watch&) = delete;
     x11_watch& operator=(const x11_watch&) = delete;
 
@@ -36,14 +37,15 @@ class x11_watch {
     bool available() const { return state_ != nullptr; }
     // The connection's socket, to watch for events; -1 when not available.
     int fd() const;
-    // Reads every event received so far and reports the keys through on_key, in order.
-    void process_events();
+    // Reads every event received so far and reports the keys through on_key, in order:
+    // from the socket too when `read_socket` (it is readable), else only those that Xlib
+    // has queued already (call that before the event loop sleeps).
+    void process_events(bool read_socket = true);
     std::function<void(const typed_key&)> on_key;
 
   private:
     struct xkb;
     bool open();
-    void close();
     bool load_keymap();
     void key_pressed(unsigned int keycode, unsigned long time);
     void key_released(unsigned int keycode, unsigned long time);
