@@ -52,6 +52,7 @@ if [ "${1:-}" = all ]; then
     bench/paste.sh
     bench/typing_keymap.sh
     bench/idle.sh
+    bench/expand.sh
     bench/win32_startup.sh
     bench/win32_memory.sh
     bench/win32_store.sh

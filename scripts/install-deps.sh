@@ -7,7 +7,8 @@ set -euo pipefail
 # and window manager that scripts/start.sh uses on a machine without a display.
 run_packages=(
     cmake ninja-build g++ pkg-config libsqlite3-dev sqlite3 nlohmann-json3-dev
-    qt6-base-dev qt6-multimedia-dev libxtst-dev libx11-dev fonts-liberation
+    qt6-base-dev qt6-multimedia-dev libxtst-dev libx11-dev libxi-dev libx11-xcb-dev
+    libxkbcommon-x11-dev fonts-liberation
     xvfb xauth xdotool trayer openbox x11-utils imagemagick
 )
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,

@@ -18,6 +18,7 @@
 
 #include "platform/qt/form_window.h"
 #include "platform/qt/x11_keys.h"
+#include "platform/qt/x11_watch.h"
 
 namespace pastrel {
 
@@ -156,6 +157,8 @@ qt_platform::~qt_platform() {
     delete x11_notifier_;
     delete hotkey_notifier_;
     hotkey_.reset();
+    delete watch_notifier_;
+    watch_.reset();
     delete focus_poll_;
     delete spare_keys_timer_;
     file_watcher_.reset();
@@ -280,7 +283,13 @@ bool qt_platform::bring_to_front(window_handle w) {
 bool qt_platform::send_keys(const std::vector<key_action>& keys) {
     if (!desktop_.available())
         return false;
+    // The watcher leaves out the keys typed between the two marks.
+    const bool marked = watch_ && typing_marker_;
+    if (marked)
+        mark_own_typing_x11(desktop_.display(), typing_marker_, true);
     bool ok = type_keys_x11(desktop_.display(), keys);
+    if (marked)
+        mark_own_typing_x11(desktop_.display(), typing_marker_, false);
     // The target may still be reading its keys; the spare keycodes keep their characters
     // a while before they are given back.
     if (!spare_keys_timer_) {

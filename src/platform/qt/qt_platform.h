@@ -25,6 +25,7 @@ class QTimer;
 namespace pastrel {
 
 class form_window;
+class x11_watch;
 
 // The Open dialog's file types in Qt's form ("Wav Files (*.wav)"), one line each.
 QString qt_file_filter(const std::vector<file_filter>& filters);
@@ -154,6 +155,12 @@ class qt_platform : public QObject, public platform {
     // last reported.
     std::unique_ptr<QFileSystemWatcher> file_watcher_;
     std::string file_seen_;
+    // The keyboard watcher, while it is on (qt_watch.cpp), and the window the typing
+    // connection marks the program's own keys on.
+    std::shared_ptr<x11_watch> watch_;
+    QSocketNotifier* watch_notifier_ = nullptr;
+    bool watch_idle_hooked_ = false;
+    std::uintptr_t typing_marker_ = 0;
 };
 
 }  // namespace pastrel
