@@ -1,4 +1,5 @@
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/x11_watch.h"
 #include "platform/qt/x11_keys.h"
 
 #include <qguiapplication_platform.h>
@@ -282,7 +283,14 @@ bool qt_platform::paste_and_wait(int timeout_ms) {
             grace.start(150);
     });
     QCoreApplication::instance()->installNativeEventFilter(&filter);
-    if (!press_paste_x11(d, terminal)) {
+    // The paste key is the program's own typing: the keyboard watcher leaves it out.
+    const bool marked = watch_ && typing_marker_;
+    if (marked)
+        mark_own_typing_x11(desktop_.display(), typing_marker_, true);
+    bool pressed = press_paste_x11(d, terminal);
+    if (marked)
+        mark_own_typing_x11(desktop_.display(), typing_marker_, false);
+    if (!pressed) {
         QCoreApplication::instance()->removeNativeEventFilter(&filter);
         return false;
     }
