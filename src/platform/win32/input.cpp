@@ -27,6 +27,7 @@ INPUT key_event(WORD vk, WORD scan, DWORD flags) {
     in.ki.wVk = vk;
     in.ki.wScan = scan;
     in.ki.dwFlags = flags;
+    in.ki.dwExtraInfo = own_input_mark;
     return in;
 }
 

@@ -26,6 +26,14 @@ constexpr const wchar_t* own_clipboard_format = L"Varnock.Pastrel.Delivery";
 // The tray icon's notifications arrive on this message of the program's own.
 constexpr UINT tray_callback_message = WM_APP + 1;
 constexpr UINT tray_icon_id = 1;
+// The keyboard watcher's hooks post this to the hidden window when they noted an event.
+constexpr UINT watch_message = WM_APP + 3;
+// Every event the program sends with SendInput carries this in dwExtraInfo, so the keyboard
+// watcher can tell the program's own typing from the user's.
+constexpr ULONG_PTR own_input_mark = 0x50415354;  // "PAST"
+// Sent to the hidden window, this registered message is answered with 1 while the keyboard
+// watcher's hooks are in place and 0 otherwise, so a look from outside can tell.
+constexpr const wchar_t* watch_query_name = L"Varnock.Pastrel.KeyboardWatched";
 // Resource numbers of the two icon pictures.
 constexpr int normal_icon_resource = 1;
 constexpr int alternate_icon_resource = 2;
@@ -93,6 +101,8 @@ class win32_platform : public platform {
 
     HINSTANCE instance() const { return instance_; }
     HWND tray_window() const { return tray_hwnd_; }
+    // The keyboard watcher's hooks are in place (watch.cpp).
+    bool keyboard_watched() const;
     // The program's icon at a size, from its resources.
     HICON icon(int resource, int size);
     // Runs one message through the forms' keyboard handling and the window procedures.
@@ -125,6 +135,8 @@ class win32_platform : public platform {
     void close_down();
     bool open_clipboard();
     void check_clipboard_sequence();
+    // Turns what the keyboard watcher's hooks noted into on_typed reports (watch.cpp).
+    void read_watched_keys();
 
     HINSTANCE instance_;
     std::unique_ptr<store_backend> store_;
@@ -132,6 +144,7 @@ class win32_platform : public platform {
     HWND tray_hwnd_ = nullptr;
     UINT taskbar_created_ = 0;
     UINT own_format_ = 0;
+    UINT watch_query_ = 0;
     HWINEVENTHOOK foreground_hook_ = nullptr;
     // The clipboard listener was refused: a timer looks at the sequence number instead.
     bool clipboard_polled_ = false;
