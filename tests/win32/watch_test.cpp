@@ -136,6 +136,13 @@ TEST_F(win32_watch, keys_come_back_as_the_characters_they_write) {
          chord({VK_LCONTROL, 'C'}) + chord({VK_LMENU, 'F'}) + chord({VK_LWIN, 'E'}) +
              chord({VK_LSHIFT, VK_TAB}),
          {reset, reset, reset, reset}},
+        {"line breaks, tabs and backspaces sent as characters",
+         units(L"a\rb\tc\b"),
+         {ch(U'a'), ch(U'\n'), ch(U'b'), ch(U'\t'), ch(U'c'), backspace}},
+        {"Caps Lock held down switches once",
+         std::vector<INPUT>{key(VK_CAPITAL, false), key(VK_CAPITAL, false), key(VK_CAPITAL, true)} +
+             presses({'A'}) + presses({VK_CAPITAL}) + presses({'A'}),
+         {ch(U'A'), ch(U'a')}},
         {"the program's own typing",
          presses({'X', VK_BACK}, own_input_mark) + presses({'Y'}),
          {ch(U'y')}},

@@ -44,7 +44,12 @@ struct watcher {
     bool ctrl_l = false, ctrl_r = false;
     bool alt_l = false, alt_r = false;
     bool win_l = false, win_r = false;
+    // The locks' lights as the hook saw them.
     bool caps = false;
+    bool num = false;
+    // A lock key held down repeats its press, which switches the light once.
+    bool caps_held = false;
+    bool num_held = false;
     // A dead key waiting for the key it accents (its spacing form).
     wchar_t dead = 0;
     // The first half of a character sent as two UTF-16 units.
@@ -139,8 +144,14 @@ void track_modifier(watcher& w, DWORD vk, bool down) {
             w.win_r = down;
             break;
         case VK_CAPITAL:
-            if (down)
+            if (down && !w.caps_held)
                 w.caps = !w.caps;
+            w.caps_held = down;
+            break;
+        case VK_NUMLOCK:
+            if (down && !w.num_held)
+                w.num = !w.num;
+            w.num_held = down;
             break;
         default:
             break;
@@ -230,6 +241,20 @@ void report_unit(watcher& w, wchar_t unit) {
         return;
     }
     w.high_surrogate = 0;
+    switch (unit) {
+        case L'\r':
+        case L'\n':
+            report(w, {typed_key::type::character, U'\n'});
+            return;
+        case L'\t':
+            report(w, {typed_key::type::character, U'\t'});
+            return;
+        case L'\b':
+            report(w, {typed_key::type::backspace, 0});
+            return;
+        default:
+            break;
+    }
     if (unit < 0x20 || unit == 0x7F) {
         report_reset(w);
         return;
@@ -286,7 +311,7 @@ void translate_press(watcher& w, const watched_event& e) {
     }
     if (w.caps)
         state[VK_CAPITAL] = 0x01;
-    if (GetKeyState(VK_NUMLOCK) & 1)
+    if (w.num)
         state[VK_NUMLOCK] = 0x01;
     wchar_t out[8] = {};
     // Flag 4 leaves the system's keyboard state alone (Windows 10 and later), so a dead
@@ -374,6 +399,7 @@ bool win32_platform::watch_keyboard(bool on) {
     w.win_l = GetAsyncKeyState(VK_LWIN) < 0;
     w.win_r = GetAsyncKeyState(VK_RWIN) < 0;
     w.caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    w.num = (GetKeyState(VK_NUMLOCK) & 1) != 0;
     w.front = GetForegroundWindow();
     w.keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, instance_, 0);
     w.mouse = w.keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouse_hook, instance_, 0) : nullptr;
