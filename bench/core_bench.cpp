@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "expand/expander.h"
 #include "picker/filter.h"
 #include "platform/headless/headless_platform.h"
 #include "settings/settings.h"
@@ -196,8 +197,37 @@ void picker_filter_bench(benchmark::State& state) {
     state.counters["items"] = n;
 }
 
+// One key typed in another program while abbreviations are on: what the core does with a
+// key the watcher reports (the store's change stamp looked at, the key matched), over `n`
+// snippets that each have an abbreviation, for text that completes none of them.
+void expander_key_bench(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::string path = make_store_file(n);
+    {
+        auto store = make_sqlite_store(path);
+        for (int i = 0; i < n; ++i)
+            write_value(*store, item_key(i), "Abbreviation", ";a" + std::to_string(i));
+        write_value(*store, program_key, "chk_expand", "1");
+    }
+    headless_platform plat(make_sqlite_store(path));
+    program prog(plat);
+    frmmain_load(prog);
+    plat.foreground = window_handle{42};
+    const std::u32string text = U"Thank you for your message; we will answer it soon. ";
+    std::size_t at = 0;
+    for (auto _ : state) {
+        plat.on_typed({typed_key::type::character, text[at]});
+        at = (at + 1) % text.size();
+    }
+    if (!plat.typed.empty())
+        state.SkipWithError("an abbreviation expanded");
+    state.counters["items"] = n;
+    remove_db(path);
+}
+
 }  // namespace
 
+BENCHMARK(expander_key_bench)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(picker_filter_bench)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(save_all_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(delete_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "expand/expander.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
@@ -54,6 +55,7 @@ bool frmmain_load(program& p) {
     // with the program already there.
     p.state.hotkey_ready = true;
     apply_hotkey(p);
+    apply_expansion(p);
     return true;
 }
 
@@ -65,6 +67,7 @@ void end_program(program& p) {
         return;
     p.state.ended = true;
     remove_tray_icon(p);
+    stop_expansion(p);
     p.frmmain.tim_clip.set_enabled(false);
     p.frmmain.set_visible(false);
     p.frmmain.is_loaded = false;
@@ -96,6 +99,7 @@ void wire_handlers(program& p) {
     wire_editing(p);
     wire_delete(p);
     wire_monitor(p);
+    wire_expander(p);
     wire_about(p);
 }
 

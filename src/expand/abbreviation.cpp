@@ -19,7 +19,38 @@ std::u32string decode(const std::string& text) {
     return out;
 }
 
+// ASCII letters in lower case; program names are compared in ASCII only.
+std::string lower_ascii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 }  // namespace
+
+bool is_excluded_program(const std::string& list, const std::vector<std::string>& names) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t comma = std::min(list.find(',', start), list.size());
+        std::string entry = lower_ascii(list.substr(start, comma - start));
+        std::size_t first = entry.find_first_not_of(" \t");
+        if (first != std::string::npos)
+            entries.push_back(entry.substr(first, entry.find_last_not_of(" \t") - first + 1));
+        start = comma + 1;
+    }
+    for (const std::string& n : names) {
+        std::string name = lower_ascii(n);
+        for (const std::string& e : entries) {
+            if (name == e || (name.size() > e.size() && name.compare(0, e.size(), e) == 0 &&
+                              name[e.size()] == '-'))
+                return true;
+        }
+    }
+    return false;
+}
 
 bool is_word_boundary(char32_t c) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r')

@@ -68,6 +68,11 @@ class abbreviation_matcher {
 // common password managers and password prompts, by program name, separated by commas.
 extern const char* const default_excluded_programs;
 
+// True when one of `names` (of the program that owns a window) is on `list`, program names
+// separated by commas, compared without regard to case. An entry also covers the names that
+// start with it and a hyphen: "pinentry" covers "pinentry-gtk-2".
+bool is_excluded_program(const std::string& list, const std::vector<std::string>& names);
+
 // A character after which a word starts: space, line break, tab or ASCII punctuation.
 bool is_word_boundary(char32_t c);
 

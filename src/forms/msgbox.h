@@ -13,6 +13,7 @@ class platform;
 constexpr int mb_ok = 0;
 constexpr int mb_yes_no = 4;
 constexpr int mb_critical = 16;
+constexpr int mb_exclamation = 48;
 constexpr int mb_information = 64;
 constexpr int mb_default_second = 256;
 // Answers.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <set>
 
+#include "expand/abbreviation.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
@@ -188,6 +189,25 @@ bool rewrite_items(program& p, int edited_row, const item_rec* edited) {
     return true;
 }
 
+// Why the abbreviation `abbreviation` (trimmed) cannot be saved with row `row`, in words for
+// the user; empty when it can. None at all is always fine. Another snippet's abbreviation,
+// compared exactly, is taken: the message names that snippet.
+std::string abbreviation_problem(program& p, int row, const std::string& abbreviation) {
+    if (abbreviation.empty())
+        return std::string();
+    std::string why = check_abbreviation(abbreviation);
+    if (!why.empty())
+        return why;
+    int own = index_of_row(p, row);
+    for (const auto& [taken, index] : read_abbreviations(p.store, highest_index(p))) {
+        if (taken == abbreviation && index != own)
+            return "The snippet \"" + read_caption(p.store, index) +
+                   "\" already has the abbreviation \"" + abbreviation +
+                   "\". An abbreviation can stand for one snippet only.";
+    }
+    return std::string();
+}
+
 }  // namespace
 
 void lst_items_click(program& p) {
@@ -210,6 +230,7 @@ void lst_items_click(program& p) {
             item = {new_caption, new_text(r), {}};
         f.txt_caption.set_text(item.caption);
         f.txt_text.set_text(item.text);
+        f.txt_abbrev.set_text(item.abbreviation);
         // A box given the text it already shows runs no change handler, so the two Save
         // buttons are set here: a row not stored yet can be saved at once, a stored item
         // only after an edit (or from the text tab).
@@ -233,10 +254,21 @@ void cmd_save_click(program& p) {
     // With no row selected there is no item to save the boxes to.
     if (r < 0)
         return;
+    // An abbreviation that cannot be saved stops the whole Save, before anything changes.
+    std::string abbreviation = trim(f.txt_abbrev.text());
+    std::string problem = abbreviation_problem(p, r, abbreviation);
+    if (!problem.empty()) {
+        msg_box(p.plat,
+                problem + "\n\nNothing was saved. Change the abbreviation, or empty it, " +
+                    "and press Save again.",
+                mb_ok + mb_exclamation, "Varnock Pastrel");
+        return;
+    }
     if (is_blank(f.txt_caption.text()))
         f.txt_caption.set_text(blank_caption);
-    // The row keeps the abbreviation it has.
-    item_rec edited{f.txt_caption.text(), f.txt_text.text(), read_row(p, r).abbreviation};
+    // The box shows what is stored, as the caption box does.
+    f.txt_abbrev.set_text(abbreviation);
+    item_rec edited{f.txt_caption.text(), f.txt_text.text(), abbreviation};
     rewrite_items(p, r, &edited);
 }
 

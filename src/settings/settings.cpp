@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "expand/expander.h"
 #include "forms/msgbox.h"
 #include "tray/deliver.h"
 
@@ -33,8 +34,10 @@ void hide_window(program& p) {
 
 }  // namespace
 
+// Abbreviations are switched on or off as the box says once the user applies it.
 void cmd_apply_click(program& p) {
     apply(p);
+    apply_expansion(p);
 }
 
 // With unsaved changes OK asks first; No (the default, so Enter) closes without writing and
@@ -46,6 +49,7 @@ void cmd_ok_click(program& p) {
         if (answer == answer_yes && !apply(p))
             return;
     }
+    apply_expansion(p);
     hide_window(p);
 }
 
@@ -102,6 +106,8 @@ void wire_settings(program& p) {
     for (const auto& [index, option] : f.opt_sdate.items())
         option->on_click = [&p, i = index] { opt_sdate_click(p, i); };
     f.txt_caption.on_change = [&p] { txt_caption_change(p); };
+    // The abbreviation is saved with the caption, so an edit of it is tracked the same way.
+    f.txt_abbrev.on_change = [&p] { txt_caption_change(p); };
     f.txt_text.on_change = [&p] { txt_text_change(p); };
     f.cmd_txt.on_click = [&p] { cmd_txt_click(p); };
     // Kept by Apply, like the other check boxes; the monitor reads it at each capture.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "expand/abbreviation.h"
 #include "forms/control.h"
 #include "picker/picker.h"
 #include "platform/platform.h"
@@ -141,6 +142,20 @@ struct program_state {
     // The store refused a change and the user has not been told yet.
     bool store_message_due = false;
     bool ended = false;
+
+    // Abbreviations. The matcher holds the last few characters typed and nothing else
+    // typed is kept anywhere.
+    abbreviation_matcher matcher;
+    // What the matcher was given, and the store's change stamp when it was read (nothing:
+    // read again at the next key).
+    std::vector<std::pair<std::string, int>> abbreviations;
+    std::optional<std::uint64_t> abbreviations_stamp;
+    // The keyboard watcher runs.
+    bool watching_keyboard = false;
+    // The user has been told that the watcher could not start; cleared once it starts.
+    bool told_watch_failed = false;
+    // The program is sending an expansion's keys: what the watcher reports now is its own.
+    bool sending_expansion = false;
 };
 
 // The whole program: its platform, its state and its two windows.

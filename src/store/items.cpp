@@ -175,6 +175,18 @@ std::vector<item_rec> read_stored_items(store_backend& store, int top) {
     return items;
 }
 
+// Only the caption and the abbreviation are read, never the texts, which may be long.
+std::vector<std::pair<std::string, int>> read_abbreviations(store_backend& store, int top) {
+    std::vector<std::pair<std::string, int>> found;
+    for (int i : item_indices(store, top)) {
+        std::string key = item_key(i);
+        std::string abbreviation = trim(read_text(store, key, abbreviation_value));
+        if (!abbreviation.empty() && !read_caption(store, i).empty())
+            found.emplace_back(std::move(abbreviation), i);
+    }
+    return found;
+}
+
 std::vector<item_rec> read_menu_items(store_backend& store, int top) {
     std::vector<item_rec> items;
     for (int i = 0; i <= top; ++i) {

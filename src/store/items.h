@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/store.h"
@@ -42,6 +43,9 @@ item_rec read_item(store_backend& store, int index);
 item_rec read_stored_item(store_backend& store, int index);
 // Every item up to `top` that has a key, exactly as stored, in index order.
 std::vector<item_rec> read_stored_items(store_backend& store, int top);
+// Every abbreviation of the items up to `top` that show (a non-blank caption), trimmed,
+// with the index of its item, in index order; items without one are left out.
+std::vector<std::pair<std::string, int>> read_abbreviations(store_backend& store, int top);
 // Items 0 to `top` as the menu shows them (caption trimmed, text whole; a hole has an
 // empty caption), refreshing each stored size that is not the text's length.
 std::vector<item_rec> read_menu_items(store_backend& store, int top);

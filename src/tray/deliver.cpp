@@ -44,11 +44,8 @@ void deliver(program& p, const std::string& text) {
         // window that cannot be brought forward is typed into the same way.
         if (target)
             p.plat.bring_to_front(target);
-        if (!type_text(p, text)) {
-            delivered = copy_or_tell(p, text);
-            if (delivered)
-                msg_box(p.plat, refused_message, mb_critical, message_title);
-        }
+        if (!type_text(p, text))
+            delivered = copy_refused_text(p, text);
     } else {
         msg_box(p.plat, desktop_message, mb_critical, message_title);
         delivered = copy_or_tell(p, text);
@@ -58,6 +55,14 @@ void deliver(program& p, const std::string& text) {
 }
 
 }  // namespace
+
+// The user learns where the text went, so the clipboard never changes behind their back.
+bool copy_refused_text(program& p, const std::string& text) {
+    if (!copy_or_tell(p, text))
+        return false;
+    msg_box(p.plat, refused_message, mb_critical, message_title);
+    return true;
+}
 
 // The path is used exactly as the box holds it, applied or not. The backend plays it
 // asynchronously and stays silent when the file cannot be played.

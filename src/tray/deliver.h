@@ -10,6 +10,9 @@ extern const char* const refused_message;
 // Shown when the clipboard could not be written: nothing was delivered.
 extern const char* const clipboard_busy_message;
 
+// The window refused the typed keys of `text`: the text goes to the clipboard and the user
+// is told so (or told that the clipboard was busy); false when it could not go there.
+bool copy_refused_text(program& p, const std::string& text);
 // Plays the path box's file, as it is written, without waiting; an empty path plays nothing.
 void play_sound_file(program& p);
 // After each delivery: the sound, when chk_wav is checked.

@@ -1,0 +1,171 @@
+#include "expand/expander.h"
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "forms/error.h"
+#include "forms/msgbox.h"
+#include "forms/text.h"
+#include "store/items.h"
+#include "store/store.h"
+#include "tray/deliver.h"
+#include "typing/typing.h"
+
+namespace pastrel {
+
+const char* const watch_failed_message =
+    "Pastrel could not watch what you type, so your abbreviations are not replaced with "
+    "their snippets. The desktop may not let a program see the keyboard (a Wayland session, "
+    "for example). Abbreviations stay switched on; Pastrel tries again the next time you "
+    "press OK or Apply on the settings screen.";
+
+namespace {
+
+// The matcher is given the stored abbreviations again whenever the store has changed
+// (Save, Delete, Import, a capture, another program): the store's change stamp tells, as it
+// does for the menu. Giving them again forgets what was typed, so that happens only when
+// they really differ.
+void refresh_abbreviations(program& p) {
+    program_state& s = p.state;
+    std::optional<std::uint64_t> stamp = p.store.change_stamp(program_key);
+    if (stamp && s.abbreviations_stamp == stamp)
+        return;
+    std::vector<std::pair<std::string, int>> found =
+        read_abbreviations(p.store, read_top_index(p.store));
+    // Kept only when nothing changed while they were read.
+    s.abbreviations_stamp.reset();
+    if (stamp && p.store.change_stamp(program_key) == stamp)
+        s.abbreviations_stamp = stamp;
+    if (found == s.abbreviations)
+        return;
+    s.abbreviations = std::move(found);
+    s.matcher.set_abbreviations(s.abbreviations);
+}
+
+abbreviation_matcher::trigger chosen_trigger(program& p) {
+    return p.frmmain.opt_trigger(1).value() ? abbreviation_matcher::trigger::immediate
+                                            : abbreviation_matcher::trigger::boundary;
+}
+
+}  // namespace
+
+// Only a change reaches the platform; a watcher that could not start is tried again at the
+// next call, and the user hears about it the first time only.
+void apply_expansion(program& p) {
+    program_state& s = p.state;
+    bool on = p.frmmain.chk_expand.checked() && !s.ended;
+    if (on == s.watching_keyboard)
+        return;
+    s.matcher.clear();
+    if (!on) {
+        p.plat.watch_keyboard(false);
+        s.watching_keyboard = false;
+        return;
+    }
+    if (p.plat.watch_keyboard(true)) {
+        s.watching_keyboard = true;
+        s.told_watch_failed = false;
+        return;
+    }
+    if (s.told_watch_failed)
+        return;
+    s.told_watch_failed = true;
+    msg_box(p.plat, watch_failed_message, mb_information, "Varnock Pastrel");
+}
+
+void stop_expansion(program& p) {
+    program_state& s = p.state;
+    if (s.watching_keyboard)
+        p.plat.watch_keyboard(false);
+    s.watching_keyboard = false;
+    s.matcher.clear();
+}
+
+// The trigger and the exclusion list are read from their controls at each key, like every
+// other live setting of the screen. Keys reported while an expansion is being sent are the
+// program's own and are not watched.
+void key_typed(program& p, const typed_key& key) {
+    program_state& s = p.state;
+    if (s.sending_expansion || !s.watching_keyboard)
+        return;
+    try {
+        switch (key.what) {
+            case typed_key::type::reset:
+                s.matcher.clear();
+                return;
+            case typed_key::type::backspace:
+                s.matcher.backspace();
+                return;
+            case typed_key::type::character:
+                break;
+        }
+        refresh_abbreviations(p);
+        s.matcher.set_trigger(chosen_trigger(p));
+        if (std::optional<expansion> e = s.matcher.type(key.ch))
+            expand_abbreviation(p, *e);
+    } catch (const run_error&) {
+        // A store that cannot be read expands nothing.
+    }
+}
+
+// An unknown window is not typed into either: nothing could tell whether it belongs to a
+// program on the list.
+bool may_expand_into(program& p, window_handle w) {
+    if (!w || p.plat.is_shell_or_own(w) || p.plat.focus_is_password())
+        return false;
+    return !is_excluded_program(p.frmmain.txt_exclude.text(), p.plat.window_program_names(w));
+}
+
+std::vector<key_action> expansion_keys(const expansion& e, const std::string& text) {
+    std::vector<key_action> keys;
+    if (text.empty())
+        return keys;
+    keys.assign(e.erase, key_action{key_action::type::backspace, 0});
+    std::vector<key_action> body = text_to_keys(text);
+    keys.insert(keys.end(), body.begin(), body.end());
+    std::string retype;
+    for (char32_t c : e.retype)
+        append_utf8(retype, c);
+    std::vector<key_action> tail = text_to_keys(retype);
+    keys.insert(keys.end(), tail.begin(), tail.end());
+    return keys;
+}
+
+// One call sends it all, so no key of the user's slips in between the Backspaces and the
+// text. Keys the window refused are handled as for Type It: the text goes to the clipboard
+// with a message that says so. The snippet is read from the store as it is now.
+void expand_abbreviation(program& p, const expansion& e) {
+    if (!may_expand_into(p, p.plat.foreground_window()))
+        return;
+    item_rec item = read_item(p.store, e.snippet);
+    if (item.caption.empty())
+        return;
+    std::vector<key_action> keys = expansion_keys(e, item.text);
+    if (keys.empty())
+        return;
+    bool sent = false;
+    {
+        struct sending {
+            bool& flag;
+            explicit sending(bool& f) : flag(f) { flag = true; }
+            ~sending() { flag = false; }
+        } guard(p.state.sending_expansion);
+        sent = p.plat.send_keys(keys);
+    }
+    if (sent || copy_refused_text(p, item.text))
+        sound_rule(p);
+}
+
+void wire_expander(program& p) {
+    p.plat.on_typed = [&p](const typed_key& key) { key_typed(p, key); };
+    // Another window in front: what was typed no longer stands before its caret.
+    std::function<void()> before = p.plat.on_foreground_changed;
+    p.plat.on_foreground_changed = [&p, before] {
+        if (before)
+            before();
+        p.state.matcher.clear();
+    };
+}
+
+}  // namespace pastrel
