@@ -427,6 +427,12 @@ void win32_platform::read_watched_keys() {
         report_reset(w);
         return;
     }
+    struct reporting {
+        bool& flag;
+        bool was;
+        explicit reporting(bool& f) : flag(f), was(f) { flag = true; }
+        ~reporting() { flag = was; }
+    } during(reporting_typed_);
     while (w.count > 0 && w.keyboard) {
         watched_event e = w.queue[w.head];
         w.queue[w.head] = watched_event{};

@@ -159,6 +159,8 @@ class win32_platform : public platform {
     bool hotkey_registered_ = false;
     // While the hotkey's handler runs: the window in front when the key was pressed.
     HWND hotkey_front_ = nullptr;
+    // While the keyboard watcher reports a key (watch.cpp).
+    bool reporting_typed_ = false;
     bool tray_shown_ = false;
     std::map<std::pair<int, int>, HICON> icons_;
     std::vector<std::unique_ptr<form_window>> forms_;
