@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,23 +88,25 @@ class win32_watch : public ::testing::Test {
         the_platform().on_typed = nullptr;
     }
 
-    // Sends the events, then a closing '#' sent as itself, and runs the program's messages
-    // until the '#' has come back; what came before it.
+    // Sends the events between two '#' sent as themselves, and runs the program's messages
+    // until the second '#' has come back; what came between them. (A window that came to
+    // the front since the last key makes the first '#' a reset too.)
     std::vector<typed_key> send(std::vector<INPUT> events) {
         seen.clear();
-        events = events + units(L"#");
+        events = units(L"#") + events + units(L"#");
         SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+        auto marks = [this] { return std::count(seen.begin(), seen.end(), ch(U'#')); };
         DWORD start = GetTickCount();
-        while (seen.empty() || !(seen.back() == ch(U'#'))) {
+        while (marks() < 2) {
             if (GetTickCount() - start > 5000)
-                return {reset, reset, reset};  // the marker never came
+                return {reset, reset, reset};  // the marks never came
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
                 the_platform().dispatch(msg);
         }
-        seen.pop_back();
-        return seen;
+        auto first = std::find(seen.begin(), seen.end(), ch(U'#'));
+        return std::vector<typed_key>(first + 1, seen.end() - 1);
     }
 
     std::vector<typed_key> seen;
@@ -162,7 +165,13 @@ TEST_F(win32_watch, a_mouse_button_going_down_clears_what_was_typed) {
     events.push_back(click[0]);
     events.push_back(click[1]);
     events = events + units(L"b");
-    EXPECT_EQ(send(events), (std::vector<typed_key>{ch(U'a'), reset, ch(U'b')}));
+    // The click may bring another window to the front, which is one more reset.
+    std::vector<typed_key> got = send(events);
+    got.erase(std::unique(
+                  got.begin(), got.end(),
+                  [](const typed_key& a, const typed_key& b) { return a == reset && b == reset; }),
+              got.end());
+    EXPECT_EQ(got, (std::vector<typed_key>{ch(U'a'), reset, ch(U'b')}));
 }
 
 TEST_F(win32_watch, switched_off_it_holds_no_hook_and_reports_nothing) {

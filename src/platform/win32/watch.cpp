@@ -75,10 +75,10 @@ void note(const watched_event& e) {
 LRESULT CALLBACK keyboard_hook(int code, WPARAM wp, LPARAM lp) {
     if (code == HC_ACTION) {
         const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp);
-        // The program's own typing is not the user's.
         // A release is told by the message: Wine leaves LLKHF_UP out of the flags of a
         // character's release.
         bool up = wp == WM_KEYUP || wp == WM_SYSKEYUP;
+        // The program's own typing is not the user's.
         if (k->dwExtraInfo != own_input_mark)
             note({k->vkCode, k->scanCode, k->flags | (up ? LLKHF_UP : 0)});
     }
@@ -321,9 +321,16 @@ void translate_press(watcher& w, const watched_event& e) {
     UINT scan = e.scan | ((e.flags & LLKHF_EXTENDED) ? 0xE000 : 0);
     int n = ToUnicodeEx(e.vk, scan, state, out, 8, keep_state, layout);
     if (n < 0) {
-        // A dead key: it writes nothing yet.
-        w.dead = out[0];
+        // A dead key writes nothing yet; a second one writes both accents.
         w.high_surrogate = 0;
+        if (!w.dead) {
+            w.dead = out[0];
+            return;
+        }
+        wchar_t first = w.dead;
+        w.dead = 0;
+        report_unit(w, first);
+        report_unit(w, out[0]);
         return;
     }
     if (n == 0) {
@@ -363,6 +370,22 @@ void translate(watcher& w, const watched_event& e) {
     translate_press(w, e);
 }
 
+// The modifiers and locks as the system has them now.
+void read_modifiers(watcher& w) {
+    w.shift_l = GetAsyncKeyState(VK_LSHIFT) < 0;
+    w.shift_r = GetAsyncKeyState(VK_RSHIFT) < 0;
+    w.ctrl_l = GetAsyncKeyState(VK_LCONTROL) < 0;
+    w.ctrl_r = GetAsyncKeyState(VK_RCONTROL) < 0;
+    w.alt_l = GetAsyncKeyState(VK_LMENU) < 0;
+    w.alt_r = GetAsyncKeyState(VK_RMENU) < 0;
+    w.win_l = GetAsyncKeyState(VK_LWIN) < 0;
+    w.win_r = GetAsyncKeyState(VK_RWIN) < 0;
+    w.caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    w.num = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+    w.caps_held = GetAsyncKeyState(VK_CAPITAL) < 0;
+    w.num_held = GetAsyncKeyState(VK_NUMLOCK) < 0;
+}
+
 void forget_typed(watcher& w) {
     w.queue.fill(watched_event{});
     w.head = w.count = 0;
@@ -390,16 +413,7 @@ bool win32_platform::watch_keyboard(bool on) {
     w.owner = this;
     w.window = tray_hwnd_;
     forget_typed(w);
-    w.shift_l = GetAsyncKeyState(VK_LSHIFT) < 0;
-    w.shift_r = GetAsyncKeyState(VK_RSHIFT) < 0;
-    w.ctrl_l = GetAsyncKeyState(VK_LCONTROL) < 0;
-    w.ctrl_r = GetAsyncKeyState(VK_RCONTROL) < 0;
-    w.alt_l = GetAsyncKeyState(VK_LMENU) < 0;
-    w.alt_r = GetAsyncKeyState(VK_RMENU) < 0;
-    w.win_l = GetAsyncKeyState(VK_LWIN) < 0;
-    w.win_r = GetAsyncKeyState(VK_RWIN) < 0;
-    w.caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
-    w.num = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+    read_modifiers(w);
     w.front = GetForegroundWindow();
     w.keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, instance_, 0);
     w.mouse = w.keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouse_hook, instance_, 0) : nullptr;
@@ -421,18 +435,20 @@ bool win32_platform::keyboard_watched() const {
 void win32_platform::read_watched_keys() {
     watcher& w = the_watcher;
     w.posted = false;
-    if (w.overflow) {
-        w.overflow = false;
-        forget_typed(w);
-        report_reset(w);
-        return;
-    }
     struct reporting {
         bool& flag;
         bool was;
         explicit reporting(bool& f) : flag(f), was(f) { flag = true; }
         ~reporting() { flag = was; }
     } during(reporting_typed_);
+    // Keys were lost: what was typed is not known, nor which modifiers the lost events
+    // pressed or released.
+    if (w.overflow) {
+        forget_typed(w);
+        read_modifiers(w);
+        report_reset(w);
+        return;
+    }
     while (w.count > 0 && w.keyboard) {
         watched_event e = w.queue[w.head];
         w.queue[w.head] = watched_event{};
