@@ -58,6 +58,7 @@ if [ "${1:-}" = all ]; then
     bench/win32_picker.sh
     bench/win32_typing.sh 2000
     bench/win32_idle.sh
+    bench/win32_expand.sh
     echo
     bench_table "$BENCH_TABLE"
 fi
