@@ -146,6 +146,8 @@ TEST_F(win32_watch, keys_come_back_as_the_characters_they_write) {
          std::vector<INPUT>{key(VK_CAPITAL, false), key(VK_CAPITAL, false), key(VK_CAPITAL, true)} +
              presses({'A'}) + presses({VK_CAPITAL}) + presses({'A'}),
          {ch(U'A'), ch(U'a')}},
+        {"a burst of 100 characters sent at once", units(std::wstring(100, L'x')),
+         std::vector<typed_key>(100, ch(U'x'))},
         {"the program's own typing",
          presses({'X', VK_BACK}, own_input_mark) + presses({'Y'}),
          {ch(U'y')}},

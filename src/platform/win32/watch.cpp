@@ -24,7 +24,9 @@ struct watched_event {
 };
 
 constexpr DWORD click_flag = 0x80000000u;
-constexpr std::size_t queue_size = 64;
+// Room for a burst of 128 keys sent at once (an on-screen keyboard, a program typing):
+// the hooks may be called for all of them before the queue is read.
+constexpr std::size_t queue_size = 256;
 
 // The watcher's state: the hooks' callbacks carry no context, and there is one interface
 // thread.
