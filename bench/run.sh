@@ -61,6 +61,7 @@ if [ "${1:-}" = all ]; then
     bench/win32_typing.sh 2000
     TYPE_SIZES=2000 bench/win32_paste.sh
     bench/win32_idle.sh
+    bench/win32_expand.sh
     echo
     bench_table "$BENCH_TABLE"
 fi

@@ -500,6 +500,26 @@ std::wstring version_string(const std::wstring& exe,
     return std::wstring(value, wcsnlen(value, length));
 }
 
+// Must match the program's name for the question (src/platform/win32/win32_platform.h).
+int keyboard_watched(HWND tray) {
+    UINT query = RegisterWindowMessageW(L"Varnock.Pastrel.KeyboardWatched");
+    DWORD_PTR answer = 0;
+    if (!query || !SendMessageTimeoutW(tray, query, 0, 0, SMTO_NORMAL, 5000, &answer))
+        return -1;
+    return answer == 1 ? 1 : 0;
+}
+
+// SetFocus works on the windows of the calling thread's input queue: the two threads share
+// one while it is done.
+void focus_control(HWND control) {
+    DWORD target = GetWindowThreadProcessId(control, nullptr);
+    DWORD self = GetCurrentThreadId();
+    bool attached = target != self && AttachThreadInput(self, target, TRUE);
+    SetFocus(control);
+    if (attached)
+        AttachThreadInput(self, target, FALSE);
+}
+
 double ms_since(const LARGE_INTEGER& t0) {
     LARGE_INTEGER freq, t1;
     QueryPerformanceFrequency(&freq);

@@ -96,6 +96,12 @@ std::vector<std::wstring> list_rows(HWND list);
 // The selected row of another process's list box, -1 for none.
 int list_selection(HWND list);
 
+// Asks the program (its hidden window) whether its keyboard watcher's hooks are in place:
+// 1 yes, 0 no, -1 no answer.
+int keyboard_watched(HWND tray);
+// Gives the keyboard focus to `control`, a window of another thread or process.
+void focus_control(HWND control);
+
 // Milliseconds since `t0`, a QueryPerformanceCounter reading.
 double ms_since(const LARGE_INTEGER& t0);
 

@@ -27,6 +27,7 @@ INPUT key_event(WORD vk, WORD scan, DWORD flags) {
     in.ki.wVk = vk;
     in.ki.wScan = scan;
     in.ki.dwFlags = flags;
+    in.ki.dwExtraInfo = own_input_mark;
     return in;
 }
 
@@ -86,8 +87,13 @@ BOOL CALLBACK find_front_window(HWND hwnd, LPARAM lp) {
 // the program's own window) the foreground window, and some systems (Wine) report no
 // foreground changes at all, so the window the user was in may never have been named.
 // Until a window in front has been seen that is still there, a look that finds the shell
-// or the program in front takes the top-most ordinary window below them instead.
+// or the program in front takes the top-most ordinary window below them instead (not while
+// the keyboard watcher reports a key).
 window_handle win32_platform::foreground_window() {
+    // A typed key went to the window in front, whoever that is: an abbreviation typed into
+    // one of the program's own windows must not be taken for one typed in the window below.
+    if (reporting_typed_)
+        return {reinterpret_cast<std::uintptr_t>(GetForegroundWindow())};
     HWND front = hotkey_front_ && IsWindow(hotkey_front_) ? hotkey_front_ : GetForegroundWindow();
     window_handle w{reinterpret_cast<std::uintptr_t>(front)};
     if (front && (!is_shell_or_own(w) || is_desktop(w))) {

@@ -1,19 +1,499 @@
+#include <windows.h>
+
+#include <array>
+#include <cwctype>
+#include <string>
+
+#include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
 
 namespace pastrel {
 
-// The keyboard watcher for abbreviations.
+// The keyboard watcher for abbreviations. The low-level hooks run on the interface thread
+// and only note the event in a small queue and post one message to the hidden window; the
+// message handler turns the keys into characters. Nothing typed is kept beyond the queue,
+// which is emptied as it is read.
 
+namespace {
+
+// What a hook noted: a key press or release, or a mouse button going down.
+struct watched_event {
+    DWORD vk = 0;
+    DWORD scan = 0;
+    DWORD flags = 0;  // LLKHF_*; click_flag for a mouse button
+};
+
+constexpr DWORD click_flag = 0x80000000u;
+// Room for a burst of 128 keys sent at once (an on-screen keyboard, a program typing):
+// the hooks may be called for all of them before the queue is read.
+constexpr std::size_t queue_size = 256;
+
+// The watcher's state: the hooks' callbacks carry no context, and there is one interface
+// thread.
+struct watcher {
+    win32_platform* owner = nullptr;
+    HWND window = nullptr;
+    HHOOK keyboard = nullptr;
+    HHOOK mouse = nullptr;
+    std::array<watched_event, queue_size> queue{};
+    std::size_t head = 0;
+    std::size_t count = 0;
+    // Events were dropped because the queue was full: what the user typed is not known.
+    bool overflow = false;
+    bool posted = false;
+    // The modifiers as the hook saw them.
+    bool shift_l = false, shift_r = false;
+    bool ctrl_l = false, ctrl_r = false;
+    bool alt_l = false, alt_r = false;
+    bool win_l = false, win_r = false;
+    // The locks' lights as the hook saw them.
+    bool caps = false;
+    bool num = false;
+    // A lock key held down repeats its press, which switches the light once.
+    bool caps_held = false;
+    bool num_held = false;
+    // A dead key waiting for the key it accents (its spacing form).
+    wchar_t dead = 0;
+    // The first half of a character sent as two UTF-16 units.
+    wchar_t high_surrogate = 0;
+    // The window in front at the last key: a change means the caret is elsewhere.
+    HWND front = nullptr;
+};
+
+watcher the_watcher;
+
+void note(const watched_event& e) {
+    watcher& w = the_watcher;
+    if (w.count == queue_size) {
+        w.overflow = true;
+    } else {
+        w.queue[(w.head + w.count) % queue_size] = e;
+        ++w.count;
+    }
+    if (!w.posted && w.window)
+        w.posted = PostMessageW(w.window, watch_message, 0, 0) != FALSE;
+}
+
+LRESULT CALLBACK keyboard_hook(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION) {
+        const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp);
+        // A release is told by the message: Wine leaves LLKHF_UP out of the flags of a
+        // character's release.
+        bool up = wp == WM_KEYUP || wp == WM_SYSKEYUP;
+        // The program's own typing is not the user's.
+        if (k->dwExtraInfo != own_input_mark)
+            note({k->vkCode, k->scanCode, k->flags | (up ? LLKHF_UP : 0)});
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+LRESULT CALLBACK mouse_hook(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && (wp == WM_LBUTTONDOWN || wp == WM_RBUTTONDOWN ||
+                              wp == WM_MBUTTONDOWN || wp == WM_XBUTTONDOWN))
+        note({0, 0, click_flag});
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+bool is_modifier(DWORD vk) {
+    switch (vk) {
+        case VK_SHIFT:
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+        case VK_CONTROL:
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+        case VK_MENU:
+        case VK_LMENU:
+        case VK_RMENU:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void track_modifier(watcher& w, DWORD vk, bool down) {
+    switch (vk) {
+        case VK_SHIFT:
+        case VK_LSHIFT:
+            w.shift_l = down;
+            break;
+        case VK_RSHIFT:
+            w.shift_r = down;
+            break;
+        case VK_CONTROL:
+        case VK_LCONTROL:
+            w.ctrl_l = down;
+            break;
+        case VK_RCONTROL:
+            w.ctrl_r = down;
+            break;
+        case VK_MENU:
+        case VK_LMENU:
+            w.alt_l = down;
+            break;
+        case VK_RMENU:
+            w.alt_r = down;
+            break;
+        case VK_LWIN:
+            w.win_l = down;
+            break;
+        case VK_RWIN:
+            w.win_r = down;
+            break;
+        case VK_CAPITAL:
+            if (down && !w.caps_held)
+                w.caps = !w.caps;
+            w.caps_held = down;
+            break;
+        case VK_NUMLOCK:
+            if (down && !w.num_held)
+                w.num = !w.num;
+            w.num_held = down;
+            break;
+        default:
+            break;
+    }
+}
+
+// The spacing accent a dead key gives, as the combining mark that follows a letter.
+wchar_t combining_mark(wchar_t accent) {
+    switch (accent) {
+        case L'`':
+            return 0x0300;
+        case 0x00B4:  // acute
+        case L'\'':
+            return 0x0301;
+        case L'^':
+            return 0x0302;
+        case L'~':
+            return 0x0303;
+        case 0x00AF:  // macron
+            return 0x0304;
+        case 0x02D8:  // breve
+            return 0x0306;
+        case 0x02D9:  // dot above
+            return 0x0307;
+        case 0x00A8:  // diaeresis
+        case L'"':
+            return 0x0308;
+        case 0x00B0:  // ring above
+        case 0x02DA:
+            return 0x030A;
+        case 0x02DD:  // double acute
+            return 0x030B;
+        case 0x02C7:  // caron
+            return 0x030C;
+        case 0x00B8:  // cedilla
+            return 0x0327;
+        case 0x02DB:  // ogonek
+            return 0x0328;
+        default:
+            return 0;
+    }
+}
+
+// What a dead key followed by `c` writes: the accented letter where there is one, the
+// accent alone before a space, otherwise the accent and then the character, as the system
+// writes them into the window.
+std::wstring compose(wchar_t accent, wchar_t c) {
+    if (c == L' ')
+        return std::wstring(1, accent);
+    if (wchar_t mark = combining_mark(accent)) {
+        wchar_t pair[2] = {c, mark};
+        wchar_t out[4] = {};
+        int n = FoldStringW(MAP_PRECOMPOSED, pair, 2, out, 4);
+        if (n == 1)
+            return std::wstring(1, out[0]);
+    }
+    return std::wstring{accent, c};
+}
+
+void report(watcher& w, const typed_key& key) {
+    if (w.owner && w.owner->on_typed)
+        w.owner->on_typed(key);
+}
+
+void report_reset(watcher& w) {
+    w.dead = 0;
+    w.high_surrogate = 0;
+    report(w, {typed_key::type::reset, 0});
+}
+
+// One UTF-16 unit typed: a character, or half of one.
+void report_unit(watcher& w, wchar_t unit) {
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        w.high_surrogate = unit;
+        return;
+    }
+    if (unit >= 0xDC00 && unit < 0xE000) {
+        wchar_t high = w.high_surrogate;
+        w.high_surrogate = 0;
+        if (!high) {
+            report_reset(w);
+            return;
+        }
+        char32_t c = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
+                     (static_cast<char32_t>(unit) - 0xDC00);
+        report(w, {typed_key::type::character, c});
+        return;
+    }
+    w.high_surrogate = 0;
+    switch (unit) {
+        case L'\r':
+        case L'\n':
+            report(w, {typed_key::type::character, U'\n'});
+            return;
+        case L'\t':
+            report(w, {typed_key::type::character, U'\t'});
+            return;
+        case L'\b':
+            report(w, {typed_key::type::backspace, 0});
+            return;
+        default:
+            break;
+    }
+    if (unit < 0x20 || unit == 0x7F) {
+        report_reset(w);
+        return;
+    }
+    report(w, {typed_key::type::character, static_cast<char32_t>(unit)});
+}
+
+// A key press of the user's, as the window in front takes it.
+void translate_press(watcher& w, const watched_event& e) {
+    bool shift = w.shift_l || w.shift_r;
+    bool ctrl = w.ctrl_l || w.ctrl_r;
+    bool alt = w.alt_l || w.alt_r;
+    bool win = w.win_l || w.win_r;
+    // A character sent as itself (an on-screen keyboard, another program's SendInput).
+    if (e.vk == VK_PACKET) {
+        report_unit(w, static_cast<wchar_t>(e.scan));
+        return;
+    }
+    if (win || (ctrl != alt && (ctrl || alt))) {
+        report_reset(w);
+        return;
+    }
+    switch (e.vk) {
+        case VK_BACK:
+            w.dead = 0;
+            report(w, {typed_key::type::backspace, 0});
+            return;
+        case VK_RETURN:
+            w.dead = 0;
+            report(w, {typed_key::type::character, U'\n'});
+            return;
+        case VK_TAB:
+            // Shift+Tab goes back a field, or takes back an indent.
+            if (shift || ctrl) {
+                report_reset(w);
+            } else {
+                w.dead = 0;
+                report(w, {typed_key::type::character, U'\t'});
+            }
+            return;
+        default:
+            break;
+    }
+    // The layout of the window in front, with the modifiers as the hook saw them; AltGr
+    // is Ctrl and Alt together.
+    DWORD thread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    HKL layout = GetKeyboardLayout(thread);
+    BYTE state[256] = {};
+    if (shift)
+        state[VK_SHIFT] = state[w.shift_l ? VK_LSHIFT : VK_RSHIFT] = 0x80;
+    if (ctrl && alt) {
+        state[VK_CONTROL] = state[VK_MENU] = 0x80;
+        state[VK_LCONTROL] = state[VK_RMENU] = 0x80;
+    }
+    if (w.caps)
+        state[VK_CAPITAL] = 0x01;
+    if (w.num)
+        state[VK_NUMLOCK] = 0x01;
+    wchar_t out[8] = {};
+    // Flag 4 leaves the system's keyboard state alone (Windows 10 and later), so a dead
+    // key still accents the next letter in the window the user types in. Wine's X11
+    // driver keeps no such state for a lookup, whatever the flag.
+    const UINT keep_state = 0x4;
+    UINT scan = e.scan | ((e.flags & LLKHF_EXTENDED) ? 0xE000 : 0);
+    int n = ToUnicodeEx(e.vk, scan, state, out, 8, keep_state, layout);
+    if (n < 0) {
+        // A dead key writes nothing yet; a second one writes both accents.
+        w.high_surrogate = 0;
+        if (!w.dead) {
+            w.dead = out[0];
+            return;
+        }
+        wchar_t first = w.dead;
+        w.dead = 0;
+        report_unit(w, first);
+        report_unit(w, out[0]);
+        return;
+    }
+    if (n == 0) {
+        // A key that writes nothing (arrows, Home, End, the pages, Delete, Escape, the
+        // function keys): the caret may have moved.
+        report_reset(w);
+        return;
+    }
+    std::wstring chars(out, static_cast<std::size_t>(n));
+    if (w.dead) {
+        wchar_t accent = w.dead;
+        w.dead = 0;
+        if (n == 1)
+            chars = compose(accent, out[0]);
+    }
+    for (wchar_t unit : chars)
+        report_unit(w, unit);
+}
+
+void translate(watcher& w, const watched_event& e) {
+    if (e.flags & click_flag) {
+        report_reset(w);
+        return;
+    }
+    bool up = (e.flags & LLKHF_UP) != 0;
+    if (is_modifier(e.vk)) {
+        track_modifier(w, e.vk, !up);
+        return;
+    }
+    if (up)
+        return;
+    HWND front = GetForegroundWindow();
+    if (front != w.front) {
+        w.front = front;
+        report_reset(w);
+    }
+    translate_press(w, e);
+}
+
+// The modifiers and locks as the system has them now.
+void read_modifiers(watcher& w) {
+    w.shift_l = GetAsyncKeyState(VK_LSHIFT) < 0;
+    w.shift_r = GetAsyncKeyState(VK_RSHIFT) < 0;
+    w.ctrl_l = GetAsyncKeyState(VK_LCONTROL) < 0;
+    w.ctrl_r = GetAsyncKeyState(VK_RCONTROL) < 0;
+    w.alt_l = GetAsyncKeyState(VK_LMENU) < 0;
+    w.alt_r = GetAsyncKeyState(VK_RMENU) < 0;
+    w.win_l = GetAsyncKeyState(VK_LWIN) < 0;
+    w.win_r = GetAsyncKeyState(VK_RWIN) < 0;
+    w.caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+    w.num = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+    w.caps_held = GetAsyncKeyState(VK_CAPITAL) < 0;
+    w.num_held = GetAsyncKeyState(VK_NUMLOCK) < 0;
+}
+
+void forget_typed(watcher& w) {
+    w.queue.fill(watched_event{});
+    w.head = w.count = 0;
+    w.overflow = false;
+    w.dead = 0;
+    w.high_surrogate = 0;
+}
+
+}  // namespace
+
+// Both hooks or neither. The modifiers start as the system has them now.
 bool win32_platform::watch_keyboard(bool on) {
-    return !on;
+    watcher& w = the_watcher;
+    if (!on) {
+        if (w.keyboard)
+            UnhookWindowsHookEx(w.keyboard);
+        if (w.mouse)
+            UnhookWindowsHookEx(w.mouse);
+        w.keyboard = w.mouse = nullptr;
+        forget_typed(w);
+        return true;
+    }
+    if (w.keyboard)
+        return true;
+    w.owner = this;
+    w.window = tray_hwnd_;
+    forget_typed(w);
+    read_modifiers(w);
+    w.front = GetForegroundWindow();
+    w.keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, instance_, 0);
+    w.mouse = w.keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouse_hook, instance_, 0) : nullptr;
+    if (!w.mouse) {
+        if (w.keyboard)
+            UnhookWindowsHookEx(w.keyboard);
+        w.keyboard = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool win32_platform::keyboard_watched() const {
+    return the_watcher.keyboard != nullptr;
+}
+
+// The queue is read one event at a time, so a handler that runs a message loop of its own
+// (and so this handler again) sees each event once and in order.
+void win32_platform::read_watched_keys() {
+    watcher& w = the_watcher;
+    w.posted = false;
+    struct reporting {
+        bool& flag;
+        bool was;
+        explicit reporting(bool& f) : flag(f), was(f) { flag = true; }
+        ~reporting() { flag = was; }
+    } during(reporting_typed_);
+    // Keys were lost: what was typed is not known, nor which modifiers the lost events
+    // pressed or released.
+    if (w.overflow) {
+        forget_typed(w);
+        read_modifiers(w);
+        report_reset(w);
+        return;
+    }
+    while (w.count > 0 && w.keyboard) {
+        watched_event e = w.queue[w.head];
+        w.queue[w.head] = watched_event{};
+        w.head = (w.head + 1) % queue_size;
+        --w.count;
+        translate(w, e);
+    }
 }
 
 bool win32_platform::focus_is_password() {
-    return false;
+    HWND front = GetForegroundWindow();
+    if (!front)
+        return false;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(front, nullptr), &info) || !info.hwndFocus)
+        return false;
+    return (GetWindowLongPtrW(info.hwndFocus, GWL_STYLE) & ES_PASSWORD) != 0;
 }
 
-std::vector<std::string> win32_platform::window_program_names(window_handle) {
-    return {};
+std::vector<std::string> win32_platform::window_program_names(window_handle w) {
+    HWND h = reinterpret_cast<HWND>(w.id);
+    DWORD pid = 0;
+    if (!h || !GetWindowThreadProcessId(h, &pid) || !pid)
+        return {};
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return {};
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD size = MAX_PATH * 2;
+    BOOL ok = QueryFullProcessImageNameW(process, 0, path, &size);
+    CloseHandle(process);
+    if (!ok)
+        return {};
+    std::wstring name(path, size);
+    std::size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        name.erase(0, slash + 1);
+    for (wchar_t& c : name)
+        c = static_cast<wchar_t>(std::towlower(c));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0)
+        name.resize(name.size() - 4);
+    return {from_wide(name)};
 }
 
 }  // namespace pastrel

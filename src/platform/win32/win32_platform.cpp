@@ -32,6 +32,7 @@ win32_platform::win32_platform(HINSTANCE instance)
     form_window::register_class(instance_);
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
     own_format_ = RegisterClipboardFormatW(own_clipboard_format);
+    watch_query_ = RegisterWindowMessageW(watch_query_name);
     create_tray_window();
 }
 
@@ -131,6 +132,8 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (handle_background(msg, wp, lp))
         return 0;
+    if (msg == watch_query_ && watch_query_ != 0)
+        return keyboard_watched() ? 1 : 0;
     if (msg == taskbar_created_ && taskbar_created_ != 0) {
         tray_shown_ = false;
         if (on_tray_recreated)
@@ -142,6 +145,9 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_HOTKEY:
             hotkey_pressed();
+            return 0;
+        case watch_message:
+            read_watched_keys();
             return 0;
         case WM_CLIPBOARDUPDATE:
             if (on_clipboard_changed)
@@ -390,6 +396,8 @@ int win32_platform::run() {
 void win32_platform::close_down() {
     set_hotkey(std::nullopt);
     on_hotkey = nullptr;
+    watch_keyboard(false);
+    on_typed = nullptr;
     forms_.clear();
     if (foreground_hook_)
         UnhookWinEvent(foreground_hook_);

@@ -31,6 +31,14 @@ constexpr UINT background_done_message = WM_APP + 20;
 // The watched file changed; the message's number is the watch's.
 constexpr UINT watched_file_message = WM_APP + 21;
 constexpr UINT tray_icon_id = 1;
+// The keyboard watcher's hooks post this to the hidden window when they noted an event.
+constexpr UINT watch_message = WM_APP + 3;
+// Every event the program sends with SendInput carries this in dwExtraInfo, so the keyboard
+// watcher can tell the program's own typing from the user's.
+constexpr ULONG_PTR own_input_mark = 0x50415354;  // "PAST"
+// Sent to the hidden window, this registered message is answered with 1 while the keyboard
+// watcher's hooks are in place and 0 otherwise, so a look from outside can tell.
+constexpr const wchar_t* watch_query_name = L"Varnock.Pastrel.KeyboardWatched";
 // Resource numbers of the two icon pictures.
 constexpr int normal_icon_resource = 1;
 constexpr int alternate_icon_resource = 2;
@@ -98,6 +106,8 @@ class win32_platform : public platform {
 
     HINSTANCE instance() const { return instance_; }
     HWND tray_window() const { return tray_hwnd_; }
+    // The keyboard watcher's hooks are in place (watch.cpp).
+    bool keyboard_watched() const;
     // The program's icon at a size, from its resources.
     HICON icon(int resource, int size);
     // Runs one message through the forms' keyboard handling and the window procedures.
@@ -132,6 +142,8 @@ class win32_platform : public platform {
     // Renders the text that Paste It offers on request (paste.cpp); true when it took `msg`.
     bool handle_paste_message(UINT msg, WPARAM wp);
     void check_clipboard_sequence();
+    // Turns what the keyboard watcher's hooks noted into on_typed reports (watch.cpp).
+    void read_watched_keys();
 
     HINSTANCE instance_;
     std::unique_ptr<store_backend> store_;
@@ -143,6 +155,7 @@ class win32_platform : public platform {
     std::wstring paste_text_;
     bool paste_pending_ = false;
     bool paste_rendered_ = false;
+    UINT watch_query_ = 0;
     HWINEVENTHOOK foreground_hook_ = nullptr;
     // The clipboard listener was refused: a timer looks at the sequence number instead.
     bool clipboard_polled_ = false;
@@ -157,6 +170,8 @@ class win32_platform : public platform {
     bool hotkey_registered_ = false;
     // While the hotkey's handler runs: the window in front when the key was pressed.
     HWND hotkey_front_ = nullptr;
+    // While the keyboard watcher reports a key (watch.cpp).
+    bool reporting_typed_ = false;
     bool tray_shown_ = false;
     std::map<std::pair<int, int>, HICON> icons_;
     std::vector<std::unique_ptr<form_window>> forms_;
