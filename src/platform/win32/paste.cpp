@@ -102,6 +102,7 @@ std::vector<INPUT> paste_key_events() {
         in.ki.wVk = vk;
         in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
         in.ki.dwFlags = flags;
+        in.ki.dwExtraInfo = own_input_mark;  // the keyboard watcher leaves it out
         events.push_back(in);
     };
     for (WORD vk :
