@@ -39,10 +39,8 @@ std::string win32_platform::clipboard_text() {
     return text;
 }
 
-namespace {
-
-HGLOBAL global_copy(const void* bytes, std::size_t size) {
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size);
+HGLOBAL copy_to_global(const void* bytes, std::size_t size) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
     if (!mem)
         return nullptr;
     void* p = GlobalLock(mem);
@@ -50,12 +48,11 @@ HGLOBAL global_copy(const void* bytes, std::size_t size) {
         GlobalFree(mem);
         return nullptr;
     }
-    memcpy(p, bytes, size);
+    if (size)
+        memcpy(p, bytes, size);
     GlobalUnlock(mem);
     return mem;
 }
-
-}  // namespace
 
 // The text goes on the clipboard together with a private format that marks it as the
 // program's own delivery, so the clipboard monitor does not take it for a new copy.
@@ -64,14 +61,14 @@ bool win32_platform::set_clipboard_text(const std::string& text) {
     if (!open_clipboard())
         return false;
     bool ok = EmptyClipboard() != 0;
-    HGLOBAL mem = global_copy(w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    HGLOBAL mem = copy_to_global(w.c_str(), (w.size() + 1) * sizeof(wchar_t));
     if (!mem || !SetClipboardData(CF_UNICODETEXT, mem)) {
         ok = false;
         if (mem)
             GlobalFree(mem);
     }
     DWORD pid = GetCurrentProcessId();
-    HGLOBAL mark = global_copy(&pid, sizeof pid);
+    HGLOBAL mark = copy_to_global(&pid, sizeof pid);
     if (mark && !SetClipboardData(own_format_, mark))
         GlobalFree(mark);
     CloseClipboard();

@@ -68,21 +68,6 @@ bool is_memory_format(UINT format) {
     }
 }
 
-HGLOBAL copy_to_global(const void* bytes, std::size_t size) {
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
-    if (!mem)
-        return nullptr;
-    void* p = GlobalLock(mem);
-    if (!p) {
-        GlobalFree(mem);
-        return nullptr;
-    }
-    if (size)
-        memcpy(p, bytes, size);
-    GlobalUnlock(mem);
-    return mem;
-}
-
 bool put_format(UINT format, const std::string& bytes) {
     HGLOBAL mem = copy_to_global(bytes.data(), bytes.size());
     if (mem && SetClipboardData(format, mem))

@@ -24,6 +24,9 @@ constexpr const wchar_t* tray_window_class = L"Pastrel.Tray";
 constexpr const wchar_t* form_window_class = L"Pastrel.Form";
 constexpr const wchar_t* single_instance_name = L"Local\\Varnock.Pastrel.SingleInstance";
 constexpr const wchar_t* own_clipboard_format = L"Varnock.Pastrel.Delivery";
+// A movable memory block holding a copy of `bytes`, as the clipboard takes its data; null
+// when the memory could not be had (clipboard.cpp).
+HGLOBAL copy_to_global(const void* bytes, std::size_t size);
 // The tray icon's notifications arrive on this message of the program's own.
 constexpr UINT tray_callback_message = WM_APP + 1;
 // A background work has ended: its completion runs (background.cpp).
