@@ -130,8 +130,8 @@ class platform {
     std::function<void(tray_click click)> on_tray_click;
     std::function<void()> on_clipboard_changed;
     std::function<void()> on_foreground_changed;
-    std::function<void()> on_tray_recreated;  // the shell restarted: add the icon again
-    std::function<void()> on_hotkey;          // the global hotkey was pressed
+    std::function<void()> on_tray_recreated;         // the shell restarted: add the icon again
+    std::function<void()> on_hotkey;                 // the global hotkey was pressed
     std::function<void(const typed_key&)> on_typed;  // the keyboard watcher saw a key
     std::function<void()> on_watched_file_changed;
 };

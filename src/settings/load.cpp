@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "expand/abbreviation.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
-#include "expand/abbreviation.h"
 #include "picker/hotkey.h"
 #include "store/items.h"
-#include "tray/paste.h"
 #include "store/store.h"
+#include "tray/paste.h"
 
 namespace pastrel {
 
@@ -145,7 +145,8 @@ bool check_settings(program& p, list_box& which_list) {
     // Paste It is off unless switched on; a damaged length means every text.
     std::optional<long> paste = read_choice(p.store, "chk_paste", 1);
     f.chk_paste.set_value(paste ? static_cast<int>(*paste) : 0);
-    f.txt_paste_min.set_text(std::to_string(paste_threshold(read_text(p.store, program_key, "paste_min"))));
+    f.txt_paste_min.set_text(
+        std::to_string(paste_threshold(read_text(p.store, program_key, "paste_min"))));
     f.txt_team.set_text(read_text(p.store, program_key, "team_file"));
     std::optional<hotkey> combination = parse_hotkey(read_text(p.store, program_key, "hotkey"));
     f.txt_hotkey.set_text(combination ? hotkey_text(*combination) : default_hotkey);

@@ -84,8 +84,7 @@ bool headless_platform::paste_and_wait(int) {
     return !paste_unread;
 }
 
-void headless_platform::run_in_background(std::function<void()> work,
-                                          std::function<void()> done) {
+void headless_platform::run_in_background(std::function<void()> work, std::function<void()> done) {
     background.emplace_back(std::move(work), std::move(done));
 }
 

@@ -68,7 +68,8 @@ class headless_platform : public platform {
     std::vector<shown_message> messages;
     std::vector<std::string> file_dialogs;  // title of each Open dialog shown
     std::vector<std::vector<file_filter>> file_filters;
-    std::vector<std::string> offered_names;  // the file name each Save dialog offered  // the file types of each
+    std::vector<std::string>
+        offered_names;  // the file name each Save dialog offered  // the file types of each
     std::vector<key_action> typed;
     std::vector<window_handle> brought_to_front;
     std::vector<std::string> sounds;

@@ -1,6 +1,6 @@
 #include "platform/qt/qt_platform.h"
-#include "platform/qt/x11_watch.h"
 #include "platform/qt/x11_keys.h"
+#include "platform/qt/x11_watch.h"
 
 #include <qguiapplication_platform.h>
 #include <QAbstractNativeEventFilter>

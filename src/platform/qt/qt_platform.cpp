@@ -2,13 +2,13 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include <QMenu>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
 #include <QFileSystemWatcher>
 #include <QLocale>
+#include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QSocketNotifier>

@@ -56,14 +56,15 @@ class qt_platform : public QObject, public platform {
     bool bring_to_front(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
     bool set_hotkey(const std::optional<hotkey>& key) override;
-    bool watch_keyboard(bool on) override;  // qt_watch.cpp
-    bool focus_is_password() override;  // qt_watch.cpp
+    bool watch_keyboard(bool on) override;                                    // qt_watch.cpp
+    bool focus_is_password() override;                                        // qt_watch.cpp
     std::vector<std::string> window_program_names(window_handle w) override;  // qt_watch.cpp
-    clipboard_content save_clipboard() override;  // qt_paste.cpp
-    bool restore_clipboard(const clipboard_content& content) override;  // qt_paste.cpp
-    bool paste_and_wait(int timeout_ms) override;  // qt_paste.cpp
-    void run_in_background(std::function<void()> work, std::function<void()> done) override;  // qt_background.cpp
-    void watch_file(const std::string& path) override;  // qt_background.cpp
+    clipboard_content save_clipboard() override;                              // qt_paste.cpp
+    bool restore_clipboard(const clipboard_content& content) override;        // qt_paste.cpp
+    bool paste_and_wait(int timeout_ms) override;                             // qt_paste.cpp
+    void run_in_background(std::function<void()> work,
+                           std::function<void()> done) override;  // qt_background.cpp
+    void watch_file(const std::string& path) override;            // qt_background.cpp
 
     void play_sound(const std::string& path) override;
     void beep() override;

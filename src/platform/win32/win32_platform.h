@@ -72,15 +72,16 @@ class win32_platform : public platform {
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
-    bool set_hotkey(const std::optional<hotkey>& key) override;  // hotkey.cpp
-    bool watch_keyboard(bool on) override;  // watch.cpp
-    bool focus_is_password() override;  // watch.cpp
+    bool set_hotkey(const std::optional<hotkey>& key) override;               // hotkey.cpp
+    bool watch_keyboard(bool on) override;                                    // watch.cpp
+    bool focus_is_password() override;                                        // watch.cpp
     std::vector<std::string> window_program_names(window_handle w) override;  // watch.cpp
-    clipboard_content save_clipboard() override;  // paste.cpp
-    bool restore_clipboard(const clipboard_content& content) override;  // paste.cpp
-    bool paste_and_wait(int timeout_ms) override;  // paste.cpp
-    void run_in_background(std::function<void()> work, std::function<void()> done) override;  // background.cpp
-    void watch_file(const std::string& path) override;  // background.cpp
+    clipboard_content save_clipboard() override;                              // paste.cpp
+    bool restore_clipboard(const clipboard_content& content) override;        // paste.cpp
+    bool paste_and_wait(int timeout_ms) override;                             // paste.cpp
+    void run_in_background(std::function<void()> work,
+                           std::function<void()> done) override;  // background.cpp
+    void watch_file(const std::string& path) override;            // background.cpp
 
     void play_sound(const std::string& path) override;
     void beep() override;
