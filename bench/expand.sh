@@ -15,19 +15,10 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 secs=${2:-30}
 . tests/qt/x-session.sh
+. bench/x_target.sh
 . bench/table.sh
 
-x_script_start
-ensure_program
-pastrel=$PWD/$pastrel_program
-# shellcheck disable=SC2046
-c++ -std=c++17 -O2 -fPIC -o "$work/typing_target" bench/typing_target.cpp \
-    $(pkg-config --cflags --libs Qt6Widgets)
-
-with_display
-export LC_ALL=C.UTF-8
-ensure_window_manager
-start_tray_host
+bench_target_session
 setxkbmap us
 private_config "$work"
 server=${xvfb_pid:-}

@@ -11,19 +11,9 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(2000 32000)
 . bench/table.sh
 . tests/qt/x-session.sh
+. bench/x_target.sh
 
-x_script_start
-
-ensure_program
-pastrel=$PWD/$pastrel_program
-# shellcheck disable=SC2046
-c++ -std=c++17 -O2 -fPIC -o "$work/typing_target" bench/typing_target.cpp \
-    $(pkg-config --cflags --libs Qt6Widgets)
-
-with_display
-export LC_ALL=C.UTF-8
-ensure_window_manager
-start_tray_host
+bench_target_session
 private_config "$work"
 
 items=()

@@ -10,21 +10,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 n=${1:-2000}
 . tests/qt/x-session.sh
+. bench/x_target.sh
 . bench/table.sh
 
-x_script_start
-ensure_program
-pastrel=$PWD/$pastrel_program
-# shellcheck disable=SC2046
-c++ -std=c++17 -O2 -fPIC -o "$work/typing_target" bench/typing_target.cpp \
-    $(pkg-config --cflags --libs Qt6Widgets)
+bench_target_session
 cc -O2 -o "$work/mapping_watch" bench/mapping_watch.c -lX11
-
-with_display
-export LC_ALL=C.UTF-8
-ensure_window_manager
 [ -n "$wm_pid" ] || { echo "a window manager runs already; start this on a display of its own" >&2; exit 1; }
-start_tray_host
 setxkbmap us
 private_config "$work"
 python3 bench/snippet_tool.py make-wide "$n" "$work/snippet.txt" "$work/stored.txt"
