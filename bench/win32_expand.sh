@@ -27,25 +27,7 @@ trap wine_env_stop EXIT
 wine_env_start openbox
 probe=build/win32/pastrel_probe.exe
 
-# win_process NAME: the Linux process that runs NAME in this prefix.
-win_process() {
-    local p
-    for p in /proc/[0-9]*; do
-        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi "$1" || continue
-        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi start.exe && continue
-        tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
-        echo "${p#/proc/}"
-        return 0
-    done
-    return 1
-}
-# This prefix's wineserver: its working folder is named after the prefix's device and inode.
-server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
-server=""
-for p in /proc/[0-9]*; do
-    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
-    [ "$(basename "$(readlink "$p/cwd" 2>/dev/null)")" = "$server_dir" ] && server=${p#/proc/}
-done
+server=$(wine_server_process)
 [ -n "$server" ] || { echo "no wineserver found" >&2; exit 1; }
 
 run_ns() {  # run_ns PID: nanoseconds on the CPU of all its threads so far
@@ -59,7 +41,7 @@ typing() {
     wine "$bench" seed "${mode/none/off}" </dev/null
     if [ "$mode" != none ]; then
         wine "$bench" start </dev/null
-        app=$(win_process 'pastrel\.exe')
+        app=$(wine_process 'pastrel\.exe')
     fi
     a0=$(run_ns "$app")
     s0=$(run_ns "$server")
@@ -92,7 +74,7 @@ bench_row "abbreviation of 200 characters, the trigger key to its last character
     "Windows (Wine)" "$med ms (median of $runs)"
 
 . bench/proc_cost.sh
-app=$(win_process 'pastrel\.exe')
+app=$(wine_process 'pastrel\.exe')
 echo "idle ${secs} s with expansion on"
 header
 measure "pastrel.exe (expansion on)" "$app" "  wineserver" "$server"

@@ -29,28 +29,9 @@ launcher=$!
 wine notepad.exe </dev/null >/dev/null 2>&1 &
 editor_launcher=$!
 sleep 5
-# win_process NAME: the Linux process that runs NAME in this prefix (the launcher may have
-# gone through start.exe)
-win_process() {
-    local p
-    for p in /proc/[0-9]*; do
-        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi "$1" || continue
-        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi start.exe && continue
-        tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
-        echo "${p#/proc/}"
-        return 0
-    done
-    return 1
-}
-app=$(win_process 'pastrel\.exe')
-editor=$(win_process 'notepad\.exe')
-# This prefix's wineserver: its working folder is named after the prefix's device and inode.
-server_dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
-server=""
-for p in /proc/[0-9]*; do
-    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
-    [ "$(basename "$(readlink "$p/cwd" 2>/dev/null)")" = "$server_dir" ] && server=${p#/proc/}
-done
+app=$(wine_process 'pastrel\.exe')
+editor=$(wine_process 'notepad\.exe')
+server=$(wine_server_process)
 
 . bench/proc_cost.sh
 echo "Wine $(wine --version | sed 's/^wine-//'), display $DISPLAY; idle ${secs} s"

@@ -79,3 +79,29 @@ wine_bench_session() {
     wine_env_start
     probe="build/$preset/pastrel_probe.exe"
 }
+
+# wine_process NAME: the Linux process that runs NAME in this prefix (not the start.exe
+# that may have launched it).
+wine_process() {
+    local p
+    for p in /proc/[0-9]*; do
+        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi "$1" || continue
+        tr '\0' ' ' 2>/dev/null <"$p/cmdline" | grep -qi start.exe && continue
+        tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+        echo "${p#/proc/}"
+        return 0
+    done
+    return 1
+}
+
+# wine_server_process: this prefix's wineserver, whose working folder is named after the
+# prefix's device and inode; nothing when none runs.
+wine_server_process() {
+    local p dir
+    dir=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+    for p in /proc/[0-9]*; do
+        case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+        [ "$(basename "$(readlink "$p/cwd" 2>/dev/null)")" = "$dir" ] && echo "${p#/proc/}"
+    done
+    return 0
+}
