@@ -3,16 +3,36 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMetaObject>
+#include <mutex>
 #include <thread>
 
 #include "platform/qt/qt_platform.h"
 
 namespace pastrel {
 
+namespace {
+
+// Whether the application can still take a completion. A work may outlive the program (a
+// read on a slow share); its completion is then dropped instead of being posted into an
+// application that is being torn down.
+struct background_gate {
+    std::mutex lock;
+    bool open = true;
+};
+background_gate& gate() {
+    static background_gate* g = new background_gate;  // outlives every thread that asks
+    return *g;
+}
+
+}  // namespace
+
 void qt_platform::run_in_background(std::function<void()> work, std::function<void()> done) {
     std::thread([work = std::move(work), done = std::move(done)]() mutable {
         if (work)
             work();
+        std::lock_guard<std::mutex> hold(gate().lock);
+        if (!gate().open)
+            return;
         QMetaObject::invokeMethod(
             qApp,
             [done = std::move(done)] {
@@ -21,6 +41,11 @@ void qt_platform::run_in_background(std::function<void()> work, std::function<vo
             },
             Qt::QueuedConnection);
     }).detach();
+}
+
+void close_background_gate() {
+    std::lock_guard<std::mutex> hold(gate().lock);
+    gate().open = false;
 }
 
 namespace {

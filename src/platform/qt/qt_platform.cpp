@@ -145,7 +145,8 @@ clip_snapshot qt_platform::local_clipboard() const {
 }
 
 qt_platform::~qt_platform() {
-    clip_reader_.reset();  // its thread posts to this object
+    close_background_gate();  // no work still running posts into what goes now
+    clip_reader_.reset();     // its thread posts to this object
     if (desktop_.available())
         restore_spare_keys_x11(desktop_.display());
     // Everything of Qt's goes before the application object, which is a member and so

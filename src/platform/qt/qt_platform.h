@@ -36,6 +36,9 @@ QPoint popup_position(QPoint pointer, QSize menu);
 
 // The Linux desktop: Qt Widgets for the windows, the tray, the clipboard and the dialogs;
 // X11 for the other programs' windows and for typing.
+// From now on a background work that ends drops its completion (qt_background.cpp).
+void close_background_gate();
+
 class qt_platform : public QObject, public platform {
   public:
     qt_platform(int& argc, char** argv);
