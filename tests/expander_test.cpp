@@ -328,7 +328,8 @@ TEST_F(expander_test, save_refuses_an_abbreviation_that_cannot_be_used) {
         {1, "  ;ok  ", "", ";ok"},
         {1, ";SIG", "", ";SIG"},
         {0, ";sig", "", ";sig"},
-        {0, "   ", "", ""},
+        {0, "   ", "at least one character other than a space", ""},
+        {0, "", "", ""},
         {4, std::string(32, 'x'), "", std::string(32, 'x')},
     };
     for (const auto& c : cases) {

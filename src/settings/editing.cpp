@@ -189,15 +189,17 @@ bool rewrite_items(program& p, int edited_row, const item_rec* edited) {
     return true;
 }
 
-// Why the abbreviation `abbreviation` (trimmed) cannot be saved with row `row`, in words for
-// the user; empty when it can. None at all is always fine. Another snippet's abbreviation,
-// compared exactly, is taken: the message names that snippet.
-std::string abbreviation_problem(program& p, int row, const std::string& abbreviation) {
-    if (abbreviation.empty())
+// Why the abbreviation box's text `typed` cannot be saved with row `row`, in words for the
+// user; empty when it can. An empty box means none and is always fine; spaces alone are no
+// abbreviation. Another snippet's abbreviation, compared exactly, is taken: the message
+// names that snippet.
+std::string abbreviation_problem(program& p, int row, const std::string& typed) {
+    if (typed.empty())
         return std::string();
-    std::string why = check_abbreviation(abbreviation);
+    std::string why = check_abbreviation(typed);
     if (!why.empty())
         return why;
+    std::string abbreviation = trim(typed);
     int own = index_of_row(p, row);
     for (const auto& [taken, index] : read_abbreviations(p.store, highest_index(p))) {
         if (taken == abbreviation && index != own)
@@ -256,7 +258,7 @@ void cmd_save_click(program& p) {
         return;
     // An abbreviation that cannot be saved stops the whole Save, before anything changes.
     std::string abbreviation = trim(f.txt_abbrev.text());
-    std::string problem = abbreviation_problem(p, r, abbreviation);
+    std::string problem = abbreviation_problem(p, r, f.txt_abbrev.text());
     if (!problem.empty()) {
         msg_box(p.plat,
                 problem + "\n\nNothing was saved. Change the abbreviation, or empty it, " +
