@@ -28,19 +28,15 @@ namespace {
 // they really differ.
 void refresh_abbreviations(program& p) {
     program_state& s = p.state;
-    std::optional<std::uint64_t> stamp = p.store.change_stamp(program_key);
-    if (stamp && s.abbreviations_stamp == stamp)
-        return;
-    std::vector<std::pair<std::string, int>> found =
-        read_abbreviations(p.store, read_top_index(p.store));
-    // Kept only when nothing changed while they were read.
-    s.abbreviations_stamp.reset();
-    if (stamp && p.store.change_stamp(program_key) == stamp)
-        s.abbreviations_stamp = stamp;
-    if (found == s.abbreviations)
-        return;
-    s.abbreviations = std::move(found);
-    s.matcher.set_abbreviations(s.abbreviations);
+    read_if_changed(p.store, s.abbreviations_stamp, [&p, &s] {
+        std::vector<std::pair<std::string, int>> found =
+            read_abbreviations(p.store, read_top_index(p.store));
+        if (found != s.abbreviations) {
+            s.abbreviations = std::move(found);
+            s.matcher.set_abbreviations(s.abbreviations);
+        }
+        return true;
+    });
 }
 
 abbreviation_matcher::trigger chosen_trigger(program& p) {

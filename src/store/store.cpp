@@ -64,4 +64,16 @@ std::string read_text(store_backend& store, const std::string& path, const std::
     return value ? up_to_nul(*value) : std::string();
 }
 
+bool read_if_changed(store_backend& store,
+                     std::optional<std::uint64_t>& kept,
+                     const std::function<bool()>& read) {
+    std::optional<std::uint64_t> stamp = store.change_stamp(program_key);
+    if (stamp && kept == stamp)
+        return false;
+    kept.reset();
+    if (read() && stamp && store.change_stamp(program_key) == stamp)
+        kept = stamp;
+    return true;
+}
+
 }  // namespace pastrel

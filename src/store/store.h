@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "store/store_backend.h"
@@ -40,6 +43,14 @@ bool write_value_sized(store_backend& store,
 // The whole stored text however long it is, or an empty text when it is missing. Item
 // texts are read with this, so a text longer than any fixed buffer is never lost.
 std::string read_text(store_backend& store, const std::string& path, const std::string& name);
+
+// What was read from under the program key still stands while the key's change stamp is
+// the one `kept` holds. Otherwise `read` runs again, and `kept` takes the stamp only when the
+// read succeeded and nothing changed while it ran (a store without stamps always reads).
+// True when `read` ran.
+bool read_if_changed(store_backend& store,
+                     std::optional<std::uint64_t>& kept,
+                     const std::function<bool()>& read);
 
 // A run of store calls that goes faster together: the reads share one lock on SQLite and the
 // registry keeps each key open until the run ends. Writes inside land as one transaction

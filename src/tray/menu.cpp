@@ -124,20 +124,11 @@ void fill_own_entries(program& p) {
     program_state& s = p.state;
     // When nothing under the program key changed since the last complete build, the entries
     // and item_table still show exactly what the store holds: nothing is read again. Every
-    // change the program makes goes through the store and moves its stamp as well.
-    std::optional<std::uint64_t> stamp = p.store.change_stamp(program_key);
-    if (stamp && s.menu_stamp == stamp) {
+    // change the program makes goes through the store and moves its stamp as well; the
+    // build's own size refreshes, a write by another program meanwhile or a failed read
+    // make the next build read again.
+    if (!read_if_changed(p.store, s.menu_stamp, [&p] { return build_menu(p); }))
         s.top_index = s.menu_top;
-        return;
-    }
-    s.menu_stamp.reset();
-    if (!build_menu(p))
-        return;
-    // Kept only when the store stayed the same through the whole build. The build's own size
-    // refreshes, a write by another program meanwhile or a failed read move the stamp, and
-    // the next build then reads again.
-    if (stamp && p.store.change_stamp(program_key) == stamp)
-        s.menu_stamp = stamp;
 }
 
 }  // namespace

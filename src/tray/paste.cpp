@@ -2,6 +2,7 @@
 
 #include "forms/msgbox.h"
 #include "forms/text.h"
+#include "typing/typing.h"
 
 namespace pastrel {
 
@@ -26,16 +27,9 @@ long paste_threshold(const std::string& text) {
     return n;
 }
 
+// As many characters as typing the text would press keys: a line break of CR LF is one.
 std::size_t visible_chars(const std::string& text) {
-    std::size_t n = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        char32_t c = next_char(text, pos);
-        if (c == U'\r' && pos < text.size() && text[pos] == '\n')
-            ++pos;
-        ++n;
-    }
-    return n;
+    return text_to_keys(text).size();
 }
 
 // The box is read as it stands, applied or not, like the other live settings.
