@@ -82,39 +82,39 @@ typing_cost() {
         'BEGIN {printf "%.2f %.2f %.2f %d\n", a / 1e6, s / 1e6, t / 1e6, c}'
 }
 
+# arrival_ms NAME T0: once target NAME has ended, the clock from T0 (ns) to the last
+# character it received, or "incomplete" when it did not get the whole text.
+arrival_ms() {
+    local last=0 done=0
+    wait_for 200 ended "$target" || kill "$target" 2>/dev/null || true
+    wait "$target" 2>/dev/null || true
+    [ -f "$work/$1.out.times" ] && read -r _ last done _ <"$work/$1.out.times"
+    if [ "$done" = 1 ]; then
+        awk -v a="$2" -v b="$last" 'BEGIN {printf "%.1f\n", (b - a) / 1e6}'
+    else
+        echo "incomplete"
+    fi
+}
+
 # latency NAME: ";big" typed, then the clock from the space to the last character.
 latency() {
     target_for "$1" "$work/big-expected.txt"
     xdotool type --delay 20 ';big'
     sleep 0.3
-    local t0 last=0 done=0
+    local t0
     t0=$(now_ns)
     xdotool key space
-    wait_for 200 ended "$target" || kill "$target" 2>/dev/null || true
-    wait "$target" 2>/dev/null || true
-    [ -f "$work/$1.out.times" ] && read -r _ last done _ <"$work/$1.out.times"
-    if [ "$done" = 1 ]; then
-        awk -v a="$t0" -v b="$last" 'BEGIN {printf "%.1f\n", (b - a) / 1e6}'
-    else
-        echo "incomplete"
-    fi
+    arrival_ms "$1" "$t0"
 }
 
 # baseline NAME: the clock from xdotool's start to its one key arriving, nothing expanded.
 baseline() {
     printf ' ' >"$work/space.txt"
     target_for "$1" "$work/space.txt"
-    local t0 last=0 done=0
+    local t0
     t0=$(now_ns)
     xdotool key space
-    wait_for 200 ended "$target" || kill "$target" 2>/dev/null || true
-    wait "$target" 2>/dev/null || true
-    [ -f "$work/$1.out.times" ] && read -r _ last done _ <"$work/$1.out.times"
-    if [ "$done" = 1 ]; then
-        awk -v a="$t0" -v b="$last" 'BEGIN {printf "%.1f\n", (b - a) / 1e6}'
-    else
-        echo "incomplete"
-    fi
+    arrival_ms "$1" "$t0"
 }
 
 col() { awk -v c="$1" '{print $c}' "$2" | median; }

@@ -87,9 +87,7 @@ HWND notepad_edit(running& editor) {
     HWND notepad = wait_notepad(10000);
     if (!notepad)
         return nullptr;
-    SetForegroundWindow(notepad);
-    for (int i = 0; i < 200 && GetForegroundWindow() != notepad; ++i)
-        Sleep(10);
+    bring_to_front(notepad);
     Sleep(200);
     return find_child(notepad, L"Edit");
 }

@@ -110,9 +110,7 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "win32_typing: no notepad\n");
             return 1;
         }
-        SetForegroundWindow(notepad);
-        for (int k = 0; k < 100 && GetForegroundWindow() != notepad; ++k)
-            Sleep(10);
+        bring_to_front(notepad);
         Sleep(300);
 
         if (paste)

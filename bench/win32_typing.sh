@@ -9,15 +9,10 @@ cd "$(dirname "$0")/.."
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(2000 32000)
 
-cmake --preset win32 >/dev/null
-cmake --build build/win32 -j"$(nproc)" >/dev/null
-i686-w64-mingw32-g++-posix -std=c++17 -O2 -municode -static \
-    -Isrc -o build/win32/bench_win32_typing.exe bench/win32_typing.cpp tests/win32/driver.cpp \
-    src/platform/win32/hotkey_keys.cpp \
-    -luser32 -lshell32 -ladvapi32 -lversion
+. tests/win32/wine_env.sh
+build_win32_typing_bench
 
 work=$(mktemp -d)
-. tests/win32/wine_env.sh
 trap 'wine_env_stop; rm -rf "$work"' EXIT
 wine_env_start openbox
 

@@ -8,14 +8,7 @@
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
 
-pastrel=$(readlink -f "$1")
-helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
-: "${DISPLAY:?expand_e2e.sh needs an X display}"
-export LC_ALL=C.UTF-8
-
-x_script_start
-private_config "$work"
-trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
+e2e_script_start "$@"
 
 signature=$(printf 'Best regards,\nAnna Berg')
 greeting="Grüße aus Köln"
@@ -141,14 +134,7 @@ xdotool mousemove --window "$settings" 236 355 click 1  # cmd_cancel's middle
 x_wait sh -c "! xdotool search --onlyvisible --name '^Pastrel Setting Screen\$'"
 
 # A program on the exclusion list (keepassxc is on the list a new store has).
-[ -z "$target" ] || { kill "$target" 2>/dev/null || true; wait "$target" 2>/dev/null || true; }
-RESOURCE_NAME=keepassxc "$helper" type "$work/excluded.txt" >/dev/null 2>&1 &
-target=$!
-pids+=("$target")
-x_wait xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$'
-target_window=$(xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$' | head -1)
-xdotool windowactivate --sync "$target_window"
-sleep 0.3
+RESOURCE_NAME=keepassxc new_target excluded
 echo "     the excluded window's $(xprop -id "$target_window" WM_CLASS)"
 xdotool type --delay 20 ';sig '
 check "a program on the exclusion list keeps \";sig \" as typed" stays "$work/excluded.txt" ';sig '

@@ -9,16 +9,7 @@
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
 
-pastrel=$(readlink -f "$1")
-helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
-shots=${2:-$(mktemp -d)}
-mkdir -p "$shots"
-: "${DISPLAY:?paste_e2e.sh needs an X display}"
-export LC_ALL=C.UTF-8
-
-x_script_start
-private_config "$work"
-trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
+e2e_script_start "$@"
 
 # 2000 characters over 40 lines: letters, tabs, quotes and characters the layout lacks.
 for i in $(seq 40); do

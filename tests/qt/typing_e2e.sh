@@ -7,16 +7,7 @@
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
 
-pastrel=$(readlink -f "$1")
-helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
-shots=${2:-$(mktemp -d)}
-mkdir -p "$shots"
-: "${DISPLAY:?typing_e2e.sh needs an X display}"
-export LC_ALL=C.UTF-8
-
-x_script_start
-private_config "$work"
-trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
+e2e_script_start "$@"
 
 russian="Съешь же ещё этих мягких французских булок, да выпей чаю"
 latin="The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs."

@@ -98,6 +98,20 @@ x_script_start() {
     app=""
     trap x_script_cleanup EXIT
 }
+# e2e_script_start PASTREL [SCREENSHOT_DIR]: the start of an end-to-end script: $pastrel and
+# the test $helper, the $shots folder, the run's folder with a private configuration, and a
+# word on where the run stopped if a command fails.
+e2e_script_start() {
+    pastrel=$(readlink -f "$1")
+    helper=$(dirname "$pastrel")/../../../tests/qt/e2e_helper
+    shots=${2:-$(mktemp -d)}
+    mkdir -p "$shots"
+    : "${DISPLAY:?$(basename "$0") needs an X display}"
+    export LC_ALL=C.UTF-8
+    x_script_start
+    private_config "$work"
+    trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
+}
 x_script_cleanup() {
     local p
     [ -n "$app" ] && kill "$app" 2>/dev/null || true

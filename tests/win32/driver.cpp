@@ -394,6 +394,13 @@ HWND wait_notepad(DWORD ms) {
     return nullptr;
 }
 
+bool bring_to_front(HWND w, DWORD ms) {
+    SetForegroundWindow(w);
+    for (DWORD waited = 0; waited < ms && GetForegroundWindow() != w; waited += 10)
+        Sleep(10);
+    return GetForegroundWindow() == w;
+}
+
 namespace {
 
 void for_each_thread(DWORD pid, DWORD(WINAPI* action)(HANDLE)) {

@@ -73,6 +73,8 @@ HWND focus_of(HWND hwnd);
 std::wstring window_text(HWND hwnd);
 // Wine's notepad window once it is on the screen, waiting up to `ms`.
 HWND wait_notepad(DWORD ms);
+// Makes `w` the window in front and waits up to `ms` until it is; true when it is.
+bool bring_to_front(HWND w, DWORD ms = 2000);
 // Waits for a process of this exe name started by process `parent` and holds all its
 // threads (SuspendThread); its id, or 0 after `ms`.
 DWORD hold_child_process(DWORD parent, const wchar_t* exe, DWORD ms);

@@ -80,9 +80,7 @@ TEST(e2e_paste, a_long_snippet_is_pasted_and_the_clipboard_given_back) {
     running editor = start(L"C:\\windows\\notepad.exe");
     HWND notepad = wait_notepad(10000);
     ASSERT_NE(notepad, nullptr);
-    SetForegroundWindow(notepad);
-    for (int i = 0; i < 200 && GetForegroundWindow() != notepad; ++i)
-        Sleep(10);
+    bring_to_front(notepad);
     Sleep(200);
 
     post_tray(tray, WM_LBUTTONDOWN);

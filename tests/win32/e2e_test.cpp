@@ -599,9 +599,7 @@ TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
     running editor = start(L"C:\\windows\\notepad.exe");
     HWND notepad = wait_notepad(10000);
     ASSERT_NE(notepad, nullptr);
-    SetForegroundWindow(notepad);
-    for (int i = 0; i < 100 && GetForegroundWindow() != notepad; ++i)
-        Sleep(10);
+    bring_to_front(notepad);
     Sleep(200);
     choose(head_entries + 1);
     std::wstring got = settled_text(notepad, text.size());
@@ -628,10 +626,7 @@ class e2e_picker : public e2e_test {
         editor = start(L"C:\\windows\\notepad.exe");
         notepad = wait_notepad(10000);
         ASSERT_NE(notepad, nullptr) << "notepad did not start";
-        SetForegroundWindow(notepad);
-        for (int i = 0; i < 200 && GetForegroundWindow() != notepad; ++i)
-            Sleep(10);
-        ASSERT_EQ(GetForegroundWindow(), notepad);
+        ASSERT_TRUE(bring_to_front(notepad));
     }
 
     // The picker window after the keys, or null when none showed within `ms`.
@@ -815,9 +810,7 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
     running other = start(L"C:\\windows\\notepad.exe");
     notepad = wait_notepad(10000);
     ASSERT_NE(notepad, nullptr);
-    SetForegroundWindow(notepad);
-    for (int i = 0; i < 200 && GetForegroundWindow() != notepad; ++i)
-        Sleep(10);
+    bring_to_front(notepad);
     EXPECT_EQ(press_hotkey(default_hotkey_keys, 1000), nullptr) << "the old key still works";
     HWND picker = press_hotkey({VK_CONTROL, VK_MENU, VK_F9});
     ASSERT_NE(picker, nullptr) << "the new key opened no picker";
@@ -883,10 +876,7 @@ TEST_F(e2e_tray_click, type_it_after_a_real_click_types_into_the_window_that_was
     running other = start(L"C:\\windows\\notepad.exe");
     HWND second = wait_notepad(10000);
     ASSERT_NE(second, nullptr);
-    SetForegroundWindow(second);
-    for (int i = 0; i < 500 && GetForegroundWindow() != second; ++i)
-        Sleep(10);
-    ASSERT_EQ(GetForegroundWindow(), second);
+    ASSERT_TRUE(bring_to_front(second, 5000));
     click_icon_and_choose(L"click 1");
     got = settled_text(second, 2);
     end_process_of(second);

@@ -105,3 +105,14 @@ wine_server_process() {
     done
     return 0
 }
+
+# build_win32_typing_bench: the 32-bit Windows build and the typing benchmarks' driver,
+# build/win32/bench_win32_typing.exe.
+build_win32_typing_bench() {
+    cmake --preset win32 >/dev/null
+    cmake --build build/win32 -j"$(nproc)" >/dev/null
+    i686-w64-mingw32-g++-posix -std=c++17 -O2 -municode -static \
+        -Isrc -o build/win32/bench_win32_typing.exe bench/win32_typing.cpp \
+        tests/win32/driver.cpp src/platform/win32/hotkey_keys.cpp \
+        -luser32 -lshell32 -ladvapi32 -lversion
+}
