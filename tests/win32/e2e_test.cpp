@@ -884,6 +884,30 @@ TEST_F(e2e_tray_click, type_it_after_a_real_click_types_into_the_window_that_was
     EXPECT_EQ(got, L"go");
 }
 
+// Paste It on, the docked icon clicked for real: notepad gets the snippet through the
+// clipboard, and the clipboard holds the user's own text again afterwards.
+TEST_F(e2e_tray_click, paste_it_after_a_real_click_pastes_and_gives_the_clipboard_back) {
+    const std::wstring text = L"Pasted after a real click \u2713\r\nsecond line";
+    seed({{L"G", text}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    reg_write(program_key, L"chk_paste", L"1");
+    start_program();
+    running editor = start(L"C:\\windows\\notepad.exe");
+    HWND notepad = notepad_in_front();
+    ASSERT_NE(notepad, nullptr) << "notepad did not come to the front";
+    set_clipboard_text(L"the user's own copy");
+    DWORD copies = GetClipboardSequenceNumber();
+    click_icon_and_choose(click_icon);
+    std::wstring got = settled_text(notepad, text.size());
+    end_process_of(notepad);
+    close(editor);
+    EXPECT_EQ(got, text);
+    // It went through the clipboard (typing leaves the clipboard alone), which holds the
+    // user's own text again.
+    EXPECT_GT(GetClipboardSequenceNumber(), copies);
+    EXPECT_EQ(clipboard_text(), L"the user's own copy");
+}
+
 TEST(e2e_version, the_exe_carries_its_version_record) {
     const std::vector<std::pair<const wchar_t*, const wchar_t*>> record = {
         {L"CompanyName", L"Varnock Inc"},
