@@ -198,14 +198,19 @@ TEST_F(e2e_expand, an_abbreviation_typed_into_the_settings_window_stays_as_typed
     pump_until([&] { return (caption = top_line_box(settings)) != nullptr; }, 5000);
     ASSERT_NE(caption, nullptr);
     // The window manager may still be giving the focus to notepad, which has just been
-    // started: the click is given again until the box keeps the focus.
+    // started: the click is given again until the box keeps the focus for a moment.
+    auto box_focused = [&] {
+        return GetForegroundWindow() == settings && focus_of(settings) == caption;
+    };
     bool focused = false;
-    for (int attempt = 0; attempt < 3 && !focused; ++attempt) {
+    for (int attempt = 0; attempt < 5 && !focused; ++attempt) {
         front(settings);
         click_on(caption);
-        focused = pump_until(
-            [&] { return GetForegroundWindow() == settings && focus_of(settings) == caption; },
-            2000);
+        focused = pump_until(box_focused, 2000);
+        if (focused) {
+            pump_until([] { return false; }, 500);
+            focused = box_focused();
+        }
     }
     ASSERT_TRUE(focused) << "the caption box did not keep the focus";
     SendMessageW(caption, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
