@@ -7,20 +7,12 @@
 # Usage: import_e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
+e2e_script_start "$@"
 
-pastrel=$(readlink -f "$1")
-shots=${2:-$(mktemp -d)}
-mkdir -p "$shots"
-: "${DISPLAY:?import_e2e.sh needs an X display}"
-export LC_ALL=C.UTF-8
-
-x_script_start
-private_config "$work"
-clipboard() { timeout 2 xclip -selection clipboard -o 2>/dev/null || true; }
-clipboard_is() { [ "$(clipboard)" = "$1" ]; }
-boxes() { xdotool search --onlyvisible --name '^Varnock Pastrel$' 2>/dev/null | wc -l; }
-box_open() { [ "$(boxes)" -ge 1 ]; }
-no_box() { [ "$(boxes)" -eq 0 ]; }
+clipboard_is() { [ "$(timeout 2 xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
+# The file dialog and the program's messages are titled alike.
+box_open() { xdotool search --onlyvisible --name '^Varnock Pastrel$' >/dev/null 2>&1; }
+no_box() { ! box_open; }
 settings_window() { xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1; }
 captions_stored() { sqlite3 "$db" "select count(*) from vals where name='Caption' and value<>''"; }
 # import_path PATH: Import on the Keyboard tab (the button's middle at 96 DPI), the path
