@@ -48,6 +48,7 @@ if [ "${1:-}" = all ]; then
     bench/qt_memory.sh
     bench/qt_popup.sh
     bench/qt_picker.sh
+    bench/qt_import.sh
     bench/typing.sh
     bench/paste.sh
     bench/typing_keymap.sh

@@ -52,18 +52,23 @@ TEST(snippet_file_test, damaged_or_foreign_files_are_refused_with_a_reason) {
         {"no list", R"({"format":"pastrel-snippets","version":1})", "no list of snippets"},
         {"caption of the wrong type",
          R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"A","text":"a"},{"caption":5,"text":"b"}]})",
-         "Snippet 2 of the file is damaged"},
+         "Snippet 2 of the file is damaged: its caption is not text."},
         {"a blank caption",
          R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"  ","text":"b"}]})",
-         "Snippet 1 of the file is damaged"},
+         "Snippet 1 of the file is damaged: its caption is blank."},
+        {"a caption of NUL characters alone",
+         R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"\u0000","text":"b"}]})",
+         "Snippet 1 of the file is damaged: its caption is blank."},
+        {"no caption", R"({"format":"pastrel-snippets","version":1,"snippets":[{"text":"a"}]})",
+         "Snippet 1 of the file is damaged: it has no caption."},
         {"no text", R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"A"}]})",
-         "Snippet 1 of the file is damaged"},
-        {"a NUL in a text",
-         R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"A","text":"a\u0000b"}]})",
-         "Snippet 1 of the file is damaged"},
+         "Snippet 1 of the file is damaged: it has no text."},
+        {"an abbreviation of the wrong type",
+         R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"A","text":"a","abbreviation":[1]}]})",
+         "Snippet 1 of the file is damaged: its abbreviation is not text."},
         {"a snippet that is not an object",
          R"({"format":"pastrel-snippets","version":1,"snippets":["A"]})",
-         "Snippet 1 of the file is damaged"},
+         "Snippet 1 of the file is damaged: it is not a snippet"},
         {"too large", std::string(snippet_file_limit + 1, ' '), "larger than 50 MB"},
     };
     for (const auto& c : cases) {
@@ -72,6 +77,21 @@ TEST(snippet_file_test, damaged_or_foreign_files_are_refused_with_a_reason) {
         EXPECT_TRUE(r.snippets.empty()) << c.what;
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.what << ": " << r.error;
     }
+}
+
+// No store keeps a NUL character: a snippet that holds some is read without them, and the
+// reader says which snippets lost any.
+TEST(snippet_file_test, nul_characters_are_left_out_and_their_snippets_named) {
+    snippet_file_read r = read_snippet_file(
+        R"({"format":"pastrel-snippets","version":1,"snippets":[)"
+        R"({"caption":"Plain","text":"plain"},)"
+        R"({"caption":"Cap\u0000tion","text":"a\u0000b\u0000","abbreviation":";x\u0000"},)"
+        R"({"caption":"Text only","text":"\u0000t"}]})");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.snippets, (std::vector<snippet>{
+                              {"Plain", "plain", ""}, {"Caption", "ab", ";x"}, {"Text only", "t", ""}}));
+    EXPECT_EQ(r.nul_removed, (std::vector<std::size_t>{1, 2}));
+    EXPECT_TRUE(read_snippet_file(write_snippet_file(r.snippets)).nul_removed.empty());
 }
 
 }  // namespace

@@ -109,6 +109,56 @@ TEST(transfer_test, a_file_that_cannot_be_read_or_stored_leaves_the_store_unchan
     }
 }
 
+// Whatever an import changes or leaves out of the file's snippets is told in its closing
+// message, with counts and the first few captions; the snippets themselves are added.
+TEST(transfer_test, the_closing_message_tells_what_was_changed_or_left_out) {
+    std::string huge(100000, 'c');
+    std::string long_abbreviation(33, 'a');
+    auto st = make_test_store();
+    seed_store(*st, {{"Mine", "my own"}});
+    append_items(*st, {{"Stored", "s", ";sig"}});
+    std::vector<snippet> file = {
+        {"Plain", "plain", ";ok"},
+        {huge, "huge caption", ""},
+        {"Too long", "t", long_abbreviation},
+        {"Broken", "b", ";a\r\nb"},
+        {"Taken", "t", ";sig"},
+        {"Twice", "t", ";ok"},
+        {"Zero", "ab", ""},
+        {"Mine", "my own", ";new"},  // there already: nothing of it is told
+    };
+    import_outcome r = import_snippets(*st, file, {6});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.added, 7);
+    EXPECT_EQ(r.message,
+              "7 snippets were added; 1 was already there.\n\n"
+              "Changed or left out on the way in:\n"
+              "- 1 caption was cut to its first 100 characters: \"" + std::string(40, 'c') +
+                  "...\".\n"
+              "- 1 snippet held NUL characters, which were left out: \"Zero\".\n"
+              "- 1 abbreviation with a line break was left off: \"Broken\".\n"
+              "- 1 abbreviation longer than 32 characters was left off: \"Too long\".\n"
+              "- 2 abbreviations that other snippets have already were left off: \"Taken\", "
+              "\"Twice\".");
+    std::vector<item_rec> list = whole_list(*st);
+    ASSERT_EQ(list.size(), 9u);
+    EXPECT_EQ(list[2].abbreviation, ";ok");
+    EXPECT_EQ(list[3].caption, std::string(100, 'c'));
+    for (std::size_t i = 4; i < list.size(); ++i)
+        EXPECT_EQ(list[i].abbreviation, "") << list[i].caption;
+
+    // Beyond the first three, the captions are counted.
+    std::vector<snippet> many;
+    for (char c : std::string("vwxyz"))
+        many.push_back({std::string(101, c), "t", ""});
+    EXPECT_EQ(import_snippets(*st, many).message,
+              "5 snippets were added; 0 were already there.\n\n"
+              "Changed or left out on the way in:\n"
+              "- 5 captions were cut to their first 100 characters: \"" + std::string(40, 'v') +
+                  "...\", \"" + std::string(40, 'w') + "...\", \"" + std::string(40, 'x') +
+                  "...\" and 2 more.");
+}
+
 }  // namespace
 
 }  // namespace pastrel

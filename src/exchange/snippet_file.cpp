@@ -1,5 +1,8 @@
 #include "exchange/snippet_file.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include <nlohmann/json.hpp>
 
 namespace pastrel {
@@ -16,15 +19,40 @@ snippet_file_read refused(std::string why) {
     return r;
 }
 
-// A member that must be text without NUL characters, which no store can keep.
-bool read_text_member(const json& obj, const char* name, bool required, std::string& out) {
+// Reads the member `name` of a snippet into `out`, without its NUL characters (`had_nul`
+// tells of them). Empty when it is fine, else why the snippet is damaged.
+std::string read_text_member(const json& obj,
+                             const char* name,
+                             bool required,
+                             std::string& out,
+                             bool& had_nul) {
     auto it = obj.find(name);
     if (it == obj.end())
-        return !required;
+        return required ? std::string("it has no ") + name + "." : std::string();
     if (!it->is_string())
-        return false;
+        return std::string("its ") + name + " is not text.";
     out = it->get<std::string>();
-    return out.find('\0') == std::string::npos;
+    std::size_t length = out.size();
+    out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
+    had_nul = had_nul || out.size() != length;
+    return std::string();
+}
+
+// Empty when the item is a usable snippet, else why it is damaged.
+std::string read_item(const json& item, snippet& s, bool& had_nul) {
+    if (!item.is_object())
+        return "it is not a snippet (a caption and a text).";
+    for (auto [name, out, required] : {std::make_tuple("caption", &s.caption, true),
+                                       std::make_tuple("text", &s.text, true),
+                                       std::make_tuple("abbreviation", &s.abbreviation, false)}) {
+        std::string why = read_text_member(item, name, required, *out, had_nul);
+        if (!why.empty())
+            return why;
+    }
+    // A blank caption would make a hole that no list or menu shows.
+    if (s.caption.find_first_not_of(' ') == std::string::npos)
+        return "its caption is blank.";
+    return std::string();
 }
 
 }  // namespace
@@ -70,13 +98,12 @@ snippet_file_read read_snippet_file(const std::string& bytes) {
     for (std::size_t i = 0; i < list->size(); ++i) {
         const json& item = (*list)[i];
         snippet s;
-        // A blank caption would make a hole that no list or menu shows.
-        if (!item.is_object() || !read_text_member(item, "caption", true, s.caption) ||
-            s.caption.find_first_not_of(' ') == std::string::npos ||
-            !read_text_member(item, "text", true, s.text) ||
-            !read_text_member(item, "abbreviation", false, s.abbreviation))
-            return refused("Snippet " + std::to_string(i + 1) +
-                           " of the file is damaged: it needs a caption and a text.");
+        bool had_nul = false;
+        std::string why = read_item(item, s, had_nul);
+        if (!why.empty())
+            return refused("Snippet " + std::to_string(i + 1) + " of the file is damaged: " + why);
+        if (had_nul)
+            r.nul_removed.push_back(r.snippets.size());
         r.snippets.push_back(std::move(s));
     }
     r.ok = true;

@@ -27,13 +27,16 @@ std::string write_snippet_file(const std::vector<snippet>& snippets);
 struct snippet_file_read {
     bool ok = false;
     std::vector<snippet> snippets;
+    // The positions in `snippets` of those whose caption, text or abbreviation held NUL
+    // characters, which no store keeps: they are read without them.
+    std::vector<std::size_t> nul_removed;
     // Why the file was refused, in words for the user; empty when ok.
     std::string error;
 };
 
 // Reads a snippet file whole or not at all: anything that is not valid JSON in valid UTF-8,
 // not of this format, of a newer version, larger than the limit, or with a snippet whose
-// caption or text is missing, not text or holds a NUL character is refused with the reason.
+// caption or text is missing, not text or blank is refused with the reason.
 snippet_file_read read_snippet_file(const std::string& bytes);
 
 }  // namespace pastrel

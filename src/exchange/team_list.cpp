@@ -16,7 +16,11 @@ std::string describe_file_status(file_status s) {
         case file_status::path_not_found:
             return "its folder does not exist.";
         case file_status::no_access:
-            return "it cannot be opened (it may be a folder, or you may not have the rights).";
+            return "it cannot be opened (you may not have the rights).";
+        case file_status::folder:
+            return "it is a folder, not a file.";
+        case file_status::not_regular:
+            return "it is not an ordinary file (it may be a pipe or a device), so it is not read.";
         case file_status::io_error:
             return "reading or writing it failed (the disk may be full).";
         case file_status::too_large:

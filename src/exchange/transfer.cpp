@@ -1,10 +1,13 @@
 #include "exchange/transfer.h"
 
+#include <new>
 #include <set>
 #include <utility>
 
+#include "exchange/team_list.h"
 #include "expand/abbreviation.h"
 #include "forms/text.h"
+#include "platform/files.h"
 #include "store/items.h"
 #include "store/store.h"
 
@@ -21,6 +24,55 @@ std::string count_of(int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// Something the import changed or left out, told in its closing message with the
+// captions of the first few snippets it touched.
+struct import_note {
+    const char* one;
+    const char* many;
+    std::vector<std::string> captions;
+};
+
+constexpr std::size_t captions_named = 3;
+constexpr std::size_t caption_shown = 40;
+
+std::string quoted_caption(const std::string& caption) {
+    std::string shown = first_chars(caption, caption_shown);
+    return "\"" + shown + (shown.size() < caption.size() ? "...\"" : "\"");
+}
+
+std::string describe(const import_note& note) {
+    int n = static_cast<int>(note.captions.size());
+    std::string line = "- " + count_of(n, note.one, note.many) + ": ";
+    for (std::size_t i = 0; i < note.captions.size() && i < captions_named; ++i)
+        line += (i ? ", " : "") + quoted_caption(note.captions[i]);
+    if (note.captions.size() > captions_named)
+        line += " and " + std::to_string(note.captions.size() - captions_named) + " more";
+    return line + ".";
+}
+
+// The notes, in the order the closing message tells them.
+enum note_kind {
+    caption_cut,
+    nul_left_out,
+    abbreviation_line_break,
+    abbreviation_too_long,
+    abbreviation_taken,
+    abbreviation_unusable,
+    no_note,
+};
+
+// Why an abbreviation from the file cannot come with its snippet, or no_note when it can.
+note_kind check_imported_abbreviation(const std::string& abbreviation,
+                                      const std::set<std::string>& taken) {
+    if (check_abbreviation(abbreviation).empty())
+        return taken.count(abbreviation) ? abbreviation_taken : no_note;
+    if (abbreviation.find_first_of("\r\n") != std::string::npos)
+        return abbreviation_line_break;
+    if (char_count(abbreviation) > abbreviation_limit)
+        return abbreviation_too_long;
+    return abbreviation_unusable;
+}
+
 }  // namespace
 
 std::vector<snippet> export_snippets(store_backend& store) {
@@ -33,8 +85,25 @@ std::vector<snippet> export_snippets(store_backend& store) {
     return out;
 }
 
-import_outcome import_snippets(store_backend& store, const std::vector<snippet>& snippets) {
+import_outcome import_snippets(store_backend& store,
+                               const std::vector<snippet>& snippets,
+                               const std::vector<std::size_t>& nul_removed) {
     import_outcome r;
+    std::vector<import_note> notes = {
+        {"caption was cut to its first 100 characters",
+         "captions were cut to their first 100 characters", {}},
+        {"snippet held NUL characters, which were left out",
+         "snippets held NUL characters, which were left out", {}},
+        {"abbreviation with a line break was left off",
+         "abbreviations with a line break were left off", {}},
+        {"abbreviation longer than 32 characters was left off",
+         "abbreviations longer than 32 characters were left off", {}},
+        {"abbreviation that another snippet has already was left off",
+         "abbreviations that other snippets have already were left off", {}},
+        {"abbreviation that cannot be typed was left off",
+         "abbreviations that cannot be typed were left off", {}},
+    };
+    std::set<std::size_t> nul_at(nul_removed.begin(), nul_removed.end());
     std::set<std::pair<std::string, std::string>> known;
     std::set<std::string> abbreviations;
     {
@@ -48,16 +117,30 @@ import_outcome import_snippets(store_backend& store, const std::vector<snippet>&
         }
     }
     std::vector<item_rec> added;
-    for (const snippet& s : snippets) {
+    added.reserve(snippets.size());
+    for (std::size_t i = 0; i < snippets.size(); ++i) {
+        const snippet& s = snippets[i];
         if (!known.insert(kept_form(s.caption, s.text)).second) {
             ++r.already;
             continue;
         }
+        std::string shown = trim(first_chars(s.caption, write_cut));
+        if (char_count(s.caption) > write_cut)
+            notes[caption_cut].captions.push_back(shown);
+        if (nul_at.count(i))
+            notes[nul_left_out].captions.push_back(shown);
         // An abbreviation that is not usable, or that a snippet here has already, is left
         // off: the snippet comes without it.
         std::string abbreviation = trim(s.abbreviation);
-        if (!check_abbreviation(abbreviation).empty() || !abbreviations.insert(abbreviation).second)
-            abbreviation.clear();
+        if (!abbreviation.empty()) {
+            note_kind why = check_imported_abbreviation(abbreviation, abbreviations);
+            if (why != no_note) {
+                notes[why].captions.push_back(shown);
+                abbreviation.clear();
+            } else {
+                abbreviations.insert(abbreviation);
+            }
+        }
         added.push_back({s.caption, s.text, abbreviation});
     }
     std::vector<long> indices;
@@ -72,6 +155,13 @@ import_outcome import_snippets(store_backend& store, const std::vector<snippet>&
         r.rows.emplace_back(indices[i], trim(first_chars(added[i].caption, write_cut)));
     r.message = count_of(r.added, "snippet was added", "snippets were added") + "; " +
                 count_of(r.already, "was already there.", "were already there.");
+    std::string told;
+    for (const import_note& note : notes) {
+        if (!note.captions.empty())
+            told += "\n" + describe(note);
+    }
+    if (!told.empty())
+        r.message += "\n\nChanged or left out on the way in:" + told;
     return r;
 }
 
@@ -82,7 +172,30 @@ import_outcome import_snippet_file(store_backend& store, const std::string& byte
         r.message = "Nothing was imported. " + file.error;
         return r;
     }
-    return import_snippets(store, file.snippets);
+    return import_snippets(store, file.snippets, file.nul_removed);
+}
+
+import_file read_import_file(const std::string& path) {
+    import_file r;
+    try {
+        std::string bytes;
+        file_status s = read_file(path, bytes, snippet_file_limit);
+        if (s != file_status::ok) {
+            r.message = "Nothing was imported: Pastrel could not read " + path + ": " +
+                        describe_file_status(s);
+            return r;
+        }
+        r.file = read_snippet_file(bytes);
+    } catch (const std::bad_alloc&) {
+        r.message = "Nothing was imported: " + path + " is too large to be read into memory.";
+        return r;
+    }
+    if (!r.file.ok) {
+        r.message = "Nothing was imported. " + r.file.error;
+        return r;
+    }
+    r.ok = true;
+    return r;
 }
 
 }  // namespace pastrel

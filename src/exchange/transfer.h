@@ -18,15 +18,31 @@ struct import_outcome {
     int already = 0;  // stored before, or twice in the file
     // Where each added snippet went, with its caption as the list shows it.
     std::vector<std::pair<long, std::string>> rows;
-    // For the user: what was added, or why nothing was.
+    // For the user: what was added and what of it was changed or left out, or why nothing
+    // was added.
     std::string message;
 };
 
 // Appends the snippets whose caption and text are not stored yet, all of them or, when the
-// store refuses any write, none.
-import_outcome import_snippets(store_backend& store, const std::vector<snippet>& snippets);
+// store refuses any write, none. `nul_removed` are the positions of snippets that lost NUL
+// characters on the way in, to be told with the rest of what was changed.
+import_outcome import_snippets(store_backend& store,
+                               const std::vector<snippet>& snippets,
+                               const std::vector<std::size_t>& nul_removed = {});
 
 // Reads a snippet file's bytes and imports it; a file that cannot be read changes nothing.
 import_outcome import_snippet_file(store_backend& store, const std::string& bytes);
+
+// A snippet file read for an import, not imported yet.
+struct import_file {
+    bool ok = false;
+    snippet_file_read file;
+    // Why nothing can be imported, in words for the user; empty when ok.
+    std::string message;
+};
+
+// Reads and checks the snippet file at `path`. It touches nothing but its argument, so it
+// runs off the window's thread, where a file that never ends cannot hold the program.
+import_file read_import_file(const std::string& path);
 
 }  // namespace pastrel

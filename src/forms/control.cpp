@@ -124,6 +124,13 @@ void list_box::add_item(const std::string& text) {
     notify(prop::rows);
 }
 
+void list_box::add_items(const std::vector<std::string>& texts) {
+    if (texts.empty())
+        return;
+    rows_.insert(rows_.end(), texts.begin(), texts.end());
+    notify(prop::rows);
+}
+
 void list_box::set_rows(std::vector<std::string> rows, std::vector<std::string> details) {
     rows_ = std::move(rows);
     details_ = std::move(details);

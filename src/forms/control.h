@@ -212,6 +212,9 @@ class list_box : public control {
     const std::string& list(int row) const;  // raises error 381 past the last row
     const std::vector<std::string>& rows() const { return rows_; }
     void add_item(const std::string& text);
+    // Appends the rows at the end, with one change told to the view however many they are;
+    // the selection stays.
+    void add_items(const std::vector<std::string>& texts);
     void clear();  // removes every row and the selection, without running the handler
     // Replaces every row (and their details) at once, with no row selected and without
     // running the handler.

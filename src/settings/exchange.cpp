@@ -1,6 +1,7 @@
 #include "settings/exchange.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "exchange/team_list.h"
 #include "exchange/transfer.h"
@@ -38,29 +39,55 @@ void cmd_export_click(program& p) {
             mb_information, title);
 }
 
+namespace {
+
+const char* const import_caption = "Import...";
+
+// While an import runs, its button tells how far it is and takes no second import.
+void show_import_step(program& p, const std::string& step) {
+    p.frmmain.cmd_import.set_caption(step.empty() ? import_caption : step);
+    p.frmmain.cmd_import.set_enabled(step.empty());
+}
+
+// Writes the snippets read to the store, in one go, and shows the new rows at once.
+void add_imported(program& p, const import_file& read) {
+    import_outcome r = import_snippets(p.store, read.file.snippets, read.file.nul_removed);
+    // The new snippets join the list as a capture does: the selection, the editing boxes
+    // and the options the user may be changing stay as they are.
+    std::vector<std::string> captions;
+    captions.reserve(r.rows.size());
+    for (const auto& [index, caption] : r.rows) {
+        captions.push_back(caption);
+        p.state.row_index.push_back(static_cast<int>(index));
+        p.state.top_index = std::max(p.state.top_index, static_cast<int>(index));
+    }
+    p.frmmain.lst_items.add_items(captions);
+    show_import_step(p, "");
+    msg_box(p.plat, r.message, r.ok ? mb_information : mb_critical, title);
+}
+
+}  // namespace
+
+// The file is opened and read off the window's thread: a pipe, a slow share or a large file
+// never holds the program. The store is written in one go back on the window's thread, the
+// only one that writes it, after the button has shown that step.
 void cmd_import_click(program& p) {
     std::string path = p.plat.open_file_dialog(snippet_files(), title);
     if (path.empty())
         return;
-    std::string data;
-    file_status s = read_file(path, data, snippet_file_limit);
-    if (s != file_status::ok) {
-        msg_box(
-            p.plat,
-            "Nothing was imported: Pastrel could not read " + path + ": " + describe_file_status(s),
-            mb_critical, title);
-        return;
-    }
-    import_outcome r = import_snippet_file(p.store, data);
-    // The new snippets join the list as a capture does: the selection, the editing boxes
-    // and the options the user may be changing stay as they are.
-    frmmain_form& f = p.frmmain;
-    for (const auto& [index, caption] : r.rows) {
-        f.lst_items.add_item(caption);
-        p.state.row_index.push_back(static_cast<int>(index));
-        p.state.top_index = std::max(p.state.top_index, static_cast<int>(index));
-    }
-    msg_box(p.plat, r.message, r.ok ? mb_information : mb_critical, title);
+    show_import_step(p, "Reading...");
+    auto read = std::make_shared<import_file>();
+    p.plat.run_in_background([read, path] { *read = read_import_file(path); },
+                             [&p, read] {
+                                 if (!read->ok) {
+                                     show_import_step(p, "");
+                                     msg_box(p.plat, read->message, mb_critical, title);
+                                     return;
+                                 }
+                                 show_import_step(p, "Adding...");
+                                 p.plat.run_in_background(nullptr,
+                                                          [&p, read] { add_imported(p, *read); });
+                             });
 }
 
 void cmd_team_click(program& p) {

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pastrel {
@@ -14,6 +15,8 @@ file_status open_failure(int error) {
             return file_status::not_found;
         case ENOTDIR:
             return file_status::path_not_found;
+        case EISDIR:
+            return file_status::folder;
         default:
             return file_status::no_access;
     }
@@ -21,11 +24,26 @@ file_status open_failure(int error) {
 
 }  // namespace
 
+// The open does not wait (a FIFO without a writer would hold it until one comes); what it
+// opened is read only when it is an ordinary file, which always comes to an end.
 file_status read_file(const std::string& path, std::string& data, std::size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    data.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return open_failure(errno);
-    data.clear();
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return file_status::io_error;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? file_status::folder : file_status::not_regular;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+        ::close(fd);
+        return file_status::too_large;
+    }
     char buf[65536];
     for (;;) {
         ssize_t got = ::read(fd, buf, sizeof buf);

@@ -22,17 +22,36 @@ file_status open_failure(DWORD error) {
     }
 }
 
+// Why `path` could not be opened; a folder fails as a file the user may not open would.
+file_status open_failure(const std::wstring& path, DWORD error) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return file_status::folder;
+    return open_failure(error);
+}
+
 // Read and write in pieces a DWORD count always holds.
 constexpr DWORD piece = 1 << 20;
 
 }  // namespace
 
+// Only a file on a disk is read: a pipe or a device may never come to an end.
 file_status read_file(const std::string& path, std::string& data, std::size_t limit) {
-    HANDLE h = CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return open_failure(GetLastError());
     data.clear();
+    std::wstring wide = to_wide(path);
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return open_failure(wide, GetLastError());
+    LARGE_INTEGER size{};
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return file_status::not_regular;
+    }
+    if (GetFileSizeEx(h, &size) && static_cast<unsigned long long>(size.QuadPart) > limit) {
+        CloseHandle(h);
+        return file_status::too_large;
+    }
     std::string buf(65536, '\0');
     for (;;) {
         DWORD got = 0;
@@ -53,10 +72,11 @@ file_status read_file(const std::string& path, std::string& data, std::size_t li
 }
 
 file_status write_file(const std::string& path, const std::string& data) {
-    HANDLE h = CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    std::wstring wide = to_wide(path);
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        file_status s = open_failure(GetLastError());
+        file_status s = open_failure(wide, GetLastError());
         return s == file_status::not_found ? file_status::path_not_found : s;
     }
     std::size_t done = 0;

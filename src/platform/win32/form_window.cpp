@@ -68,12 +68,15 @@ void form_window::refresh_rows(list_box& lst) {
         return;
     ++updating_;
     const auto& rows = lst.rows();
-    // Rows are added one at a time while the list fills: append instead of redrawing all,
-    // when the rows before the new one are those shown.
-    if (w->rows.size() + 1 == rows.size() &&
+    // Rows added at the end (a capture, an import) are appended instead of redrawing all,
+    // when the rows before the new ones are those shown.
+    if (w->rows.size() < rows.size() &&
         std::equal(w->rows.begin(), w->rows.end(), rows.begin())) {
-        SendMessageW(w->hwnd, LB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(to_wide(rows.back()).c_str()));
+        SendMessageW(w->hwnd, WM_SETREDRAW, FALSE, 0);
+        for (std::size_t i = w->rows.size(); i < rows.size(); ++i)
+            SendMessageW(w->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(rows[i]).c_str()));
+        SendMessageW(w->hwnd, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(w->hwnd, nullptr, TRUE);
     } else {
         fill_list_rows(w->hwnd, lst);
     }
