@@ -142,6 +142,13 @@ class qt_platform : public QObject, public platform {
     bool sound_tried_ = false;
     void (*play_)(const char* path) = nullptr;
     QTimer* spare_keys_timer_ = nullptr;
+    QSocketNotifier* spare_keys_notifier_ = nullptr;
+    void release_spare_keys();
+    // SIGTERM, SIGINT and SIGHUP end the program as Exit does (qt_signals.cpp).
+    void watch_end_signals();
+    void stop_end_signals();
+    QSocketNotifier* end_notifier_ = nullptr;
+    bool quitting_ = false;
     std::map<const form*, std::unique_ptr<form_window>> views_;
     // The popup kept between opens, its entries and the action of each (null for a
     // separator); destroyed before the application.
