@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/qt/atspi_focus.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/x11_keys.h"
 #include "platform/qt/x11_watch.h"

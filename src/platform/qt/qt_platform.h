@@ -24,6 +24,7 @@ class QTimer;
 
 namespace pastrel {
 
+class atspi_focus;
 class form_window;
 class x11_watch;
 
@@ -172,6 +173,8 @@ class qt_platform : public QObject, public platform {
     QSocketNotifier* watch_notifier_ = nullptr;
     bool watch_idle_hooked_ = false;
     std::uintptr_t typing_marker_ = 0;
+    // What the accessibility bus says of the focused control, asked before an expansion.
+    std::unique_ptr<atspi_focus> atspi_;
 };
 
 }  // namespace pastrel
