@@ -67,7 +67,7 @@ start_app
 choose 0 "$work/latin.txt.out"
 check "a Latin pangram arrives exactly on the ru layout with three keycodes free" \
     x_wait holds "$work/latin.txt.out" "$latin"
-check "another program types a letter the layout lacks right after it" xdotool key a
+check "another program types a letter the layout lacks right after it" xdotool key udiaeresis
 # A bound spare waits for nothing but the window's reading: two seconds are far more. (The
 # key of xdotool may free one of those that were filled.)
 spares_few() { [ "$("$helper" free-keycodes)" -ge "$free_few" ]; }
