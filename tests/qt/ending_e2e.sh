@@ -20,7 +20,7 @@ spares_back() { [ "$("$helper" free-keycodes)" = "$free_at_start" ]; }
 
 printf '%s' "$latin" >"$work/latin.txt"
 printf '%s' "$long_russian" >"$work/long.txt"
-seed_store --item-file Latin "$work/latin.txt" --item-file Long "$work/long.txt" \
+seed_store --item-file Latin "$work/latin.txt" --item-file Long "$work/long.txt" --item Few xyz \
     mon=0 chk_wav=0 chk_typeit=1
 # A job in the background of a script starts with SIGINT ignored, and a program keeps a
 # signal ignored that it was started with (as after nohup): every signal is reset first.
@@ -67,7 +67,10 @@ start_app
 choose 0 "$work/latin.txt.out"
 check "a Latin pangram arrives exactly on the ru layout with three keycodes free" \
     x_wait holds "$work/latin.txt.out" "$latin"
-check "another program types a letter the layout lacks right after it" xdotool key udiaeresis
+# Three letters the layout lacks, as many as there are free keycodes.
+choose 2 "$work/few.txt"
+check "three Latin letters arrive exactly" x_wait holds "$work/few.txt" xyz
+check "another program types a letter the layout lacks right after them" xdotool key udiaeresis
 # A bound spare waits for nothing but the window's reading: two seconds are far more. (The
 # key of xdotool may free one of those that were filled.)
 spares_few() { [ "$("$helper" free-keycodes)" -ge "$free_few" ]; }
