@@ -12,9 +12,11 @@ run_packages=(
     xvfb xauth xdotool trayer openbox x11-utils imagemagick
 )
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,
-# the Windows cross compilers and Wine, and the packaging tools.
+# a session bus with the accessibility bus and a small GTK 3 window, the Windows cross
+# compilers and Wine, and the packaging tools.
 test_packages=(
     googletest libbenchmark-dev pulseaudio xclip xterm
+    dbus at-spi2-core python3-gi gir1.2-gtk-3.0
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     clang libclang-rt-14-dev
     wine wine32:i386 wine64

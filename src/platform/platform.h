@@ -134,6 +134,7 @@ class platform {
     std::function<void()> on_hotkey;                 // the global hotkey was pressed
     std::function<void(const typed_key&)> on_typed;  // the keyboard watcher saw a key
     std::function<void()> on_watched_file_changed;
+    std::function<void()> on_end_requested;  // the session asks the program to end: as Exit
 };
 
 std::unique_ptr<platform> make_platform(int argc, char** argv);

@@ -2,8 +2,10 @@
 //   e2e_helper type FILE           a text window; whatever arrives in it is written to FILE
 //   e2e_helper copy TEXT [secret]  owns the clipboard with TEXT (marked as a password
 //                                  manager's secret with "secret") until it is ended
-//   e2e_helper fill-spares         gives every keycode without a symbol one that types
-//                                  nothing, so no spare keycode is left for typing
+//   e2e_helper fill-spares [LEAVE] gives every keycode without a symbol but the last LEAVE
+//                                  ones a symbol that types nothing, so no spare keycode (or
+//                                  only LEAVE) is left for typing
+//   e2e_helper free-keycodes       prints how many keycodes have no symbol
 //   e2e_helper keyboard-group      prints the keyboard's current group (0 is the first)
 #include <QApplication>
 #include <QClipboard>
@@ -17,26 +19,46 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
-int fill_spares() {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return 1;
+// The keycodes without any symbol, lowest first.
+std::vector<int> empty_keycodes(Display* d) {
+    std::vector<int> empty;
     int min = 0, max = 0, per = 0;
     XDisplayKeycodes(d, &min, &max);
     KeySym* syms = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
     for (int code = min; code <= max && syms; ++code) {
-        bool empty = true;
+        bool none = true;
         for (int col = 0; col < per; ++col)
-            empty = empty && syms[(code - min) * per + col] == NoSymbol;
-        KeySym nothing = XK_VoidSymbol;
-        if (empty)
-            XChangeKeyboardMapping(d, code, 1, &nothing, 1);
+            none = none && syms[(code - min) * per + col] == NoSymbol;
+        if (none)
+            empty.push_back(code);
     }
     if (syms)
         XFree(syms);
+    return empty;
+}
+
+int fill_spares(std::size_t leave) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 1;
+    std::vector<int> empty = empty_keycodes(d);
+    KeySym nothing = XK_VoidSymbol;
+    for (std::size_t i = 0; i + leave < empty.size(); ++i)
+        XChangeKeyboardMapping(d, empty[i], 1, &nothing, 1);
+    XCloseDisplay(d);
+    return 0;
+}
+
+int print_free_keycodes() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 1;
+    std::printf("%zu\n", empty_keycodes(d).size());
     XCloseDisplay(d);
     return 0;
 }
@@ -56,7 +78,9 @@ int print_group() {
 
 int main(int argc, char** argv) {
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("fill-spares"))
-        return fill_spares();
+        return fill_spares(argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 0);
+    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("free-keycodes"))
+        return print_free_keycodes();
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("keyboard-group"))
         return print_group();
     QApplication app(argc, argv);

@@ -36,23 +36,6 @@ seed_store "${items[@]}" mon=0 chk_wav=0 chk_typeit=1
 app=$!
 check "the icon docks" x_wait icon_docked
 
-# choose INDEX OUT: a fresh text window in front writing to OUT, then snippet INDEX from
-# the popup (past About, Settings, Exit and the two dates).
-target=""
-choose() {
-    [ -z "$target" ] || { kill "$target" 2>/dev/null || true; wait "$target" 2>/dev/null || true; }
-    "$helper" type "$2" >/dev/null 2>&1 &
-    target=$!
-    pids+=("$target")
-    x_wait xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$'
-    xdotool windowactivate --sync "$(xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$' | head -1)"
-    sleep 0.3
-    sleep 0.5  # past the double-click time since the last click on the icon
-    xdotool mousemove --window "$(icon_window)" 10 10 click 1
-    x_wait menu_open
-    # shellcheck disable=SC2046
-    xdotool key $(printf 'Down %.0s' $(seq $((6 + $1)))) Return
-}
 holds() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
 # type_on LAYOUT INDEX WHAT: snippet INDEX typed on LAYOUT arrives exactly
 type_on() {

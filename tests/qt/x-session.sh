@@ -126,6 +126,25 @@ x_script_cleanup() {
     rm -rf "$work"
 }
 
+# choose INDEX OUT: a fresh text window of the $helper in front writing to OUT (the one of
+# the last call ended first; $target is its pid), then snippet INDEX from the popup (past
+# About, Settings, Exit and the two dates).
+target=""
+choose() {
+    [ -z "$target" ] || { kill "$target" 2>/dev/null || true; wait "$target" 2>/dev/null || true; }
+    "$helper" type "$2" >/dev/null 2>&1 &
+    target=$!
+    pids+=("$target")
+    x_wait xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$'
+    xdotool windowactivate --sync "$(xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$' | head -1)"
+    sleep 0.3
+    sleep 0.5  # past the double-click time since the last click on the icon
+    xdotool mousemove --window "$(icon_window)" 10 10 click 1
+    x_wait menu_open
+    # shellcheck disable=SC2046
+    xdotool key $(printf 'Down %.0s' $(seq $((6 + $1)))) Return
+}
+
 # Brings a tab of the settings window WINDOW to the front with a click on its header (the
 # headers' middles at 96 DPI with the window's font). Ctrl+Tab is no way there: in the Items
 # Text box it types a tab.

@@ -42,7 +42,8 @@ void qt_platform::watch_hotkey() {
     connect(app_.get(), &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         bool recording = now && (qobject_cast<QKeySequenceEdit*>(now) ||
                                  qobject_cast<QKeySequenceEdit*>(now->parentWidget()));
-        hotkey_->pause(recording);
+        if (hotkey_)
+            hotkey_->pause(recording);
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/qt/atspi_focus.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/x11_keys.h"
 #include "platform/qt/x11_watch.h"
@@ -67,6 +68,7 @@ qt_platform::qt_platform(int& argc, char** argv) : argc_(argc) {
     watch_clipboard();
     watch_desktop();
     watch_hotkey();
+    watch_end_signals();
 }
 
 void qt_platform::keep_error(std::exception_ptr e) {
@@ -153,6 +155,8 @@ qt_platform::~qt_platform() {
     // ends before this object's own QObject part would take its children along.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         QObject::disconnect(dispatcher, nullptr, this, nullptr);
+    // The windows that go now move the focus, which the hotkey's pause listens to.
+    QObject::disconnect(app_.get(), nullptr, this, nullptr);
     views_.clear();
     delete tray_;
     delete x11_notifier_;
@@ -161,7 +165,10 @@ qt_platform::~qt_platform() {
     delete watch_notifier_;
     watch_.reset();
     delete focus_poll_;
+    delete spare_keys_notifier_;
     delete spare_keys_timer_;
+    delete end_notifier_;
+    stop_end_signals();
     file_watcher_.reset();
 }
 
@@ -227,7 +234,13 @@ store_backend& qt_platform::store() {
 }
 
 bool qt_platform::acquire_single_instance() {
-    return lock_.acquire();
+    if (!lock_.acquire())
+        return false;
+    // Spare keycodes that a run ended by a kill or a crash left bound are given back by the
+    // one instance that runs now.
+    if (desktop_.available())
+        reclaim_spare_keys_x11(desktop_.display());
+    return true;
 }
 
 bool qt_platform::clipboard_has_text() {
@@ -291,16 +304,44 @@ bool qt_platform::send_keys(const std::vector<key_action>& keys) {
     bool ok = type_keys_x11(desktop_.display(), keys);
     if (marked)
         mark_own_typing_x11(desktop_.display(), typing_marker_, false);
-    // The target may still be reading its keys; the spare keycodes keep their characters
-    // a while before they are given back.
+    release_spare_keys();
+    return ok;
+}
+
+// The target may still be reading its keys: each spare keycode keeps its character until
+// the window has read them (it answers a ping sent after them, or it has closed), then all
+// go back at once. A window that never answers gets five seconds.
+void qt_platform::release_spare_keys() {
+    if (!desktop_.available())
+        return;
+    delete spare_keys_notifier_;
+    spare_keys_notifier_ = nullptr;
     if (!spare_keys_timer_) {
         spare_keys_timer_ = new QTimer(this);
         spare_keys_timer_->setSingleShot(true);
-        connect(spare_keys_timer_, &QTimer::timeout, this,
-                [this] { restore_spare_keys_x11(desktop_.display()); });
+        connect(spare_keys_timer_, &QTimer::timeout, this, [this] {
+            delete spare_keys_notifier_;
+            spare_keys_notifier_ = nullptr;
+            finish_spare_release_x11(desktop_.display(), true);
+        });
     }
-    spare_keys_timer_->start(5000);
-    return ok;
+    spare_keys_timer_->stop();
+    spare_release release = start_spare_release_x11(desktop_.display());
+    if (release.wait_ms == 0) {
+        finish_spare_release_x11(desktop_.display(), true);
+        return;
+    }
+    spare_keys_timer_->start(release.wait_ms);
+    if (release.fd < 0)
+        return;
+    spare_keys_notifier_ = new QSocketNotifier(release.fd, QSocketNotifier::Read, this);
+    connect(spare_keys_notifier_, &QSocketNotifier::activated, this, [this] {
+        if (!finish_spare_release_x11(desktop_.display(), false))
+            return;
+        spare_keys_timer_->stop();
+        spare_keys_notifier_->deleteLater();
+        spare_keys_notifier_ = nullptr;
+    });
 }
 
 void qt_platform::play_sound(const std::string& path) {
@@ -330,7 +371,8 @@ void qt_platform::beep() {
 int qt_platform::run() {
     // An error kept before the loop ran (in a start-up step that let events through) ends
     // the program as well.
-    int code = pending_error_ ? 1 : app_->exec();
+    // An Exit that came before the loop (a signal during the start) ends it at once.
+    int code = pending_error_ ? 1 : quitting_ ? 0 : app_->exec();
     if (pending_error_) {
         // The program ends with the error's message: its windows and icon go first, and
         // nothing calls into the program's handlers any more while the message is shown.
@@ -357,6 +399,7 @@ int qt_platform::run() {
 
 void qt_platform::quit() {
     // Also leaves a modal loop or popup that is open at the moment.
+    quitting_ = true;
     QCoreApplication::exit(0);
 }
 

@@ -24,6 +24,7 @@ class QTimer;
 
 namespace pastrel {
 
+class atspi_focus;
 class form_window;
 class x11_watch;
 
@@ -142,6 +143,13 @@ class qt_platform : public QObject, public platform {
     bool sound_tried_ = false;
     void (*play_)(const char* path) = nullptr;
     QTimer* spare_keys_timer_ = nullptr;
+    QSocketNotifier* spare_keys_notifier_ = nullptr;
+    void release_spare_keys();
+    // SIGTERM, SIGINT and SIGHUP end the program as Exit does (qt_signals.cpp).
+    void watch_end_signals();
+    void stop_end_signals();
+    QSocketNotifier* end_notifier_ = nullptr;
+    bool quitting_ = false;
     std::map<const form*, std::unique_ptr<form_window>> views_;
     // The popup kept between opens, its entries and the action of each (null for a
     // separator); destroyed before the application.
@@ -165,6 +173,8 @@ class qt_platform : public QObject, public platform {
     QSocketNotifier* watch_notifier_ = nullptr;
     bool watch_idle_hooked_ = false;
     std::uintptr_t typing_marker_ = 0;
+    // What the accessibility bus says of the focused control, asked before an expansion.
+    std::unique_ptr<atspi_focus> atspi_;
 };
 
 }  // namespace pastrel

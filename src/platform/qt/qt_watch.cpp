@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
+#include "platform/qt/atspi_focus.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/x11_watch.h"
 
@@ -56,9 +57,19 @@ bool qt_platform::watch_keyboard(bool on) {
     return true;
 }
 
-// A password field inside another program's window cannot be seen from outside on X11.
+// X11 itself does not tell what a window's focused control is; the accessibility bus does,
+// while it runs. Asked only before an expansion, never for each key, and for a fifth of a
+// second at most, so that a program hanging on the bus never holds up the typing.
 bool qt_platform::focus_is_password() {
-    return false;
+    if (!desktop_.available())
+        return false;
+    window_handle front = desktop_.active_window();
+    pid_t pid = front ? desktop_.window_pid(front.id) : 0;
+    if (pid <= 0)
+        return false;
+    if (!atspi_)
+        atspi_ = std::make_unique<atspi_focus>();
+    return atspi_->is_password(pid, 200);
 }
 
 std::vector<std::string> qt_platform::window_program_names(window_handle w) {

@@ -2,17 +2,27 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <time.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
+#include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "platform/qt/paths.h"
 
 namespace pastrel {
 
@@ -93,11 +103,14 @@ bool still_bound(XkbDescPtr x, int code, const spare_row& row) {
 }
 
 // The spare keycodes this program has bound, kept until they are given back, and whether
-// keys typed with them may still wait to be read by the window they went to.
+// keys typed with them may still wait to be read by the window they went to. `covering_ping`
+// is the ping sent after the last of those keys: its answer says they have all been read.
 struct spare_state {
     std::map<int, spare_row> bound;
     bool unread = false;
     Window target = None;
+    long last_ping = 0;
+    long covering_ping = 0;
 };
 spare_state& spares() {
     static spare_state state;
@@ -208,9 +221,17 @@ struct layout {
             else
                 it = sp.bound.erase(it);
         }
+        // The first empty keycode stays free: other programs that type through XTest
+        // (xdotool, on-screen keyboards) bind the characters they lack there.
+        bool left_one = false;
         for (int code = xkb->min_key_code; code <= xkb->max_key_code; ++code) {
-            if (XkbKeyNumGroups(xkb, code) == 0 || sp.bound.count(code))
+            if (sp.bound.count(code)) {
                 pool.push_back(code);
+            } else if (XkbKeyNumGroups(xkb, code) == 0) {
+                if (left_one)
+                    pool.push_back(code);
+                left_one = true;
+            }
         }
         std::vector<unsigned int> combos = {0};
         if (shift_code)
@@ -320,21 +341,31 @@ Display* ping_listener(Display* d) {
     return listener;
 }
 
-// Returns once the window `target` has read every key sent so far: X hands a client its
-// events in order, so its answer to a ping sent after the keys comes after it has read them,
-// with the keyboard mapping they were typed with. A window that does not answer pings gets
-// a moment instead. False when the window does not answer within `limit_ms`.
-bool wait_until_read(Display* d, Window target, long limit_ms) {
-    XSync(d, False);
-    Display* l = ping_listener(d);
-    Window w = l && target ? ping_window(d, target) : None;
-    if (!w) {
-        struct timespec pause = {0, 150 * 1000000L};
-        nanosleep(&pause, nullptr);
+// Whether the window `w` still exists; asked through XCB, whose reply carries the error,
+// so a window closed since the keys were typed is told apart from one that keeps silent.
+bool window_exists(Display* d, Window w) {
+    xcb_connection_t* c = XGetXCBConnection(d);
+    if (!c)
         return true;
-    }
-    static long serial = 0;
-    long id = ++serial;
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(w)), &error);
+    bool exists = reply != nullptr;
+    free(reply);
+    free(error);
+    return exists;
+}
+
+// Sends a ping to the window that got the keys (or the ancestor that answers pings) and
+// returns its number; 0 when no window there answers pings. X hands a client its events in
+// order, so the answer comes after the window has read every key sent before, with the
+// keyboard mapping they were typed with.
+long send_ping(Display* d, Display* l, Window target) {
+    Window w = ping_window(d, target);
+    if (!w)
+        return 0;
+    spare_state& sp = spares();
+    long id = ++sp.last_ping;
     Atom protocols = XInternAtom(l, "WM_PROTOCOLS", False);
     Atom ping = XInternAtom(l, "_NET_WM_PING", False);
     XEvent e{};
@@ -347,21 +378,116 @@ bool wait_until_read(Display* d, Window target, long limit_ms) {
     e.xclient.data.l[2] = static_cast<long>(w);
     XSendEvent(l, w, False, NoEventMask, &e);
     XFlush(l);
+    if (sp.unread)
+        sp.covering_ping = id;
+    return id;
+}
+
+// Reads the answers to pings that have come; the answer to the ping sent after the last
+// spare key says that every key typed with the spares has been read.
+void read_answers(Display* l) {
+    spare_state& sp = spares();
+    Atom protocols = XInternAtom(l, "WM_PROTOCOLS", False);
+    Atom ping = XInternAtom(l, "_NET_WM_PING", False);
+    while (XPending(l)) {
+        XEvent got;
+        XNextEvent(l, &got);
+        if (got.type == ClientMessage && got.xclient.message_type == protocols &&
+            static_cast<Atom>(got.xclient.data.l[0]) == ping && sp.covering_ping &&
+            got.xclient.data.l[1] >= sp.covering_ping)
+            sp.unread = false;
+    }
+}
+
+void pause_ms(long ms) {
+    struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+// Returns once the window the spare keys went to has read them. A window that does not
+// answer pings gets a moment instead; a window that is gone has nothing left to read. False
+// when the window does not answer within `limit_ms`.
+bool wait_until_read(Display* d, long limit_ms) {
+    spare_state& sp = spares();
+    XSync(d, False);
+    if (!sp.unread)
+        return true;
+    if (sp.target && !window_exists(d, sp.target)) {
+        sp.unread = false;
+        return true;
+    }
+    Display* l = ping_listener(d);
+    if (!l || !sp.target || !send_ping(d, l, sp.target)) {
+        pause_ms(150);
+        sp.unread = false;
+        return true;
+    }
     long end = now_ms() + limit_ms;
     for (;;) {
-        while (XPending(l)) {
-            XEvent got;
-            XNextEvent(l, &got);
-            if (got.type == ClientMessage && got.xclient.message_type == protocols &&
-                static_cast<Atom>(got.xclient.data.l[0]) == ping && got.xclient.data.l[1] == id)
-                return true;
-        }
+        read_answers(l);
+        if (!sp.unread)
+            return true;
         long left = end - now_ms();
         if (left <= 0)
             return false;
+        // The window may close before it answers: it is looked at again now and then.
         pollfd p = {ConnectionNumber(l), POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left));
+        if (poll(&p, 1, static_cast<int>(std::min(left, 100L))) == 0 &&
+            !window_exists(d, sp.target)) {
+            sp.unread = false;
+            return true;
+        }
     }
+}
+
+// Where the keycodes bound at the moment are noted, so that a start after a crash or a
+// kill can give them back: one file per X display in the private folder.
+std::string journal_path(Display* d) {
+    std::string name = DisplayString(d);
+    for (char& c : name) {
+        if (c == '/' || c == ':')
+            c = '_';
+    }
+    return private_folder() + "/spare-keys-" + name;
+}
+
+void write_journal(Display* d, const std::map<int, spare_row>& rows) {
+    std::string path = journal_path(d);
+    std::string part = path + ".new";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        for (const auto& [code, row] : rows) {
+            if (row.count == 0)
+                continue;
+            out << code << ' ' << row.type << ' ' << row.count;
+            for (int i = 0; i < row.count; ++i)
+                out << ' ' << row.syms[i];
+            out << '\n';
+        }
+        out.flush();
+        if (!out)
+            return;
+    }
+    std::rename(part.c_str(), path.c_str());
+}
+
+std::map<int, spare_row> read_journal(Display* d) {
+    std::map<int, spare_row> rows;
+    std::ifstream in(journal_path(d));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int code = 0;
+        spare_row row;
+        if (!(fields >> code >> row.type >> row.count) || row.count < 1 || row.count > 2)
+            continue;
+        bool ok = true;
+        for (int i = 0; i < row.count && ok; ++i)
+            ok = static_cast<bool>(fields >> row.syms[i]);
+        if (ok && code >= 8 && code <= 255)
+            rows[code] = row;
+    }
+    return rows;
 }
 
 // Writes the rows into the spare keycodes (a row without characters empties its key), in one
@@ -411,11 +537,8 @@ bool bind_spares(Display* d, layout& lay, const std::vector<char32_t>& text, std
     spare_state& sp = spares();
     if (lay.pool.empty())
         return false;
-    if (sp.unread) {
-        if (!wait_until_read(d, sp.target, 5000))
-            return false;
-        sp.unread = false;
-    }
+    if (sp.unread && !wait_until_read(d, 5000))
+        return false;
     std::vector<spare_row> rows;
     std::unordered_map<char32_t, bool> covered;
     int half = -1;  // a row with room for a second character
@@ -456,6 +579,11 @@ bool bind_spares(Display* d, layout& lay, const std::vector<char32_t>& text, std
     std::map<int, spare_row> change;
     for (std::size_t i = 0; i < rows.size(); ++i)
         change[lay.pool[i]] = rows[i];
+    // Noted before they are bound: a kill in between leaves a note too many, never too few.
+    std::map<int, spare_row> noted = sp.bound;
+    for (const auto& [code, row] : change)
+        noted[code] = row;
+    write_journal(d, noted);
     if (!write_spares(d, change))
         return false;
     for (const auto& [code, row] : change)
@@ -528,6 +656,7 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
             press(d, lay.shift_code, false);
         if (place->spare) {
             sp.unread = true;
+            sp.covering_ping = 0;
             sp.target = target;
         }
         if (++since_flush >= 64) {
@@ -559,20 +688,15 @@ bool press_paste_x11(void* display, bool shift_insert) {
     return true;
 }
 
-void restore_spare_keys_x11(void* display) {
-    auto* d = static_cast<Display*>(display);
-    spare_state& sp = spares();
-    if (!d || sp.bound.empty())
-        return;
-    if (sp.unread)
-        wait_until_read(d, sp.target, 1000);
-    sp.unread = false;
-    // Only the keycodes that still carry what was bound are emptied: a layout change may
-    // have given the others a meaning of their own.
+namespace {
+
+// Empties the spare keycodes that still carry what was bound to them: a layout change may
+// have given the others a meaning of their own.
+void empty_spares(Display* d, const std::map<int, spare_row>& rows) {
     XkbDescPtr x = XkbGetMap(d, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
     std::map<int, spare_row> change;
     if (x && x->map) {
-        for (const auto& [code, row] : sp.bound) {
+        for (const auto& [code, row] : rows) {
             if (code >= x->min_key_code && code <= x->max_key_code && still_bound(x, code, row))
                 change[code] = spare_row{};
         }
@@ -580,7 +704,68 @@ void restore_spare_keys_x11(void* display) {
     if (x)
         XkbFreeKeyboard(x, 0, True);
     write_spares(d, change);
+}
+
+void give_back(Display* d) {
+    spare_state& sp = spares();
+    empty_spares(d, sp.bound);
     sp.bound.clear();
+    sp.unread = false;
+    ::unlink(journal_path(d).c_str());
+}
+
+}  // namespace
+
+void restore_spare_keys_x11(void* display) {
+    auto* d = static_cast<Display*>(display);
+    if (!d || spares().bound.empty())
+        return;
+    wait_until_read(d, 1000);
+    give_back(d);
+}
+
+spare_release start_spare_release_x11(void* display) {
+    auto* d = static_cast<Display*>(display);
+    spare_state& sp = spares();
+    if (!d || sp.bound.empty() || !sp.unread)
+        return {};
+    XSync(d, False);
+    if (sp.target && !window_exists(d, sp.target)) {
+        sp.unread = false;
+        return {};
+    }
+    Display* l = ping_listener(d);
+    if (!l || !sp.target || !send_ping(d, l, sp.target))
+        return {-1, 150};
+    return {ConnectionNumber(l), 5000};
+}
+
+bool finish_spare_release_x11(void* display, bool timed_out) {
+    auto* d = static_cast<Display*>(display);
+    spare_state& sp = spares();
+    if (!d)
+        return true;
+    if (sp.unread && !timed_out) {
+        if (Display* l = ping_listener(d))
+            read_answers(l);
+        if (sp.unread && sp.target && !window_exists(d, sp.target))
+            sp.unread = false;
+        if (sp.unread)
+            return false;
+    }
+    if (!sp.bound.empty())
+        give_back(d);
+    return true;
+}
+
+void reclaim_spare_keys_x11(void* display) {
+    auto* d = static_cast<Display*>(display);
+    if (!d)
+        return;
+    std::map<int, spare_row> noted = read_journal(d);
+    if (!noted.empty())
+        empty_spares(d, noted);
+    ::unlink(journal_path(d).c_str());
 }
 
 }  // namespace pastrel
