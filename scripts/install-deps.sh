@@ -12,9 +12,10 @@ run_packages=(
     xvfb xauth xdotool trayer openbox x11-utils imagemagick
 )
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,
-# the Windows cross compilers and Wine, and the packaging tools.
+# the GTK windows that receive pastes, the Windows cross compilers and Wine, and the
+# packaging tools.
 test_packages=(
-    googletest libbenchmark-dev pulseaudio xclip xterm
+    googletest libbenchmark-dev pulseaudio xclip xterm python3-gi gir1.2-gtk-3.0
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     clang libclang-rt-14-dev
     wine wine32:i386 wine64
