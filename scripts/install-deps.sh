@@ -12,8 +12,8 @@ run_packages=(
     xvfb xauth xdotool trayer openbox x11-utils imagemagick
 )
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,
-# a session bus with the accessibility bus and a small GTK 3 window, the Windows cross
-# compilers and Wine, and the packaging tools.
+# a session bus with the accessibility bus, GTK 3 windows that receive pastes and expansions,
+# the Windows cross compilers and Wine, and the packaging tools.
 test_packages=(
     googletest libbenchmark-dev pulseaudio xclip xterm
     dbus at-spi2-core python3-gi gir1.2-gtk-3.0

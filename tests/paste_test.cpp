@@ -130,6 +130,7 @@ TEST(paste_route_test, long_texts_are_pasted_and_the_clipboard_is_given_back) {
         bool unread;
         bool refuse_clipboard;
         log_lines log;
+        std::vector<std::string> left_out = {};
     } cases[] = {
         {"every text, threshold 0", {}, &letter, editor, false, false, pasted_letter},
         {"at the threshold, line breaks counted once",
@@ -184,6 +185,18 @@ TEST(paste_route_test, long_texts_are_pasted_and_the_clipboard_is_given_back) {
          false,
          true,
          {"clipboard refused " + letter, "keys", "sound"}},
+        {"a part of the clipboard not kept: the rest given back and the user told once",
+         {},
+         &letter,
+         editor,
+         false,
+         false,
+         {"clipboard " + letter, "paste " + letter, "restore",
+          "message " + std::string(paste_partly_restored_message) +
+              " image/bmp, image/tiff, image/jpeg, image/x-ico, image/ico and 2 more.",
+          "sound"},
+         {"image/bmp", "image/tiff", "image/jpeg", "image/x-ico", "image/ico", "image/icon",
+          "text/ico"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,6 +214,7 @@ TEST(paste_route_test, long_texts_are_pasted_and_the_clipboard_is_given_back) {
         plat.clipboard_formats = {{"text/html", "<i>old</i>"}, {"Rich Text Format", "{\\rtf1}"}};
         plat.paste_unread = c.unread;
         plat.refuse_clipboard = c.refuse_clipboard;
+        plat.clipboard_left_out = c.left_out;
         prog.state.last_window = c.target;
         plat.log.clear();
         mnu_items_click(prog, 0);
@@ -231,6 +245,21 @@ TEST_F(paste_test, an_empty_clipboard_is_left_empty_after_the_paste) {
     ASSERT_EQ(plat.restored.size(), 1u);
     EXPECT_TRUE(plat.restored[0].empty());
     EXPECT_FALSE(plat.clipboard.has_value());
+}
+
+// A clipboard of which nothing could be kept (an image too large, an owner that does not
+// answer) stays as it is: the text is typed instead of pasted.
+TEST_F(paste_test, a_clipboard_that_cannot_be_kept_is_left_alone_and_the_text_typed) {
+    start({});
+    plat.clipboard.reset();
+    plat.clipboard_formats.clear();
+    plat.clipboard_left_out = {"image/png"};
+    choose("Letter");
+    EXPECT_EQ(plat.log, (log_lines{"keys", "sound"}));
+    EXPECT_EQ(plat.typed, text_to_keys(letter));
+    EXPECT_TRUE(plat.pasted.empty());
+    EXPECT_TRUE(plat.restored.empty());
+    EXPECT_EQ(plat.clipboard_left_out, std::vector<std::string>{"image/png"});
 }
 
 TEST_F(paste_test, the_dates_and_the_picker_follow_the_same_rule) {

@@ -47,6 +47,22 @@ TEST(text_test, character_counts_and_cuts_respect_utf8) {
               "b");
 }
 
+TEST(text_test, every_line_break_becomes_one_lf) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"a\r\nb", "a\nb"},   {"a\rb", "a\nb"},     {"a\nb", "a\nb"},
+        {"a\r\rb", "a\n\nb"}, {"a\n\rb", "a\n\nb"}, {"a\r\n\r\nb", "a\n\nb"},
+        {"\r\n", "\n"},       {"end\r", "end\n"},   {"", ""},
+        {"ä\r\n€", "ä\n€"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(lf_line_breaks(c.text), c.expected);
+    }
+}
+
 }  // namespace
 
 }  // namespace pastrel

@@ -126,6 +126,23 @@ std::string first_chars(const std::string& text, std::size_t count) {
     return text.substr(0, pos);
 }
 
+// The breaks are counted as typing counts them, so a text pasted where a line break is an
+// LF arrives with as many lines as the same text typed.
+std::string lf_line_breaks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return out;
+}
+
 std::string clean_utf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());

@@ -23,6 +23,9 @@ std::string first_chars(const std::string& text, std::size_t count);
 // `text` with every invalid UTF-8 byte replaced by U+FFFD and NUL characters removed.
 std::string clean_utf8(const std::string& text);
 
+// `text` with one LF for each line break: a CR LF pair, a lone CR or a lone LF.
+std::string lf_line_breaks(const std::string& text);
+
 // Decodes the UTF-8 character at `pos` and moves `pos` past it; invalid bytes give U+FFFD.
 char32_t next_char(const std::string& text, std::size_t& pos);
 

@@ -36,10 +36,13 @@ struct typed_key {
     bool operator==(const typed_key& o) const { return what == o.what && ch == o.ch; }
 };
 
-// What the clipboard held, every text format of it, to be given back later. The backend
-// names the formats and fills the bytes; the core only keeps the content and hands it back.
+// What the clipboard held, every format of it, to be given back later. The backend names
+// the formats and fills the bytes; the core only keeps the content and hands it back.
 struct clipboard_content {
     std::vector<std::pair<std::string, std::string>> formats;  // name, bytes
+    // Formats the clipboard held that could not be kept (too large, or their owner did not
+    // hand them over in time): giving the content back would lose them.
+    std::vector<std::string> left_out;
     bool empty() const { return formats.empty(); }
 };
 

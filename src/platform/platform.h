@@ -66,7 +66,8 @@ class platform {
     // when unknown.
     virtual std::vector<std::string> window_program_names(window_handle w) = 0;
 
-    // Paste It. Everything the clipboard holds now, each text format of it.
+    // Paste It. Everything the clipboard holds now, each format of it, and the names of
+    // the formats that could not be kept.
     virtual clipboard_content save_clipboard() = 0;
     // Puts saved content back, marked as the program's own so the monitor leaves it alone;
     // empty content empties the clipboard. False when the clipboard could not be had.

@@ -37,10 +37,11 @@ bool type_or_copy(program& p, const std::string& text) {
     return type_text(p, text) || copy_refused_text(p, text);
 }
 
-// Pastes into the window with the focus. A clipboard that another program keeps open has
-// not been touched, so the text is typed instead. A paste that the window did not take is
-// not typed after all: the window may still read the clipboard late, and the text would
-// then arrive twice; the user is told instead and can try again.
+// Pastes into the window with the focus. A clipboard that another program keeps open, or
+// whose content could not be kept, has not been touched, so the text is typed instead. A
+// paste that the window did not take is not typed after all: the window may still read the
+// clipboard late, and the text would then arrive twice; the user is told instead and can
+// try again.
 bool paste_or_type(program& p, const std::string& text) {
     switch (paste_text(p, text)) {
         case paste_result::pasted:

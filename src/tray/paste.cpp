@@ -13,6 +13,25 @@ const char* const paste_unread_message =
 const char* const paste_not_restored_message =
     "Pastrel pasted the text, but could not give your clipboard back: another program keeps "
     "it open. The clipboard now holds the pasted text.";
+const char* const paste_partly_restored_message =
+    "Pastrel pasted the text and gave your clipboard back, but without a part of what it "
+    "held, which was too large to keep or did not come from the program that had copied it "
+    "in time:";
+
+namespace {
+
+// The formats by name, the first few of them, so that the message stays short.
+std::string format_list(const std::vector<std::string>& names) {
+    const std::size_t shown = 5;
+    std::string list;
+    for (std::size_t i = 0; i < names.size() && i < shown; ++i)
+        list += (i ? ", " : " ") + names[i];
+    if (names.size() > shown)
+        list += " and " + std::to_string(names.size() - shown) + " more";
+    return list + ".";
+}
+
+}  // namespace
 
 long paste_threshold(const std::string& text) {
     std::string t = trim(text);
@@ -43,14 +62,21 @@ bool paste_wanted(program& p, const std::string& text) {
 // The content is given back whatever the paste did: a window that was slow to read gets
 // the old content rather than leaving the snippet in the user's clipboard. The backend
 // marks both the snippet and the content given back as the program's own, so the monitor
-// takes neither for a copy of the user's.
+// takes neither for a copy of the user's. A clipboard of which nothing could be kept is
+// not touched at all (the text is typed instead); one that lost a part is given back with
+// the rest, and the user is told once what is missing.
 paste_result paste_text(program& p, const std::string& text) {
     clipboard_content saved = p.plat.save_clipboard();
+    if (saved.empty() && !saved.left_out.empty())
+        return paste_result::not_placed;
     if (!p.plat.set_clipboard_text(text))
         return paste_result::not_placed;
     bool taken = p.plat.paste_and_wait(paste_wait_ms);
     if (!p.plat.restore_clipboard(saved))
         msg_box(p.plat, paste_not_restored_message, mb_critical, "Varnock Pastrel");
+    else if (!saved.left_out.empty())
+        msg_box(p.plat, paste_partly_restored_message + format_list(saved.left_out), mb_exclamation,
+                "Varnock Pastrel");
     return taken ? paste_result::pasted : paste_result::not_taken;
 }
 

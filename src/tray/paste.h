@@ -10,6 +10,9 @@ namespace pastrel {
 extern const char* const paste_unread_message;
 // Shown when the clipboard could not be given back after a paste.
 extern const char* const paste_not_restored_message;
+// Shown when the clipboard was given back without the formats it could not keep; the
+// formats' names follow it.
+extern const char* const paste_partly_restored_message;
 // How long the paste waits for the window to take the text.
 constexpr int paste_wait_ms = 2000;
 
@@ -25,9 +28,11 @@ std::size_t visible_chars(const std::string& text);
 bool paste_wanted(program& p, const std::string& text);
 
 enum class paste_result {
-    pasted,      // the window took the text; the clipboard holds what it held before
-    not_taken,   // the paste key went out but nothing read the text; the clipboard is back
-    not_placed,  // the clipboard could not be had: nothing was pasted and nothing changed
+    pasted,     // the window took the text; the clipboard holds what it held before
+    not_taken,  // the paste key went out but nothing read the text; the clipboard is back
+    // The clipboard could not be had, or nothing of what it holds could be kept: nothing
+    // was pasted and nothing changed.
+    not_placed,
 };
 // Pastes `text` into the window with the focus and gives the clipboard back.
 paste_result paste_text(program& p, const std::string& text);

@@ -2,6 +2,8 @@
 //   e2e_helper type FILE           a text window; whatever arrives in it is written to FILE
 //   e2e_helper copy TEXT [secret]  owns the clipboard with TEXT (marked as a password
 //                                  manager's secret with "secret") until it is ended
+//   e2e_helper offer TYPE FILE...  owns the clipboard with the bytes of each FILE under
+//                                  its MIME TYPE (an image beside a text) until it is ended
 //   e2e_helper fill-spares [LEAVE] gives every keycode without a symbol but the last LEAVE
 //                                  ones a symbol that types nothing, so no spare keycode (or
 //                                  only LEAVE) is left for typing
@@ -9,6 +11,7 @@
 //   e2e_helper keyboard-group      prints the keyboard's current group (0 is the first)
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSaveFile>
@@ -90,6 +93,17 @@ int main(int argc, char** argv) {
         data->setText(QString::fromLocal8Bit(argv[2]));
         if (argc > 3 && QLatin1String(argv[3]) == QLatin1String("secret"))
             data->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+        QGuiApplication::clipboard()->setMimeData(data);
+        return app.exec();
+    }
+    if (mode == QLatin1String("offer") && argc > 3 && argc % 2 == 0) {
+        auto* data = new QMimeData;
+        for (int i = 2; i + 1 < argc; i += 2) {
+            QFile f(QString::fromLocal8Bit(argv[i + 1]));
+            if (!f.open(QIODevice::ReadOnly))
+                return 1;
+            data->setData(QString::fromLocal8Bit(argv[i]), f.readAll());
+        }
         QGuiApplication::clipboard()->setMimeData(data);
         return app.exec();
     }

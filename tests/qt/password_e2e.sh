@@ -31,7 +31,7 @@ seed_store --item Signature "$signature" --abbrev ';sig' mon=0 chk_wav=0 chk_exp
 app=$!
 check "the icon docks" x_wait icon_docked
 
-/usr/bin/python3 "$gtk_target" "$work/gtk" >>"$work/gtk.log" 2>&1 &
+/usr/bin/python3 "$gtk_target" password "$work/gtk" >>"$work/gtk.log" 2>&1 &
 pids+=($!)
 gtk_pid=$!
 x_wait xdotool search --all --onlyvisible --pid "$gtk_pid" --name '^Password Target$'

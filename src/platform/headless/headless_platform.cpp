@@ -57,6 +57,7 @@ clipboard_content headless_platform::save_clipboard() {
     if (clipboard)
         c.formats.emplace_back("text", *clipboard);
     c.formats.insert(c.formats.end(), clipboard_formats.begin(), clipboard_formats.end());
+    c.left_out = clipboard_left_out;
     return c;
 }
 
@@ -66,6 +67,7 @@ bool headless_platform::restore_clipboard(const clipboard_content& content) {
     restored.push_back(content);
     clipboard.reset();
     clipboard_formats.clear();
+    clipboard_left_out.clear();
     for (const auto& [name, bytes] : content.formats) {
         if (name == "text")
             clipboard = bytes;

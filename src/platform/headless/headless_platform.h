@@ -61,6 +61,8 @@ class headless_platform : public platform {
     std::map<std::uintptr_t, std::vector<std::string>> program_names;
     // Formats the clipboard holds besides its text ("text"), as save_clipboard reports them.
     std::vector<std::pair<std::string, std::string>> clipboard_formats;
+    // Formats the clipboard holds that save_clipboard cannot keep.
+    std::vector<std::string> clipboard_left_out;
     // No program reads the clipboard after the paste key: paste_and_wait times out.
     bool paste_unread = false;
 

@@ -1,3 +1,4 @@
+#include "forms/text.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/x11_keys.h"
 #include "platform/qt/x11_watch.h"
@@ -113,9 +114,15 @@ bool front_is_terminal(Display* d, Window active) {
     return false;
 }
 
+// The names under which the pasted text is served; a request for one of them is a program
+// reading the text, and Qt answers each.
+const char* const text_targets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT",
+                                    "text/plain"};
+
 // Sees the requests that reach the program's selection owner on Qt's own connection, before
-// Qt answers them: a request for anything but the list of targets or the time of ownership
-// is a program reading the text.
+// Qt answers them. Only a request for the text counts as its reading: a window may ask
+// first for the list of targets, the time of ownership or a format of its own toolkit (a
+// GtkTextView asks for GTK_TEXT_BUFFER_CONTENTS), and reads the text after that.
 class selection_read_filter : public QAbstractNativeEventFilter {
   public:
     selection_read_filter(Display* d,
@@ -123,9 +130,10 @@ class selection_read_filter : public QAbstractNativeEventFilter {
                           std::function<void(xcb_window_t requestor)> on_read)
         : clipboard_(atom(d, "CLIPBOARD")),
           primary_(primary_too ? XA_PRIMARY : clipboard_),
-          targets_(atom(d, "TARGETS")),
-          timestamp_(atom(d, "TIMESTAMP")),
-          on_read_(std::move(on_read)) {}
+          on_read_(std::move(on_read)) {
+        for (const char* name : text_targets)
+            text_.push_back(atom(d, name));
+    }
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
             return false;
@@ -134,7 +142,8 @@ class selection_read_filter : public QAbstractNativeEventFilter {
             return false;
         auto* r = reinterpret_cast<xcb_selection_request_event_t*>(e);
         bool ours = r->selection == clipboard_ || r->selection == primary_;
-        if (ours && r->target != targets_ && r->target != timestamp_ && on_read_)
+        bool text = std::find(text_.begin(), text_.end(), r->target) != text_.end();
+        if (ours && text && on_read_)
             on_read_(r->requestor);
         return false;  // Qt answers it
     }
@@ -145,8 +154,7 @@ class selection_read_filter : public QAbstractNativeEventFilter {
     }
     xcb_atom_t clipboard_;
     xcb_atom_t primary_;
-    xcb_atom_t targets_;
-    xcb_atom_t timestamp_;
+    std::vector<xcb_atom_t> text_;
     std::function<void(xcb_window_t)> on_read_;
 };
 
@@ -161,7 +169,8 @@ std::uint32_t client_of(std::uint32_t window) {
     return window & ~mask;
 }
 
-// Every text format of content that Qt holds, under the names that restore_clipboard takes.
+// Every format of content that Qt holds but the program's mark, under the names that
+// restore_clipboard takes.
 clipboard_content content_of(const QMimeData* m) {
     clipboard_content c;
     if (!m || (m->hasFormat(QString::fromLatin1(secret_hint)) &&
@@ -170,10 +179,22 @@ clipboard_content content_of(const QMimeData* m) {
     for (const QString& f : m->formats()) {
         if (f == QLatin1String("text/plain"))
             c.formats.emplace_back("UTF8_STRING", m->text().toStdString());
-        else if (f.startsWith(QLatin1String("text/")))
+        else if (f != QLatin1String(own_marker))
             c.formats.emplace_back(f.toStdString(), m->data(f).toStdString());
     }
     return c;
+}
+
+// The text as a paste serves it: one LF for each line break, as X programs expect (a
+// terminal turns each LF of a paste into Return, so a CR LF would give two), and under the
+// name GTK asks for first as well as the X names Qt gives a text.
+QMimeData* paste_data(const QString& text) {
+    QByteArray utf8 = QByteArray::fromStdString(lf_line_breaks(text.toStdString()));
+    auto* m = new QMimeData;
+    m->setText(QString::fromUtf8(utf8));
+    m->setData(QStringLiteral("text/plain;charset=utf-8"), utf8);
+    m->setData(QString::fromLatin1(own_marker), QByteArray("1"));
+    return m;
 }
 
 QByteArray bytes_of(const std::string& s) {
@@ -182,8 +203,9 @@ QByteArray bytes_of(const std::string& s) {
 
 }  // namespace
 
-// Another program's content is read through the clipboard reader, every text target it
-// offers; the program's own content (a paste given back earlier) Qt holds itself.
+// Another program's content is read through the clipboard reader, every target of content
+// it offers (images too); the program's own content (a paste given back earlier) Qt holds
+// itself. A read that does not end in time keeps nothing, and says so.
 clipboard_content qt_platform::save_clipboard() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clip_reader_ || clipboard->ownsClipboard())
@@ -191,10 +213,14 @@ clipboard_content qt_platform::save_clipboard() {
     unsigned generation = ++clip_generation_;
     clip_snapshot snap = clip_reader_->read_formats_now(generation, 3000);
     clipboard_content c;
-    if (snap.generation != generation)
+    if (snap.generation != generation) {
+        c.left_out.push_back("TARGETS");
         return c;
+    }
     c.formats = std::move(snap.formats);
+    c.left_out = std::move(snap.left_out);
     snap.formats.clear();
+    snap.left_out.clear();
     // The read is what the clipboard holds now; the reader's late report of it is no change.
     clip_ = std::move(snap);
     return c;
@@ -248,13 +274,13 @@ bool qt_platform::paste_and_wait(int timeout_ms) {
     auto* d = static_cast<Display*>(desktop_.display());
     QClipboard* clipboard = QGuiApplication::clipboard();
     bool terminal = front_is_terminal(d, static_cast<Window>(desktop_.active_window().id));
-    if (terminal && clipboard->ownsClipboard()) {
-        auto* copy = new QMimeData;
-        const QMimeData* m = clipboard->mimeData();
-        for (const QString& f : m->formats())
-            copy->setData(f, m->data(f));
-        clipboard->setMimeData(copy, QClipboard::Selection);
-        paste_primary_ = true;
+    if (clipboard->ownsClipboard()) {
+        const QString text = clipboard->text();
+        clipboard->setMimeData(paste_data(text), QClipboard::Clipboard);
+        if (terminal) {
+            clipboard->setMimeData(paste_data(text), QClipboard::Selection);
+            paste_primary_ = true;
+        }
     }
     // Requests already waiting (a clipboard manager that reads every new content) are
     // answered before the watch begins.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace pastrel {
@@ -143,11 +144,14 @@ bool x11_clipboard_reader::wait_for(int type,
 }
 
 // Asks the owner for `target` and reads the answer, also when it comes in pieces (INCR).
+// False when the owner refuses, does not answer in time, answers in items of another size
+// than `format_bits`, or sends more than `limit` bytes.
 bool x11_clipboard_reader::convert(unsigned generation,
                                    unsigned long target,
                                    std::string& out,
                                    unsigned long& type,
-                                   int format_bits) {
+                                   int format_bits,
+                                   std::size_t limit) {
     Display* d = dpy(display_);
     // A property of its own per read, so that a late answer to a read given up is not
     // taken for the answer to the next one.
@@ -169,6 +173,7 @@ bool x11_clipboard_reader::convert(unsigned generation,
     if (e.xselection.property == None)
         return false;
     // Reads the whole property and deletes it, which also asks an INCR owner for more.
+    bool wrong_size = false;
     auto take = [&](std::string& into, Atom& got_type) {
         long offset = 0;
         for (;;) {
@@ -185,8 +190,12 @@ bool x11_clipboard_reader::convert(unsigned generation,
             if (data) {
                 if (format == format_bits || actual == incr)
                     into.append(reinterpret_cast<char*>(data), count * unit);
+                else if (actual != None)
+                    wrong_size = true;
                 XFree(data);
             }
+            if (into.size() > limit && actual != incr)
+                return false;
             offset += static_cast<long>(count * static_cast<unsigned long>(format / 8) / 4);
             if (after == 0)
                 break;
@@ -202,8 +211,14 @@ bool x11_clipboard_reader::convert(unsigned generation,
     if (got != incr) {
         out = std::move(first);
         type = got;
-        return true;
+        return !wrong_size;
     }
+    // The owner announces the size of what it will send in pieces (a lower bound).
+    long announced = 0;
+    if (first.size() >= sizeof announced)
+        std::memcpy(&announced, first.data(), sizeof announced);
+    if (announced > 0 && static_cast<unsigned long>(announced) > limit)
+        return false;
     out.clear();
     for (;;) {
         long long deadline = now_ms() + timeout_ms_;
@@ -219,49 +234,92 @@ bool x11_clipboard_reader::convert(unsigned generation,
         if (piece.empty())
             break;
         out += piece;
+        if (out.size() > limit)
+            return false;
     }
     type = got;
-    return true;
+    return !wrong_size;
 }
 
 namespace {
 
-// The targets that carry text, kept to be given back: the X names of plain text and the
-// MIME types of text (plain, HTML, rich text, lists of files). The marker of this program's
-// own content is left out; the content given back gets one of its own.
-bool is_text_target(const std::string& name) {
-    if (name == "UTF8_STRING" || name == "STRING" || name == "TEXT")
-        return true;
-    return name.rfind("text/", 0) == 0 || name == "application/rtf" ||
-           name == "application/x-qt-richtext";
+// The targets that carry content, kept to be given back: all but those that describe the
+// selection or ask its owner to act (ICCCM's list), and those that name a server resource
+// (a pixmap), which ends with its owner. The marker of this program's own content is left
+// out; the content given back gets one of its own.
+bool is_content_target(const std::string& name) {
+    static const char* const not_content[] = {"TARGETS",
+                                              "MULTIPLE",
+                                              "TIMESTAMP",
+                                              "SAVE_TARGETS",
+                                              "DELETE",
+                                              "INSERT_SELECTION",
+                                              "INSERT_PROPERTY",
+                                              "LENGTH",
+                                              "LIST_LENGTH",
+                                              "PIXMAP",
+                                              "BITMAP",
+                                              "DRAWABLE",
+                                              "COLORMAP",
+                                              "FOREGROUND",
+                                              "BACKGROUND",
+                                              "CLIENT_WINDOW",
+                                              "HOST_NAME",
+                                              "IP_ADDRESS",
+                                              "DECNET_ADDRESS",
+                                              "OWNER_OS",
+                                              "PROCESS",
+                                              "TASK",
+                                              "USER",
+                                              "NAME",
+                                              "CLASS",
+                                              "MODULE",
+                                              "LINE_NUMBER",
+                                              "CHARACTER_POSITION",
+                                              "SPAN",
+                                              "application/x-pastrel-delivery"};
+    for (const char* n : not_content) {
+        if (name == n)
+            return false;
+    }
+    return !name.empty();
 }
 
 }  // namespace
 
-// Each text target in turn, within twice the reader's limit in all: an owner that answers
-// slowly gives back what it answered by then.
+// Each target of content in turn, within twice the reader's limit in all and within
+// kept_formats_limit bytes: what an owner answers too slowly, or beyond the limit, is
+// named in `left_out`, so that nothing is lost without a word.
 void x11_clipboard_reader::fetch_formats(unsigned generation,
                                          const std::vector<unsigned long>& targets,
                                          clip_snapshot& snap) {
     Display* d = dpy(display_);
     long long deadline = now_ms() + 2LL * timeout_ms_;
+    std::size_t kept = 0;
     for (unsigned long t : targets) {
-        if (now_ms() >= deadline || superseded(generation))
-            break;
         char* raw_name = XGetAtomName(d, t);
         if (!raw_name)
             continue;
         std::string name = raw_name;
         XFree(raw_name);
-        if (!is_text_target(name))
+        if (!is_content_target(name))
             continue;
         bool seen = false;
         for (const auto& f : snap.formats)
             seen = seen || f.first == name;
+        for (const auto& f : snap.left_out)
+            seen = seen || f == name;
+        if (seen)
+            continue;
         std::string bytes;
         unsigned long type = 0;
-        if (!seen && convert(generation, t, bytes, type, 8))
+        if (now_ms() < deadline && !superseded(generation) &&
+            convert(generation, t, bytes, type, 8, kept_formats_limit - kept)) {
+            kept += bytes.size();
             snap.formats.emplace_back(name, std::move(bytes));
+        } else {
+            snap.left_out.push_back(name);
+        }
     }
 }
 
@@ -273,8 +331,13 @@ clip_snapshot x11_clipboard_reader::fetch(unsigned generation) {
         return snap;
     std::string raw;
     unsigned long type = 0;
-    if (!convert(generation, XInternAtom(d, "TARGETS", False), raw, type, 32))
+    if (!convert(generation, XInternAtom(d, "TARGETS", False), raw, type, 32)) {
+        // An owner that does not say what it holds: a read of every format keeps nothing.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (formats_for_ == generation)
+            snap.left_out.push_back("TARGETS");
         return snap;
+    }
     std::vector<Atom> targets(raw.size() / sizeof(Atom));
     std::copy(raw.begin(), raw.begin() + static_cast<long>(targets.size() * sizeof(Atom)),
               reinterpret_cast<char*>(targets.data()));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,10 +18,16 @@ struct clip_snapshot {
     bool secret = false;  // marked secret by a password manager; the text is not read then
     bool own = false;     // marked as this program's own delivery
     std::string text;     // UTF-8
-    // Every text target the owner offers (name, bytes), when the read asked for them; none
-    // of a secret.
+    // Every target of content the owner offers (name, bytes), when the read asked for them;
+    // none of a secret.
     std::vector<std::pair<std::string, std::string>> formats;
+    // The targets of content that could not be read whole: too large, refused, or not
+    // answered in time.
+    std::vector<std::string> left_out;
 };
+
+// All the formats of one clipboard content that a read keeps together, in bytes.
+constexpr std::size_t kept_formats_limit = std::size_t{64} << 20;
 
 // Reads the clipboard on a thread and an X connection of its own, so that an owner that is
 // slow or never answers holds up nobody but this reader: each request waits at most
@@ -38,7 +45,7 @@ class x11_clipboard_reader {
     void read(unsigned generation);
     // Reads once and waits up to `wait_ms` for the answer; an empty snapshot without one.
     clip_snapshot read_now(unsigned generation, int wait_ms);
-    // The same, with every text target of the owner in `formats`.
+    // The same, with every target of content of the owner in `formats`.
     clip_snapshot read_formats_now(unsigned generation, int wait_ms);
     // Set before the first read.
     std::function<void(const clip_snapshot&)> on_read;
@@ -53,7 +60,8 @@ class x11_clipboard_reader {
                  unsigned long target,
                  std::string& out,
                  unsigned long& type,
-                 int format_bits);
+                 int format_bits,
+                 std::size_t limit = static_cast<std::size_t>(-1));
     bool wait_for(int type, void* event, unsigned generation, long long deadline_ms);
     bool superseded(unsigned generation);
 
