@@ -731,6 +731,32 @@ TEST_F(e2e_picker, the_hotkey_opens_the_picker_and_enter_types_the_snippet_found
     EXPECT_EQ(wait_exit(prog, 0), -1);
 }
 
+// With the keyboard watcher on, the hotkey's own releases are held by its hook until the
+// picker is up, so the window that saw Ctrl and Shift go down never sees them go up. The
+// snippet still arrives with every line break and tab, however often it is asked for.
+TEST_F(e2e_picker, a_snippet_picked_after_an_injected_hotkey_keeps_its_enters_and_tabs) {
+    const std::wstring text = L"L1\r\nL2\tT\r\nL3";
+    seed({{L"Multi", text}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    reg_write(program_key, L"chk_expand", L"1");
+    start_program();
+    notepad_in_front();
+    HWND edit = find_child(notepad, L"Edit");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(bring_to_front(notepad));
+        HWND picker = press_hotkey();
+        ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
+        HWND list = find_child(picker, L"ListBox");
+        type_text(L"multi");
+        EXPECT_EQ(rows_once(list, {L"Multi"}), std::vector<std::wstring>{L"Multi"});
+        press_chord({VK_RETURN});
+        EXPECT_TRUE(wait_hidden(picker, 5000)) << "Enter left the picker open";
+        EXPECT_EQ(settled_text(notepad, text.size()), text);
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    }
+}
+
 // Another program holds the combination: the program says so once, naming it and the place
 // to change it, and runs on with its icon; the key reaches the other program.
 TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_on) {

@@ -80,7 +80,7 @@ bool put_format(UINT format, const std::string& bytes) {
 // The paste key as a user presses it: first every modifier still held goes up (the Ctrl
 // or Shift of the click or the key that chose the entry), then Ctrl+V.
 std::vector<INPUT> paste_key_events() {
-    std::vector<INPUT> events;
+    std::vector<INPUT> events = modifier_releases();
     auto key = [&events](WORD vk, DWORD flags) {
         INPUT in{};
         in.type = INPUT_KEYBOARD;
@@ -90,11 +90,6 @@ std::vector<INPUT> paste_key_events() {
         in.ki.dwExtraInfo = own_input_mark;  // the keyboard watcher leaves it out
         events.push_back(in);
     };
-    for (WORD vk :
-         {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN}) {
-        if (GetAsyncKeyState(vk) & 0x8000)
-            key(vk, KEYEVENTF_KEYUP);
-    }
     key(VK_CONTROL, 0);
     key('V', 0);
     key('V', KEYEVENTF_KEYUP);

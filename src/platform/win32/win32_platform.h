@@ -27,6 +27,9 @@ constexpr const wchar_t* own_clipboard_format = L"Varnock.Pastrel.Delivery";
 // A movable memory block holding a copy of `bytes`, as the clipboard takes its data; null
 // when the memory could not be had (clipboard.cpp).
 HGLOBAL copy_to_global(const void* bytes, std::size_t size);
+// Releases (marked as the program's own input) of every modifier that is held, or that the
+// thread of the window in front still counts as held (input.cpp).
+std::vector<INPUT> modifier_releases();
 // The tray icon's notifications arrive on this message of the program's own.
 constexpr UINT tray_callback_message = WM_APP + 1;
 // A background work has ended: its completion runs (background.cpp).
