@@ -124,8 +124,8 @@ clipboard_content win32_platform::save_clipboard() {
 }
 
 // The target holds the clipboard open while it reads, so the clipboard is asked for a
-// little longer than for a delivery. The content goes back in the order it was listed, with
-// the program's mark, so that the monitor leaves it alone.
+// little longer than for a delivery. The content goes back exactly, in the order it was
+// listed; the monitor knows it by the sequence number it leaves.
 bool win32_platform::restore_clipboard(const clipboard_content& content) {
     bool opened = false;
     for (int attempt = 0; attempt < 10 && !(opened = open_clipboard()); ++attempt)
@@ -139,11 +139,8 @@ bool win32_platform::restore_clipboard(const clipboard_content& content) {
         if (format && format != own_format_)
             put_format(format, bytes);
     }
-    if (!content.empty()) {
-        DWORD pid = GetCurrentProcessId();
-        put_format(own_format_, std::string(reinterpret_cast<const char*>(&pid), sizeof pid));
-    }
     CloseClipboard();
+    restored_sequence_ = GetClipboardSequenceNumber();
     return ok;
 }
 

@@ -162,6 +162,8 @@ class win32_platform : public platform {
     std::wstring paste_text_;
     bool paste_pending_ = false;
     bool paste_rendered_ = false;
+    // The clipboard's sequence number right after Paste It gave the user's content back.
+    DWORD restored_sequence_ = 0;
     UINT watch_query_ = 0;
     HWINEVENTHOOK foreground_hook_ = nullptr;
     // The clipboard listener was refused: a timer looks at the sequence number instead.
