@@ -53,6 +53,11 @@ constexpr unsigned start_wait_ms = 10000;
 // Without the clipboard listener, the clipboard's sequence number is looked at this often.
 constexpr UINT clipboard_check_ms = 250;
 constexpr UINT_PTR clipboard_check_timer = 1;
+// Where the system reports no change of the window in front (Wine), the window in front is
+// looked at this often while the user types, and until this long after the last key.
+constexpr UINT front_check_ms = 100;
+constexpr ULONGLONG front_check_after_key_ms = 10000;
+constexpr UINT_PTR front_check_timer = 2;
 
 // The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
 // the clipboard listener; each form gets a window of its own (form_window.cpp).
@@ -174,6 +179,13 @@ class win32_platform : public platform {
     // The last foreground window foreground_window handed out that is a place to type.
     HWND seen_front_ = nullptr;
     void report_foreground(HWND front, bool always = false);
+    // The foreground hook has reported a change: it works, and no look is needed.
+    bool foreground_events_seen_ = false;
+    ULONGLONG last_key_tick_ = 0;
+    // While keys come and the hook has reported nothing, the timer looks at the window in
+    // front (watch.cpp).
+    void watch_front_while_typing();
+    void check_front_window();
     // WM_HOTKEY: the hotkey's handler runs with the window that was in front kept.
     void hotkey_pressed();
     bool hotkey_registered_ = false;
