@@ -129,6 +129,9 @@ TEST_F(picker_window_test, the_hotkey_is_on_by_default_and_follows_the_keyboard_
 TEST_F(picker_window_test, a_hotkey_another_program_holds_is_reported_once_and_the_program_runs) {
     plat->taken_hotkeys.push_back(*parse_hotkey(default_hotkey));
     start("0");
+    // Told once the event loop runs, after the icon is in the tray.
+    EXPECT_TRUE(plat->messages.empty());
+    EXPECT_EQ(plat->run_posted(), 1);
     ASSERT_EQ(plat->messages.size(), 1u);
     EXPECT_NE(plat->messages[0].prompt.find("Ctrl+Shift+Insert"), std::string::npos);
     EXPECT_NE(plat->messages[0].prompt.find("Keyboard tab"), std::string::npos);

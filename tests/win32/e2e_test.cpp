@@ -934,6 +934,34 @@ TEST_F(e2e_tray_click, paste_it_after_a_real_click_pastes_and_gives_the_clipboar
     EXPECT_EQ(clipboard_text(), L"the user's own copy");
 }
 
+// Another program holds the hotkey at start: the message about it comes once the icon is in
+// the tray, and after it is answered a real click on the docked icon opens the popup.
+TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still_takes_clicks) {
+    HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(own, 7, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT));
+    seed({{L"G", L"go"}});
+    start_program();
+    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
+    EXPECT_TRUE(icon_present(tray));
+    // OK clicked as a user clicks it.
+    RECT r;
+    GetWindowRect(GetDlgItem(box, IDOK), &r);
+    ASSERT_TRUE(run_xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
+                            std::to_wstring((r.top + r.bottom) / 2) + L" click 1"));
+    EXPECT_TRUE(wait_hidden(box, 5000));
+    ASSERT_TRUE(run_xdotool(click_icon));
+    HWND popup = wait_popup(5000);
+    EXPECT_NE(popup, nullptr) << "a real click on the docked icon opened no popup";
+    if (popup) {
+        press_chord({VK_ESCAPE});
+        EXPECT_TRUE(wait_hidden(popup, 5000));
+    }
+    UnregisterHotKey(own, 7);
+    DestroyWindow(own);
+}
+
 TEST(e2e_version, the_exe_carries_its_version_record) {
     const std::vector<std::pair<const wchar_t*, const wchar_t*>> record = {
         {L"CompanyName", L"Varnock Inc"},

@@ -58,6 +58,8 @@ constexpr UINT_PTR clipboard_check_timer = 1;
 constexpr UINT front_check_ms = 100;
 constexpr ULONGLONG front_check_after_key_ms = 10000;
 constexpr UINT_PTR front_check_timer = 2;
+// The timers of run_later are numbered from here on.
+constexpr UINT_PTR first_later_timer = 100;
 
 // The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
 // the clipboard listener; each form gets a window of its own (form_window.cpp).
@@ -89,6 +91,7 @@ class win32_platform : public platform {
     bool paste_and_wait(int timeout_ms) override;                             // paste.cpp
     void run_in_background(std::function<void()> work,
                            std::function<void()> done) override;  // background.cpp
+    void run_later(std::function<void()> f, int delay_ms) override;   // background.cpp
     void watch_file(const std::string& path) override;            // background.cpp
 
     void play_sound(const std::string& path) override;
@@ -206,6 +209,9 @@ class win32_platform : public platform {
     // Ends the file watch; background work that ends later runs no completion.
     void stop_background();
     bool background_stopped_ = false;
+    // What run_later was given, by the number of the timer that runs it.
+    std::map<UINT_PTR, std::function<void()>> later_;
+    UINT_PTR next_later_ = first_later_timer;
     std::shared_ptr<file_watch> file_watch_;
     WPARAM watch_number_ = 0;
 };
