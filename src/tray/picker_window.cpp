@@ -219,8 +219,11 @@ void chk_hotkey_click(program& p) {
         apply_hotkey(p);
 }
 
+// An empty field switches the hotkey off, as the check box does; a combination entered
+// again is asked for again (another program may have let it go).
 void txt_hotkey_change(program& p) {
-    if (!parse_hotkey(p.frmmain.txt_hotkey.text()))
+    const std::string& text = p.frmmain.txt_hotkey.text();
+    if (!text.empty() && !parse_hotkey(text))
         return;
     p.frmmain.cmd_apply.set_enabled(true);
     if (p.state.hotkey_ready)
