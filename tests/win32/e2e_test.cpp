@@ -737,8 +737,8 @@ TEST_F(e2e_picker, the_hotkey_opens_the_picker_and_enter_types_the_snippet_found
 TEST_F(e2e_picker, a_snippet_picked_after_an_injected_hotkey_keeps_its_enters_and_tabs) {
     const std::wstring text = L"L1\r\nL2\tT\r\nL3";
     seed({{L"Multi", text}});
-    reg_write(program_key, L"chk_typeit", L"1");
-    reg_write(program_key, L"chk_expand", L"1");
+    for (const wchar_t* option : {L"chk_typeit", L"chk_expand"})
+        reg_write(program_key, option, L"1");
     start_program();
     notepad_in_front();
     HWND edit = find_child(notepad, L"Edit");
