@@ -129,6 +129,9 @@ TEST_F(picker_window_test, the_hotkey_is_on_by_default_and_follows_the_keyboard_
 TEST_F(picker_window_test, a_hotkey_another_program_holds_is_reported_once_and_the_program_runs) {
     plat->taken_hotkeys.push_back(*parse_hotkey(default_hotkey));
     start("0");
+    // Told once the event loop runs, after the icon is in the tray.
+    EXPECT_TRUE(plat->messages.empty());
+    EXPECT_EQ(plat->run_posted(), 1);
     ASSERT_EQ(plat->messages.size(), 1u);
     EXPECT_NE(plat->messages[0].prompt.find("Ctrl+Shift+Insert"), std::string::npos);
     EXPECT_NE(plat->messages[0].prompt.find("Keyboard tab"), std::string::npos);
@@ -141,6 +144,55 @@ TEST_F(picker_window_test, a_hotkey_another_program_holds_is_reported_once_and_t
     prog->frmmain.txt_hotkey.set_text("Win+F8");
     ASSERT_TRUE(plat->listening);
     EXPECT_EQ(hotkey_text(*plat->listening), "Win+F8");
+}
+
+// The other program lets the key go: the same combination entered again in the field, or
+// Apply, takes it, without a word.
+TEST_F(picker_window_test, a_hotkey_let_go_is_taken_when_entered_again_or_on_apply) {
+    for (bool by_apply : {false, true}) {
+        SCOPED_TRACE(by_apply ? "Apply" : "entered again");
+        restart();
+        plat->taken_hotkeys.push_back(*parse_hotkey(default_hotkey));
+        start("0");
+        plat->run_posted();
+        ASSERT_FALSE(plat->listening);
+        plat->taken_hotkeys.clear();
+        frmmain_form& f = prog->frmmain;
+        if (by_apply) {
+            f.chk_typeit.set_value(1);  // any change, so that Apply is there to press
+            f.cmd_apply.click();
+        } else {
+            f.txt_hotkey.enter_text("Ctrl+Shift+Insert");
+            EXPECT_TRUE(f.cmd_apply.enabled());
+        }
+        ASSERT_TRUE(plat->listening);
+        EXPECT_EQ(hotkey_text(*plat->listening), "Ctrl+Shift+Insert");
+        EXPECT_EQ(plat->messages.size(), 1u);
+    }
+}
+
+// An emptied field is no hotkey, as the check box off is: at once, once applied, and after
+// a restart; the field, the key listened for and the store agree.
+TEST_F(picker_window_test, an_emptied_hotkey_field_switches_the_hotkey_off) {
+    start("0");
+    frmmain_form& f = prog->frmmain;
+    ASSERT_TRUE(plat->listening);
+    f.txt_hotkey.enter_text("");
+    EXPECT_FALSE(plat->listening);
+    EXPECT_TRUE(f.cmd_apply.enabled());
+    f.cmd_apply.click();
+    EXPECT_EQ(stored(program_key, "hotkey"), "");
+    EXPECT_EQ(f.txt_hotkey.text(), "");
+    EXPECT_FALSE(plat->listening);
+    // Started again on the same store.
+    prog.reset();
+    plat->listening.reset();
+    prog = std::make_unique<program>(*plat);
+    ASSERT_TRUE(frmmain_load(*prog));
+    plat->run_posted();
+    EXPECT_EQ(prog->frmmain.txt_hotkey.text(), "");
+    EXPECT_FALSE(plat->listening);
+    EXPECT_TRUE(plat->messages.empty());
 }
 
 TEST_F(picker_window_test, stored_hotkey_values_of_every_kind_load_safely) {

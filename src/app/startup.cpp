@@ -55,7 +55,7 @@ bool frmmain_load(program& p) {
     // After the icon is in the tray, so that a hotkey another program holds is reported
     // with the program already there.
     p.state.hotkey_ready = true;
-    apply_hotkey(p);
+    start_hotkey(p);
     apply_expansion(p);
     // Read in the background: a team file on a slow share never holds up the start.
     apply_team_file(p);

@@ -113,6 +113,16 @@ void text_box::set_text(const std::string& text) {
         on_change();
 }
 
+void text_box::enter_text(const std::string& text) {
+    std::string t = max_length ? first_chars(text, max_length) : text;
+    if (t != text_) {
+        set_text(t);
+        return;
+    }
+    if (on_change)
+        on_change();
+}
+
 const std::string& list_box::list(int row) const {
     if (row < 0 || row >= list_count())
         raise(381, "Invalid property array index");

@@ -188,6 +188,9 @@ class text_box : public control {
     const std::string& text() const { return text_; }
     // A different text runs the change handler. Texts longer than max_length are cut.
     void set_text(const std::string& text);
+    // The user entered `text` in a hotkey field: as set_text, and the change handler runs
+    // also for the text the box holds already, since entering it again asks for it again.
+    void enter_text(const std::string& text);
     std::function<void()> on_change;
     // Runs before a typed character reaches the box; setting it to 0 discards the key.
     std::function<void(char32_t& key)> on_key_press;

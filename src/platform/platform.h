@@ -80,6 +80,9 @@ class platform {
     // Runs `work` on a thread of its own, then `done` on the user-interface thread. `work`
     // must touch nothing the interface thread uses.
     virtual void run_in_background(std::function<void()> work, std::function<void()> done) = 0;
+    // Runs `f` on the interface thread from the event loop, `delay_ms` or a little more from
+    // now.
+    virtual void run_later(std::function<void()> f, int delay_ms) = 0;
     // Watches the file `path` (empty: none) and calls on_watched_file_changed, on the
     // interface thread, when it is written, appears or disappears.
     virtual void watch_file(const std::string& path) = 0;

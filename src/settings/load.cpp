@@ -148,8 +148,13 @@ bool check_settings(program& p, list_box& which_list) {
     f.txt_paste_min.set_text(
         std::to_string(paste_threshold(read_text(p.store, program_key, "paste_min"))));
     f.txt_team.set_text(read_text(p.store, program_key, "team_file"));
-    std::optional<hotkey> combination = parse_hotkey(read_text(p.store, program_key, "hotkey"));
-    f.txt_hotkey.set_text(combination ? hotkey_text(*combination) : default_hotkey);
+    // A key the user cleared stays cleared (no hotkey); a missing or damaged one is the usual.
+    std::string stored_key = read_text(p.store, program_key, "hotkey");
+    std::optional<hotkey> combination = parse_hotkey(stored_key);
+    bool cleared = stored_key.empty() && p.store.read(program_key, "hotkey");
+    f.txt_hotkey.set_text(cleared       ? std::string()
+                          : combination ? hotkey_text(*combination)
+                                        : std::string(default_hotkey));
 
     f.opt_ldate(static_cast<int>(ldate)).set_value(true);
     f.opt_sdate(static_cast<int>(sdate)).set_value(true);

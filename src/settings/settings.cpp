@@ -3,6 +3,7 @@
 #include "expand/expander.h"
 #include "forms/msgbox.h"
 #include "tray/deliver.h"
+#include "tray/picker_window.h"
 #include "tray/team.h"
 
 namespace pastrel {
@@ -24,6 +25,8 @@ bool apply(program& p) {
     // After save_all, whose reload of the settings may have enabled Apply again.
     p.frmmain.cmd_apply.set_enabled(false);
     apply_team_file(p);
+    // A combination another program let go of since is taken now.
+    apply_hotkey(p);
     return true;
 }
 

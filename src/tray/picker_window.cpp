@@ -165,22 +165,50 @@ void close_picker(program& p) {
     tell_team_problem(p);
 }
 
-void apply_hotkey(program& p) {
+namespace {
+
+// How long a tray host may take to dock and draw a new icon.
+constexpr int icon_docking_ms = 1000;
+
+// Listens for the Keyboard tab's combination; the name of the one another program holds,
+// when it is the first time in a row it was refused, else empty.
+std::string listen_for_hotkey(program& p) {
     frmmain_form& f = p.frmmain;
     std::optional<hotkey> key;
     if (f.chk_hotkey.checked())
         key = parse_hotkey(f.txt_hotkey.text());
     if (p.plat.set_hotkey(key) || !key) {
         p.state.told_hotkey_taken.clear();
-        return;
+        return std::string();
     }
     std::string name = hotkey_text(*key);
     if (p.state.told_hotkey_taken == name)
-        return;
+        return std::string();
     p.state.told_hotkey_taken = name;
+    return name;
+}
+
+void tell_hotkey_taken(program& p, const std::string& name) {
     std::string message = hotkey_taken_message;
     message.replace(message.find("%s"), 2, name);
     msg_box(p.plat, message, mb_information, "Varnock Pastrel");
+}
+
+}  // namespace
+
+void apply_hotkey(program& p) {
+    std::string taken = listen_for_hotkey(p);
+    if (!taken.empty())
+        tell_hotkey_taken(p, taken);
+}
+
+// A box shown while the tray host is still docking the new icon leaves the icon blank and
+// deaf to clicks for good (Wine's docked icon does so): the message waits for the event
+// loop and a moment more, and the program is in the tray, usable, when it comes.
+void start_hotkey(program& p) {
+    std::string taken = listen_for_hotkey(p);
+    if (!taken.empty())
+        p.plat.run_later([&p, taken] { tell_hotkey_taken(p, taken); }, icon_docking_ms);
 }
 
 // The check box and the key field are live settings, like the others of the window: the
@@ -191,8 +219,11 @@ void chk_hotkey_click(program& p) {
         apply_hotkey(p);
 }
 
+// An empty field switches the hotkey off, as the check box does; a combination entered
+// again is asked for again (another program may have let it go).
 void txt_hotkey_change(program& p) {
-    if (!parse_hotkey(p.frmmain.txt_hotkey.text()))
+    const std::string& text = p.frmmain.txt_hotkey.text();
+    if (!text.empty() && !parse_hotkey(text))
         return;
     p.frmmain.cmd_apply.set_enabled(true);
     if (p.state.hotkey_ready)

@@ -23,6 +23,8 @@ void close_picker(program& p);
 // Listens for the hotkey the Keyboard tab shows, or for none when it is switched off; a
 // combination that another program holds is reported once, naming it.
 void apply_hotkey(program& p);
+// The same at start, with the message shown once the event loop runs.
+void start_hotkey(program& p);
 void chk_hotkey_click(program& p);
 void txt_hotkey_change(program& p);
 

@@ -223,6 +223,33 @@ TEST_F(e2e_expand, an_abbreviation_typed_into_the_settings_window_stays_as_typed
     EXPECT_EQ(window_text(caption), L";sig ");
 }
 
+// Another program brings its window to the front and then notepad again, with no key and no
+// click: the part typed before is no longer before the caret's word, so the rest of the
+// abbreviation typed after it stays as typed. The whole one typed next still expands.
+TEST_F(e2e_expand, a_window_brought_to_the_front_without_input_forgets_what_was_typed) {
+    start_with_signature(true);
+    own_window = CreateWindowExW(0, L"Static", L"Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
+                                 40, 300, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(own_window, nullptr);
+    HWND edit = notepad_in_front();
+    ASSERT_NE(edit, nullptr) << "notepad did not start";
+    // A window manager may hand the focus to the new notepad a moment late.
+    pump_until([] { return false; }, 500);
+    ASSERT_TRUE(front(notepad));
+    type_text(L";si");
+    EXPECT_EQ(text_once(edit, L";si"), L";si");
+    ASSERT_TRUE(front(own_window));
+    pump_until([] { return false; }, 300);
+    ASSERT_TRUE(front(notepad));
+    pump_until([] { return false; }, 300);
+    type_text(L"g ");
+    EXPECT_EQ(text_once(edit, L";sig "), L";sig ");
+    pump_until([] { return false; }, 500);
+    EXPECT_EQ(window_text(edit), L";sig ");
+    type_text(L";sig ");
+    EXPECT_EQ(text_once(edit, L";sig " + signature + L" "), L";sig " + signature + L" ");
+}
+
 // Switched off, the program holds no keyboard hook, so it cannot see a key, and the
 // abbreviation stays as typed.
 TEST_F(e2e_expand, switched_off_the_program_holds_no_hook_and_nothing_expands) {

@@ -31,6 +31,17 @@ std::string clipboard_bytes(const wchar_t* name) {
     return bytes;
 }
 
+// Every format the clipboard offers, in order.
+std::vector<UINT> clipboard_formats() {
+    std::vector<UINT> formats;
+    if (!OpenClipboard(nullptr))
+        return formats;
+    for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
+        formats.push_back(f);
+    CloseClipboard();
+    return formats;
+}
+
 // Notepad's text once it has held `expected` or stopped changing for half a second.
 std::wstring settled_text(HWND notepad, const std::wstring& expected) {
     HWND edit = find_child(notepad, L"Edit");
@@ -46,8 +57,8 @@ std::wstring settled_text(HWND notepad, const std::wstring& expected) {
 }
 
 // With Type It and Paste It on, a long snippet chosen from the popup reaches notepad
-// exactly, and the clipboard then holds what it held before, each of its formats; the
-// monitor, which runs meanwhile, stores nothing of it.
+// exactly, and the clipboard then holds what it held before, each of its formats and
+// nothing of the program's; the monitor, which runs meanwhile, stores nothing of it.
 TEST(e2e_paste, a_long_snippet_is_pasted_and_the_clipboard_given_back) {
     reg_delete_tree(parent_key);
     std::wstring text;
@@ -71,6 +82,7 @@ TEST(e2e_paste, a_long_snippet_is_pasted_and_the_clipboard_given_back) {
     const std::wstring old_text = L"What the user had copied \u2713";
     const std::vector<BYTE> html = {'<', 'b', '>', 'o', 'l', 'd', '<', '/', 'b', '>'};
     set_clipboard_text(old_text, L"HTML Format", html);
+    const std::vector<UINT> formats_before = clipboard_formats();
 
     running prog = start(program_path());
     ASSERT_TRUE(prog);
@@ -94,6 +106,8 @@ TEST(e2e_paste, a_long_snippet_is_pasted_and_the_clipboard_given_back) {
         Sleep(10);
     Sleep(300);
     std::string html_after = clipboard_bytes(L"HTML Format");
+    std::vector<UINT> formats_after = clipboard_formats();
+    bool marked = clipboard_has_format(L"Varnock.Pastrel.Delivery");
     std::wstring number = reg_read(program_key, L"Number");
     std::wstring captured = reg_read(program_key + L"\\1", L"Caption");
     end_process_of(notepad);
@@ -104,6 +118,8 @@ TEST(e2e_paste, a_long_snippet_is_pasted_and_the_clipboard_given_back) {
     EXPECT_EQ(got, text);
     EXPECT_EQ(after, old_text);
     EXPECT_EQ(html_after, std::string(html.begin(), html.end()));
+    EXPECT_FALSE(marked) << "the program's own mark was left on the user's clipboard";
+    EXPECT_EQ(formats_after, formats_before);
     EXPECT_EQ(number, L"0");
     EXPECT_EQ(captured, L"");
 }

@@ -731,6 +731,32 @@ TEST_F(e2e_picker, the_hotkey_opens_the_picker_and_enter_types_the_snippet_found
     EXPECT_EQ(wait_exit(prog, 0), -1);
 }
 
+// With the keyboard watcher on, the hotkey's own releases are held by its hook until the
+// picker is up, so the window that saw Ctrl and Shift go down never sees them go up. The
+// snippet still arrives with every line break and tab, however often it is asked for.
+TEST_F(e2e_picker, a_snippet_picked_after_an_injected_hotkey_keeps_its_enters_and_tabs) {
+    const std::wstring text = L"L1\r\nL2\tT\r\nL3";
+    seed({{L"Multi", text}});
+    for (const wchar_t* option : {L"chk_typeit", L"chk_expand"})
+        reg_write(program_key, option, L"1");
+    start_program();
+    notepad_in_front();
+    HWND edit = find_child(notepad, L"Edit");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(bring_to_front(notepad));
+        HWND picker = press_hotkey();
+        ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
+        HWND list = find_child(picker, L"ListBox");
+        type_text(L"multi");
+        EXPECT_EQ(rows_once(list, {L"Multi"}), std::vector<std::wstring>{L"Multi"});
+        press_chord({VK_RETURN});
+        EXPECT_TRUE(wait_hidden(picker, 5000)) << "Enter left the picker open";
+        EXPECT_EQ(settled_text(notepad, text.size()), text);
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    }
+}
+
 // Another program holds the combination: the program says so once, naming it and the place
 // to change it, and runs on with its icon; the key reaches the other program.
 TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_on) {
@@ -906,6 +932,34 @@ TEST_F(e2e_tray_click, paste_it_after_a_real_click_pastes_and_gives_the_clipboar
     // user's own text again.
     EXPECT_GT(GetClipboardSequenceNumber(), copies);
     EXPECT_EQ(clipboard_text(), L"the user's own copy");
+}
+
+// Another program holds the hotkey at start: the message about it comes once the icon is in
+// the tray, and after it is answered a real click on the docked icon opens the popup.
+TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still_takes_clicks) {
+    HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(own, 7, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT));
+    seed({{L"G", L"go"}});
+    start_program();
+    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
+    EXPECT_TRUE(icon_present(tray));
+    // OK clicked as a user clicks it.
+    RECT r;
+    GetWindowRect(GetDlgItem(box, IDOK), &r);
+    ASSERT_TRUE(run_xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
+                            std::to_wstring((r.top + r.bottom) / 2) + L" click 1"));
+    EXPECT_TRUE(wait_hidden(box, 5000));
+    ASSERT_TRUE(run_xdotool(click_icon));
+    HWND popup = wait_popup(5000);
+    EXPECT_NE(popup, nullptr) << "a real click on the docked icon opened no popup";
+    if (popup) {
+        press_chord({VK_ESCAPE});
+        EXPECT_TRUE(wait_hidden(popup, 5000));
+    }
+    UnregisterHotKey(own, 7);
+    DestroyWindow(own);
 }
 
 TEST(e2e_version, the_exe_carries_its_version_record) {

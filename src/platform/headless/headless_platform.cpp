@@ -90,6 +90,18 @@ void headless_platform::run_in_background(std::function<void()> work, std::funct
     background.emplace_back(std::move(work), std::move(done));
 }
 
+int headless_platform::run_posted() {
+    int n = 0;
+    while (!posted.empty()) {
+        std::function<void()> f = std::move(posted.front());
+        posted.pop_front();
+        if (f)
+            f();
+        ++n;
+    }
+    return n;
+}
+
 int headless_platform::finish_background() {
     int n = 0;
     while (!background.empty()) {

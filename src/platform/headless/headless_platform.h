@@ -97,6 +97,10 @@ class headless_platform : public platform {
     std::deque<std::pair<std::function<void()>, std::function<void()>>> background;
     // Runs every queued background work, then its completion, in order; the number run.
     int finish_background();
+    // What run_later was given and has not run yet: run_posted() runs it, in order, as the
+    // event loop would once the delays are over; the number run.
+    std::deque<std::function<void()>> posted;
+    int run_posted();
 
     store_backend& store() override { return *store_; }
     bool acquire_single_instance() override;
@@ -118,6 +122,10 @@ class headless_platform : public platform {
     bool restore_clipboard(const clipboard_content& content) override;
     bool paste_and_wait(int timeout_ms) override;
     void run_in_background(std::function<void()> work, std::function<void()> done) override;
+    void run_later(std::function<void()> f, int delay_ms) override {
+        (void)delay_ms;
+        posted.push_back(std::move(f));
+    }
     void watch_file(const std::string& path) override { watched_file = path; }
     void play_sound(const std::string& path) override { sounds.push_back(path); }
     void beep() override { ++beeps; }

@@ -240,7 +240,7 @@ class hotkey_field_filter : public QObject {
         std::string text =
             hotkey_of_sequence(QKeySequence(QKeyCombination(mods, static_cast<Qt::Key>(key))));
         if (!text.empty())
-            box_.set_text(text);
+            box_.enter_text(text);
         show_hotkey_text(edit_, box_.text());
         return true;
     }

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMetaObject>
+#include <QTimer>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +42,14 @@ void qt_platform::run_in_background(std::function<void()> work, std::function<vo
             },
             Qt::QueuedConnection);
     }).detach();
+}
+
+// A timer of the platform object, so nothing runs once the program's platform has gone.
+void qt_platform::run_later(std::function<void()> f, int delay_ms) {
+    QTimer::singleShot(delay_ms, this, [f = std::move(f)] {
+        if (f)
+            f();
+    });
 }
 
 void close_background_gate() {

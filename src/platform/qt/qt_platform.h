@@ -69,6 +69,7 @@ class qt_platform : public QObject, public platform {
     void run_in_background(std::function<void()> work,
                            std::function<void()> done) override;  // qt_background.cpp
     void watch_file(const std::string& path) override;            // qt_background.cpp
+    void run_later(std::function<void()> f, int delay_ms) override;  // qt_background.cpp
 
     void play_sound(const std::string& path) override;
     void beep() override;

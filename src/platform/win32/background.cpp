@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -114,7 +115,26 @@ void win32_platform::run_in_background(std::function<void()> work, std::function
     }
 }
 
+// Each call has a timer of its own on the hidden window, which runs it once.
+void win32_platform::run_later(std::function<void()> f, int delay_ms) {
+    UINT_PTR id = next_later_++;
+    later_[id] = std::move(f);
+    if (!SetTimer(tray_hwnd_, id, static_cast<UINT>(std::max(delay_ms, 0)), nullptr))
+        later_.erase(id);
+}
+
 bool win32_platform::handle_background(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER && wp >= first_later_timer) {
+        KillTimer(tray_hwnd_, wp);
+        auto it = later_.find(wp);
+        if (it == later_.end())
+            return true;
+        std::function<void()> f = std::move(it->second);
+        later_.erase(it);
+        if (f && !background_stopped_)
+            f();
+        return true;
+    }
     if (msg == background_done_message) {
         std::unique_ptr<background_job> job(reinterpret_cast<background_job*>(lp));
         if (job && job->done && !background_stopped_)

@@ -75,7 +75,11 @@ bool win32_platform::set_clipboard_text(const std::string& text) {
     return ok;
 }
 
+// A delivery carries the mark; the user's content that Paste It gave back carries nothing
+// of the program's, and is known by the clipboard's sequence number until it changes.
 bool win32_platform::clipboard_is_own() {
+    if (restored_sequence_ != 0 && GetClipboardSequenceNumber() == restored_sequence_)
+        return true;
     return own_format_ != 0 && IsClipboardFormatAvailable(own_format_) != FALSE;
 }
 

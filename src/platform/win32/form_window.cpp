@@ -313,14 +313,18 @@ void form_window::on_command(int id, int code) {
         case control_kind::text_box:
             if (code == EN_CHANGE) {
                 auto& tb = static_cast<text_box&>(c);
-                // A combination the program cannot listen for is not taken.
+                // A combination the program cannot listen for, or one whose key is still
+                // to come, is not taken; a field cleared (Backspace: "None") is empty.
                 std::string typed =
                     tb.hotkey_field ? hotkey_field_text(w->hwnd) : from_wide(widget_text(w->hwnd));
-                if (tb.hotkey_field && typed.empty())
+                if (tb.hotkey_field && typed.empty() && !hotkey_field_cleared(w->hwnd))
                     break;
                 control* before = syncing_;
                 syncing_ = &c;
-                tb.set_text(typed);
+                if (tb.hotkey_field)
+                    tb.enter_text(typed);
+                else
+                    tb.set_text(typed);
                 syncing_ = before;
                 // The control may keep less than the widget shows (its length limit).
                 if (tb.text() != typed)

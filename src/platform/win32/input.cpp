@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <iterator>
 #include <string>
 
 #include "platform/win32/win32_platform.h"
@@ -43,6 +44,32 @@ void add_unit(std::vector<INPUT>& out, wchar_t unit) {
 }
 
 }  // namespace
+
+// A thread takes a key's release only while it has the focus: when a window of the program
+// came to the front between a press and its release (the hotkey's Ctrl and Shift, held up
+// by the keyboard watcher's hook until the picker was shown), the window the press went to
+// still counts the key as held, and would take an Enter for Ctrl+Enter. Its key state is
+// read by sharing its input state for the moment.
+std::vector<INPUT> modifier_releases() {
+    static const WORD modifiers[] = {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL,
+                                     VK_LMENU,  VK_RMENU,  VK_LWIN,     VK_RWIN};
+    bool held[std::size(modifiers)] = {};
+    DWORD self = GetCurrentThreadId();
+    DWORD target = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    bool attached = target && target != self && AttachThreadInput(self, target, TRUE);
+    for (std::size_t i = 0; i < std::size(modifiers); ++i)
+        held[i] = GetKeyState(modifiers[i]) < 0 || GetAsyncKeyState(modifiers[i]) < 0;
+    if (attached)
+        AttachThreadInput(self, target, FALSE);
+    std::vector<INPUT> events;
+    for (std::size_t i = 0; i < std::size(modifiers); ++i) {
+        if (held[i]) {
+            WORD scan = static_cast<WORD>(MapVirtualKeyW(modifiers[i], MAPVK_VK_TO_VSC));
+            events.push_back(key_event(modifiers[i], scan, KEYEVENTF_KEYUP));
+        }
+    }
+    return events;
+}
 
 namespace {
 
@@ -164,10 +191,11 @@ bool win32_platform::bring_to_front(window_handle w) {
 }
 
 // Each character is typed as itself (Unicode injection, a press and a release), so the
-// keyboard layout and the Shift state do not matter; line breaks and tabs are real keys.
+// keyboard layout and the Shift state do not matter; line breaks and tabs are real keys,
+// so every modifier held goes up first.
 bool win32_platform::send_keys(const std::vector<key_action>& keys) {
-    std::vector<INPUT> events;
-    events.reserve(keys.size() * 2);
+    std::vector<INPUT> events = modifier_releases();
+    events.reserve(events.size() + keys.size() * 2);
     for (const key_action& k : keys) {
         switch (k.what) {
             case key_action::type::enter:

@@ -80,7 +80,7 @@ bool put_format(UINT format, const std::string& bytes) {
 // The paste key as a user presses it: first every modifier still held goes up (the Ctrl
 // or Shift of the click or the key that chose the entry), then Ctrl+V.
 std::vector<INPUT> paste_key_events() {
-    std::vector<INPUT> events;
+    std::vector<INPUT> events = modifier_releases();
     auto key = [&events](WORD vk, DWORD flags) {
         INPUT in{};
         in.type = INPUT_KEYBOARD;
@@ -90,11 +90,6 @@ std::vector<INPUT> paste_key_events() {
         in.ki.dwExtraInfo = own_input_mark;  // the keyboard watcher leaves it out
         events.push_back(in);
     };
-    for (WORD vk :
-         {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN}) {
-        if (GetAsyncKeyState(vk) & 0x8000)
-            key(vk, KEYEVENTF_KEYUP);
-    }
     key(VK_CONTROL, 0);
     key('V', 0);
     key('V', KEYEVENTF_KEYUP);
@@ -129,8 +124,8 @@ clipboard_content win32_platform::save_clipboard() {
 }
 
 // The target holds the clipboard open while it reads, so the clipboard is asked for a
-// little longer than for a delivery. The content goes back in the order it was listed, with
-// the program's mark, so that the monitor leaves it alone.
+// little longer than for a delivery. The content goes back exactly, in the order it was
+// listed; the monitor knows it by the sequence number it leaves.
 bool win32_platform::restore_clipboard(const clipboard_content& content) {
     bool opened = false;
     for (int attempt = 0; attempt < 10 && !(opened = open_clipboard()); ++attempt)
@@ -144,11 +139,8 @@ bool win32_platform::restore_clipboard(const clipboard_content& content) {
         if (format && format != own_format_)
             put_format(format, bytes);
     }
-    if (!content.empty()) {
-        DWORD pid = GetCurrentProcessId();
-        put_format(own_format_, std::string(reinterpret_cast<const char*>(&pid), sizeof pid));
-    }
     CloseClipboard();
+    restored_sequence_ = GetClipboardSequenceNumber();
     return ok;
 }
 

@@ -153,6 +153,10 @@ std::string hotkey_field_text(HWND control) {
     return parse_hotkey(text) ? text : std::string();
 }
 
+bool hotkey_field_cleared(HWND control) {
+    return LOWORD(SendMessageW(control, HKM_GETHOTKEY, 0, 0)) == 0;
+}
+
 int list_row_height(HWND list, HFONT font) {
     HDC dc = GetDC(list);
     HGDIOBJ old = SelectObject(dc, font);

@@ -408,6 +408,7 @@ bool win32_platform::watch_keyboard(bool on) {
             UnhookWindowsHookEx(w.mouse);
         w.keyboard = w.mouse = nullptr;
         forget_typed(w);
+        KillTimer(tray_hwnd_, front_check_timer);
         return true;
     }
     if (w.keyboard)
@@ -458,6 +459,31 @@ void win32_platform::read_watched_keys() {
         --w.count;
         translate(w, e);
     }
+    watch_front_while_typing();
+}
+
+// Another window brought to the front and back again between two keys, by a program and
+// without any input, leaves the caret elsewhere: the matcher must hear of it. The
+// foreground hook tells; where it tells nothing (Wine reports no foreground changes), the
+// window in front is looked at while the user types and for a little while after, and
+// never while the keyboard rests.
+void win32_platform::watch_front_while_typing() {
+    if (foreground_events_seen_ || !the_watcher.keyboard)
+        return;
+    last_key_tick_ = GetTickCount64();
+    SetTimer(tray_hwnd_, front_check_timer, front_check_ms, nullptr);
+}
+
+void win32_platform::check_front_window() {
+    if (foreground_events_seen_ || !the_watcher.keyboard ||
+        GetTickCount64() - last_key_tick_ > front_check_after_key_ms) {
+        KillTimer(tray_hwnd_, front_check_timer);
+        return;
+    }
+    HWND front = GetForegroundWindow();
+    if (front == reported_foreground_)
+        return;
+    report_foreground(front);
 }
 
 bool win32_platform::focus_is_password() {

@@ -156,6 +156,8 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_TIMER:
             if (wp == clipboard_check_timer && clipboard_polled_)
                 check_clipboard_sequence();
+            else if (wp == front_check_timer)
+                check_front_window();
             return 0;
         case WM_CLOSE:
             return 0;
@@ -177,8 +179,13 @@ void CALLBACK win32_platform::on_win_event(HWINEVENTHOOK hook,
     (void)time;
     if (event != EVENT_SYSTEM_FOREGROUND || object != OBJID_WINDOW || child != CHILDID_SELF)
         return;
-    if (the_platform)
-        the_platform->report_foreground(hwnd);
+    if (!the_platform)
+        return;
+    if (!the_platform->foreground_events_seen_) {
+        the_platform->foreground_events_seen_ = true;
+        KillTimer(the_platform->tray_hwnd_, front_check_timer);
+    }
+    the_platform->report_foreground(hwnd);
 }
 
 void win32_platform::report_foreground(HWND front, bool always) {

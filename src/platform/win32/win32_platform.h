@@ -27,6 +27,9 @@ constexpr const wchar_t* own_clipboard_format = L"Varnock.Pastrel.Delivery";
 // A movable memory block holding a copy of `bytes`, as the clipboard takes its data; null
 // when the memory could not be had (clipboard.cpp).
 HGLOBAL copy_to_global(const void* bytes, std::size_t size);
+// Releases (marked as the program's own input) of every modifier that is held, or that the
+// thread of the window in front still counts as held (input.cpp).
+std::vector<INPUT> modifier_releases();
 // The tray icon's notifications arrive on this message of the program's own.
 constexpr UINT tray_callback_message = WM_APP + 1;
 // A background work has ended: its completion runs (background.cpp).
@@ -50,6 +53,13 @@ constexpr unsigned start_wait_ms = 10000;
 // Without the clipboard listener, the clipboard's sequence number is looked at this often.
 constexpr UINT clipboard_check_ms = 250;
 constexpr UINT_PTR clipboard_check_timer = 1;
+// Where the system reports no change of the window in front (Wine), the window in front is
+// looked at this often while the user types, and until this long after the last key.
+constexpr UINT front_check_ms = 100;
+constexpr ULONGLONG front_check_after_key_ms = 10000;
+constexpr UINT_PTR front_check_timer = 2;
+// The timers of run_later are numbered from here on.
+constexpr UINT_PTR first_later_timer = 100;
 
 // The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
 // the clipboard listener; each form gets a window of its own (form_window.cpp).
@@ -81,6 +91,7 @@ class win32_platform : public platform {
     bool paste_and_wait(int timeout_ms) override;                             // paste.cpp
     void run_in_background(std::function<void()> work,
                            std::function<void()> done) override;  // background.cpp
+    void run_later(std::function<void()> f, int delay_ms) override;   // background.cpp
     void watch_file(const std::string& path) override;            // background.cpp
 
     void play_sound(const std::string& path) override;
@@ -159,6 +170,8 @@ class win32_platform : public platform {
     std::wstring paste_text_;
     bool paste_pending_ = false;
     bool paste_rendered_ = false;
+    // The clipboard's sequence number right after Paste It gave the user's content back.
+    DWORD restored_sequence_ = 0;
     UINT watch_query_ = 0;
     HWINEVENTHOOK foreground_hook_ = nullptr;
     // The clipboard listener was refused: a timer looks at the sequence number instead.
@@ -169,6 +182,13 @@ class win32_platform : public platform {
     // The last foreground window foreground_window handed out that is a place to type.
     HWND seen_front_ = nullptr;
     void report_foreground(HWND front, bool always = false);
+    // The foreground hook has reported a change: it works, and no look is needed.
+    bool foreground_events_seen_ = false;
+    ULONGLONG last_key_tick_ = 0;
+    // While keys come and the hook has reported nothing, the timer looks at the window in
+    // front (watch.cpp).
+    void watch_front_while_typing();
+    void check_front_window();
     // WM_HOTKEY: the hotkey's handler runs with the window that was in front kept.
     void hotkey_pressed();
     bool hotkey_registered_ = false;
@@ -189,6 +209,9 @@ class win32_platform : public platform {
     // Ends the file watch; background work that ends later runs no completion.
     void stop_background();
     bool background_stopped_ = false;
+    // What run_later was given, by the number of the timer that runs it.
+    std::map<UINT_PTR, std::function<void()>> later_;
+    UINT_PTR next_later_ = first_later_timer;
     std::shared_ptr<file_watch> file_watch_;
     WPARAM watch_number_ = 0;
 };
