@@ -30,6 +30,7 @@ class watched_store : public forwarding_store {
     }
     bool has_transactions() const override { return transactions && inner_->has_transactions(); }
     bool begin() override { return transactions ? inner_->begin() : true; }
+    bool begin_reads() override { return transactions ? inner_->begin_reads() : true; }
     bool commit() override { return transactions ? inner_->commit() : true; }
     void rollback() override {
         if (transactions)
