@@ -93,7 +93,8 @@ check "the popup delivers the changed text" choose 7
 check "  exactly" x_wait clipboard_is "changed text"
 echo -n "copied while locked" | xclip -selection clipboard -quiet >/dev/null 2>&1 7>&- &
 pids+=($!)
-sleep 1
+# Longer than SQLite's lock wait of 2 s, so that a capture that waited gave up.
+sleep 3
 stored_copy() {
     sqlite3 "$db" "SELECT count(*) FROM vals WHERE name = 'Caption' AND value = 'copied while locked';" \
         2>/dev/null | grep -qx 1
@@ -101,6 +102,10 @@ stored_copy() {
 check "the copy is not in the locked store" sh -c "! sqlite3 '$db' \"SELECT 1 FROM vals WHERE value = 'copied while locked'\" | grep -q 1"
 exec 7>&-
 check "the copy is stored once the lock is gone" x_wait stored_copy
+# Another copy first, so that what the popup delivers is not what the clipboard held.
+echo -n "later copy" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+pids+=($!)
+x_wait clipboard_is "later copy"
 check "  and shows in the popup" choose 8
 check "  which delivers it" x_wait clipboard_is "copied while locked"
 check_summary
