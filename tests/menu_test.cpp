@@ -263,7 +263,10 @@ TEST_F(menu_cache_test, a_store_locked_by_another_program_is_read_without_waitin
         SCOPED_TRACE(what);
         write_value(*other, item_key(1), "Caption", "B " + what);
         ASSERT_TRUE(other->begin());
-        write_value(*other, item_key(0), "Caption", "not committed");
+        // A change inside the other program's transaction is not seen until it commits (a
+        // store without transactions has none to hold).
+        if (other->has_transactions())
+            write_value(*other, item_key(0), "Caption", "not committed");
         auto start = std::chrono::steady_clock::now();
         std::vector<std::string> shown;
         if (what == "popup") {
