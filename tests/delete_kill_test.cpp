@@ -67,6 +67,12 @@ class killing_store : public forwarding_store {
             begin_at = calls;
         return inner_->begin();
     }
+    bool begin_reads() override {
+        step();
+        if (begin_at < 0)
+            begin_at = calls;
+        return inner_->begin_reads();
+    }
     bool commit() override {
         step();
         if (commit_at < 0)

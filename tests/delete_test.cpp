@@ -37,6 +37,7 @@ class cut_off_store : public forwarding_store {
     // No transactions: the calls do what a store without them does, not the inner store's.
     bool has_transactions() const override { return false; }
     bool begin() override { return store_backend::begin(); }
+    bool begin_reads() override { return store_backend::begin(); }
     bool commit() override { return store_backend::commit(); }
     void rollback() override { store_backend::rollback(); }
 

@@ -36,6 +36,7 @@ class refusing_store : public forwarding_store {
     }
     bool has_transactions() const override { return transactions_ && inner_->has_transactions(); }
     bool begin() override { return !transactions_ || inner_->begin(); }
+    bool begin_reads() override { return !transactions_ || inner_->begin_reads(); }
     bool commit() override { return !transactions_ || inner_->commit(); }
     void rollback() override {
         if (transactions_)

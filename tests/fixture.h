@@ -40,9 +40,13 @@ class forwarding_store : public store_backend {
         return inner_->write(path, name, value);
     }
     bool has_transactions() const override { return inner_->has_transactions(); }
+    bool read_only() const override { return inner_->read_only(); }
     bool begin() override { return inner_->begin(); }
+    bool begin_reads() override { return inner_->begin_reads(); }
     bool commit() override { return inner_->commit(); }
     void rollback() override { inner_->rollback(); }
+    void set_waiting(bool wait) override { inner_->set_waiting(wait); }
+    std::uint64_t failed_reads() const override { return inner_->failed_reads(); }
     std::optional<std::uint64_t> change_stamp(const std::string& path) override {
         return inner_->change_stamp(path);
     }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include "app/startup.h"
 #include "fixture.h"
+#include "tray/deliver.h"
 #include "tray/menu.h"
+#include "tray/picker_window.h"
 #include "tray/tray.h"
 
 namespace pastrel {
@@ -28,6 +31,34 @@ class counting_store : public forwarding_store {
     }
     store_backend& inner() { return *inner_; }
     int reads = 0;
+};
+
+// The test store while another program holds it so that nothing can be read: every read
+// fails, as SQLite's does under a lock that keeps readers out.
+class lockable_store : public forwarding_store {
+  public:
+    using forwarding_store::forwarding_store;
+    bool key_exists(const std::string& path) override {
+        return !fail() && inner_->key_exists(path);
+    }
+    std::optional<std::string> read(const std::string& path, const std::string& name) override {
+        if (fail())
+            return std::nullopt;
+        return inner_->read(path, name);
+    }
+    std::uint64_t failed_reads() const override { return failed + inner_->failed_reads(); }
+    std::optional<std::uint64_t> change_stamp(const std::string& path) override {
+        std::optional<std::uint64_t> stamp = inner_->change_stamp(path);
+        return stamp ? std::optional<std::uint64_t>(*stamp + failed) : std::nullopt;
+    }
+    bool locked = false;
+    std::uint64_t failed = 0;
+
+  private:
+    bool fail() {
+        failed += locked;
+        return locked;
+    }
 };
 
 // A program over a counting store, loaded with `items` (and `options`), its first popup
@@ -220,6 +251,64 @@ TEST_F(menu_cache_test, another_programs_change_shows_on_the_next_popup) {
         EXPECT_EQ(popup_items(), c.shown);
     }
     EXPECT_EQ(prog->state.item_table[2].text, "c2");
+}
+
+// Another program holds the store's write lock (a backup tool, sqlite3 in a transaction)
+// after it changed a caption: the popup and the picker read the committed list at once,
+// without waiting for the lock to go.
+TEST_F(menu_cache_test, a_store_locked_by_another_program_is_read_without_waiting) {
+    load({{"A", "a"}, {"B", "b"}});
+    std::unique_ptr<store_backend> other = open_test_store_again(counted->inner());
+    for (std::string what : {"popup", "picker"}) {
+        SCOPED_TRACE(what);
+        write_value(*other, item_key(1), "Caption", "B " + what);
+        ASSERT_TRUE(other->begin());
+        // A change inside the other program's transaction is not seen until it commits (a
+        // store without transactions has none to hold).
+        if (other->has_transactions())
+            write_value(*other, item_key(0), "Caption", "not committed");
+        auto start = std::chrono::steady_clock::now();
+        std::vector<std::string> shown;
+        if (what == "popup") {
+            shown = popup_items();
+        } else {
+            plat->on_hotkey();
+            shown = prog->frmpicker.lst_picker.rows();
+            shown.resize(2);
+            close_picker(*prog);
+        }
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        // SQLite waits up to 2 s for a lock; a call that waited for this one took that long.
+        EXPECT_LT(ms, 1000.0);
+        EXPECT_EQ(shown, (std::vector<std::string>{"A", "B " + what}));
+        other->rollback();
+    }
+}
+
+// A store that cannot be read at all for the moment: the popup shows the list last read,
+// never an empty one, and the store's list once it can be read again.
+TEST_F(menu_test, a_store_that_cannot_be_read_shows_the_list_last_read) {
+    auto st = std::make_unique<lockable_store>(make_test_store());
+    lockable_store& lockable = *st;
+    restart(std::move(st));
+    seed({{"A", "a"}, {"B", "b"}});
+    ASSERT_TRUE(frmmain_load(*prog));
+    auto popup_items = [this] {
+        tray_notify(*prog, tray_left_down);
+        const std::vector<std::string>& all = plat->popups.back();
+        return std::vector<std::string>(all.begin() + 7, all.end());
+    };
+    EXPECT_EQ(popup_items(), (std::vector<std::string>{"A", "B"}));
+    write_value(lockable, item_key(1), "Caption", "B2");
+    lockable.locked = true;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(popup_items(), (std::vector<std::string>{"A", "B"}));
+    mnu_items_click(*prog, 1);
+    EXPECT_EQ(plat->clipboard, "b");
+    lockable.locked = false;
+    EXPECT_EQ(popup_items(), (std::vector<std::string>{"A", "B2"}));
 }
 
 TEST_F(menu_cache_test, the_programs_own_save_capture_and_delete_show_on_the_next_popup) {

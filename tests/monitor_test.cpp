@@ -7,6 +7,7 @@
 #include "forms/text.h"
 #include "monitor/monitor.h"
 #include "tray/menu.h"
+#include "tray/tray.h"
 
 namespace pastrel {
 
@@ -30,6 +31,7 @@ class watched_store : public forwarding_store {
     }
     bool has_transactions() const override { return transactions && inner_->has_transactions(); }
     bool begin() override { return transactions ? inner_->begin() : true; }
+    bool begin_reads() override { return transactions ? inner_->begin_reads() : true; }
     bool commit() override { return transactions ? inner_->commit() : true; }
     void rollback() override {
         if (transactions)
@@ -485,14 +487,78 @@ TEST_F(monitor_test, a_capture_the_store_refuses_leaves_no_half_item) {
             EXPECT_TRUE(plat2.messages.empty());
             EXPECT_EQ(plat2.tray_calls.size(), 1u);
 
+            // The refused copies were kept: once the store takes writes again they land
+            // first, in the order they were made, each one whole.
             w.refused.clear();
             plat2.clipboard = "accepted";
             plat2.on_clipboard_changed();
-            EXPECT_EQ(prog2.frmmain.lst_items.rows(),
-                      (std::vector<std::string>{"Alpha", "accepted"}));
-            EXPECT_EQ(read_value(w, program_key, "Number"), "1");
-            EXPECT_EQ(read_text(w, item_key(1), "Caption"), "accepted");
+            std::vector<std::string> all{"Alpha", "refused 0", "refused 1", "refused 2",
+                                         "accepted"};
+            EXPECT_EQ(prog2.frmmain.lst_items.rows(), all);
+            EXPECT_EQ(read_value(w, program_key, "Number"), "4");
+            for (int i = 1; i <= 4; ++i) {
+                EXPECT_EQ(read_text(w, item_key(i), "Caption"), all[static_cast<std::size_t>(i)]);
+                EXPECT_EQ(read_text(w, item_key(i), "Text"), all[static_cast<std::size_t>(i)]);
+            }
         }
+    }
+}
+
+// A copy the store refused is stored later without another copy: by the timer, by the next
+// popup, or at the end of the run; what the end cannot store is said once. The copies kept
+// count in the list's room of 30.
+TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) {
+    enum class later { tick, popup, exit, never };
+    for (later when : {later::tick, later::popup, later::exit, later::never}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        auto st = std::make_unique<watched_store>(make_test_store());
+        watched_store& w = *st;
+        headless_platform plat2(std::move(st));
+        program prog2(plat2);
+        seed_list list;
+        for (int i = 0; i < capture_limit - 2; ++i)
+            list.emplace_back("item " + std::to_string(i), "text");
+        seed_store(w, list, {{"mon", "1"}});
+        ASSERT_TRUE(frmmain_load(prog2));
+        timer& t = prog2.frmmain.tim_clip;
+        t.tick();
+        w.refused = "Caption";
+        for (const char* text : {"first", "second", "no room"}) {
+            plat2.clipboard = text;
+            plat2.on_clipboard_changed();
+        }
+        EXPECT_EQ(prog2.frmmain.lst_items.list_count(), capture_limit - 2);
+        EXPECT_TRUE(t.needs_ticks());
+        if (when != later::never)
+            w.refused.clear();
+        if (when == later::tick || when == later::never) {
+            for (int i = 0; i < 60; ++i)
+                t.tick();
+        } else if (when == later::popup) {
+            tray_notify(prog2, tray_left_down);
+        } else {
+            mnu_exit_click(prog2);
+        }
+        std::string top = std::to_string(capture_limit - 1);
+        if (when == later::never) {
+            EXPECT_EQ(read_value(w, program_key, "Number"), std::to_string(capture_limit - 3));
+            EXPECT_TRUE(plat2.messages.empty());
+            mnu_exit_click(prog2);
+            ASSERT_EQ(plat2.messages.size(), 1u);
+            EXPECT_NE(plat2.messages[0].prompt.find("could not store 2 texts"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(plat2.messages.empty());
+        EXPECT_EQ(read_value(w, program_key, "Number"), top);
+        EXPECT_EQ(read_text(w, item_key(capture_limit - 2), "Caption"), "first");
+        EXPECT_EQ(read_text(w, item_key(capture_limit - 1), "Caption"), "second");
+        EXPECT_FALSE(w.key_exists(item_key(capture_limit)));
+        if (when == later::popup) {
+            const std::vector<std::string>& shown = plat2.popups.back();
+            EXPECT_EQ(shown.back(), "second");
+        }
+        if (when != later::exit)
+            EXPECT_EQ(prog2.frmmain.lst_items.rows().back(), "second");
     }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 
 #include "app/startup.h"
 #include "fixture.h"
+#include "tray/deliver.h"
 #include "tray/menu.h"
 
 namespace pastrel {
@@ -86,6 +88,96 @@ TEST_F(sqlite_store_test, an_unusable_store_file_runs_on_defaults_and_is_left_al
     std::ifstream in(dir / "not-a-store.sqlite");
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "the user's own file, not a database");
+}
+
+// What a program started on a store in a folder it cannot write finds; 0 when every
+// snippet shows and delivers and the one message says that changes are not kept. Run in a
+// child process, which as root takes the user "nobody" first: root writes anywhere.
+int check_read_only_folder(const fs::path& top,
+                           const fs::path& dir,
+                           const std::string& path,
+                           bool writable) {
+    if (::geteuid() == 0) {
+        if (::chown(top.c_str(), 65534, 65534) != 0)
+            return 10;
+        for (const auto& entry : fs::recursive_directory_iterator(top))
+            if (::chown(entry.path().c_str(), 65534, 65534) != 0)
+                return 10;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            return 10;
+    }
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, ec);
+    if (ec || ::access(dir.c_str(), W_OK) == 0)
+        return 11;
+    headless_platform plat(make_sqlite_store(path));
+    program prog(plat);
+    if (!frmmain_load(prog))
+        return 1;
+    if (prog.frmmain.lst_items.rows() != std::vector<std::string>{"Alpha", "Beta"})
+        return 2;
+    fill_menu(prog);
+    if (!prog.frmmain.mnu_items(1).visible() || prog.frmmain.mnu_items(1).caption() != "Beta")
+        return 3;
+    mnu_items_click(prog, 1);
+    if (plat.clipboard != "beta\r\ntext")
+        return 4;
+    if (writable)
+        return plat.messages.empty() && write_value(plat.store(), item_key(0), "Caption", "new")
+                   ? 0
+                   : 7;
+    if (plat.messages.size() != 1 ||
+        plat.messages[0].prompt.find("can only be read") == std::string::npos)
+        return 5;
+    // A change is refused; the file keeps what it held.
+    if (write_value(plat.store(), item_key(0), "Caption", "changed") ||
+        read_caption(plat.store(), 0) != "Alpha")
+        return 6;
+    return 0;
+}
+
+// A WAL store in a folder the user cannot write. Closed cleanly, it has no -wal or -shm file
+// left, SQLite cannot make them there, and the store is opened for reading only. A store
+// whose last program ended without closing it still has both, with its last change in the
+// -wal file: it reads and even writes as usual.
+TEST_F(sqlite_store_test, a_store_in_a_read_only_folder_shows_and_delivers_every_snippet) {
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed cleanly" : "ended without closing");
+        fs::remove_all(dir);
+        fs::path folder = dir / "Varnock Inc";
+        std::string path = (folder / "Pastrel.sqlite").string();
+        pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            auto store = make_sqlite_store(path);
+            seed_store(*store, {{"Alpha", "alpha text"}, {"Beta", "beta\r\ntext"}});
+            if (!closed)
+                ::_exit(0);
+            store.reset();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_EQ(fs::exists(path + "-wal"), !closed);
+
+        pid_t reader = ::fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            int code = 12;
+            try {
+                code = check_read_only_folder(dir, folder, path, !closed);
+            } catch (...) {
+            }
+            ::_exit(code);
+        }
+        ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::permissions(dir, fs::perms::owner_all);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1 no start, 2 list, 3 menu, 4 delivery, 5 message, 6 a write landed, 7 no write, "
+               "10/11 the folder could not be made read-only, 12 an exception";
+    }
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ void end_program(program& p) {
     if (p.state.ended)
         return;
     p.state.ended = true;
+    store_kept_copies_at_exit(p);
     remove_tray_icon(p);
     stop_expansion(p);
     p.frmmain.tim_clip.set_enabled(false);

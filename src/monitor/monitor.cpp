@@ -1,5 +1,8 @@
 #include "monitor/monitor.h"
 
+#include <optional>
+
+#include "forms/msgbox.h"
 #include "forms/text.h"
 #include "store/items.h"
 #include "tray/tray.h"
@@ -39,35 +42,80 @@ bool stored_text_dupe(program& p, const std::string& text) {
     return false;
 }
 
+// Ticks of tim_clip (10 ms) between two tries to store the kept copies.
+constexpr int kept_retry_interval = 50;
+
+int room_taken(const program& p) {
+    return p.frmmain.lst_items.list_count() + static_cast<int>(p.state.kept_copies.size());
+}
+
+bool kept_already(const program& p, const std::string& text) {
+    for (const kept_copy& c : p.state.kept_copies) {
+        if (c.text == text)
+            return true;
+    }
+    return false;
+}
+
 // Turns new clipboard text into an item, unless it is already a caption in the list or the
 // list is full. Anything the clipboard held is safe here: invalid UTF-8 and NULs are
-// cleaned, and only the first 100 characters are kept.
+// cleaned, and only the first 100 characters are kept. A copy the store refuses now is kept
+// and stored once the store takes it again.
 void capture(program& p, const std::string& raw) {
-    program_state& s = p.state;
     frmmain_form& f = p.frmmain;
+    if (room_taken(p) >= capture_limit)
+        return;
     bool whole = f.chk_whole.checked();
     std::string text = clean_utf8(whole ? first_bytes(raw, whole_copy_limit) : raw);
     std::string caption = trim(first_chars(text, write_cut));
     // A blank caption would make an item with no row and no menu entry.
-    if (caption.empty() || (whole ? stored_text_dupe(p, text) : check_dupe(p, text)))
+    if (caption.empty() || kept_already(p, text) ||
+        (whole ? stored_text_dupe(p, text) : check_dupe(p, text)))
         return;
-    if (f.lst_items.list_count() >= capture_limit)
+    // A store open for reading only takes nothing, as the user was told at the start.
+    if (p.store.read_only())
         return;
-    // Number is read only here, when a capture happens.
-    long index = next_free_index(p.store);
-    // A store that refuses the item shows nothing here: the same text is not tried again,
-    // and the next new text tries again quietly.
-    if (index < 0 || !append_item(p.store, index, text, whole))
-        return;
-    // Only the new row is added: the selection, the editing boxes and the options the user
-    // may be changing stay as they are.
-    f.lst_items.add_item(caption);
-    s.row_index.push_back(static_cast<int>(index));
-    s.top_index = static_cast<int>(index);
-    s.icon_countdown = flash_ticks;
-    change_icon(p);
-    f.tim_clip.set_needs_ticks(true);
+    p.state.kept_copies.push_back({std::move(text), whole});
+    store_kept_copies(p);
 }
+
+}  // namespace
+
+// The copies go in the order they were made. Unless told to wait, nothing here waits for a
+// lock another program holds on the store: the next try comes with the next copy, the next
+// popup or after half a second.
+void store_kept_copies(program& p, bool wait) {
+    program_state& s = p.state;
+    frmmain_form& f = p.frmmain;
+    if (s.kept_copies.empty())
+        return;
+    std::optional<store_no_wait> quick;
+    if (!wait)
+        quick.emplace(p.store);
+    std::size_t stored = 0;
+    for (; stored < s.kept_copies.size(); ++stored) {
+        const kept_copy& copy = s.kept_copies[stored];
+        // Number is read only here, when a capture happens.
+        long index = next_free_index(p.store);
+        if (index < 0 || !append_item(p.store, index, copy.text, copy.whole))
+            break;
+        // Only the new row is added: the selection, the editing boxes and the options the
+        // user may be changing stay as they are.
+        f.lst_items.add_item(trim(first_chars(copy.text, write_cut)));
+        s.row_index.push_back(static_cast<int>(index));
+        s.top_index = static_cast<int>(index);
+        s.icon_countdown = flash_ticks;
+    }
+    s.kept_copies.erase(s.kept_copies.begin(),
+                        s.kept_copies.begin() + static_cast<std::ptrdiff_t>(stored));
+    if (stored > 0)
+        change_icon(p);
+    s.kept_retry_ticks = kept_retry_interval;
+    if (stored > 0 || !s.kept_copies.empty())
+        f.tim_clip.set_needs_ticks(true);
+}
+
+namespace {
 
 // One look at the clipboard while Monitor is on. `at_start` is the look after the timer was
 // switched on: the first such look only remembers what is there, so that text copied before
@@ -119,13 +167,29 @@ void tim_clip_timer(program& p) {
     frmmain_form& f = p.frmmain;
     if (flash_running(p))
         change_icon(p);
+    if (!s.kept_copies.empty() && --s.kept_retry_ticks <= 0)
+        store_kept_copies(p);
     if (s.look_due) {
         s.look_due = false;
         if (f.chk_typeit.checked())
             sample_window(p);
     }
-    if (!flash_running(p))
+    if (!flash_running(p) && s.kept_copies.empty())
         f.tim_clip.set_needs_ticks(false);
+}
+
+void store_kept_copies_at_exit(program& p) {
+    store_kept_copies(p, true);
+    std::size_t lost = p.state.kept_copies.size();
+    if (lost == 0)
+        return;
+    p.state.kept_copies.clear();
+    msg_box(p.plat,
+            "Pastrel could not store " +
+                (lost == 1 ? std::string("a text") : std::to_string(lost) + " texts") +
+                " you copied: the settings store did not take them (another program held it, "
+                "or its disk is full).",
+            mb_critical, "Varnock Pastrel");
 }
 
 void clipboard_changed(program& p) {

@@ -15,6 +15,12 @@ void tim_clip_timer(program& p);
 void clipboard_changed(program& p);
 // Another window came to the front: remembered for Type It.
 void foreground_changed(program& p);
+// Stores the copies the store refused before, as far as it takes them now; without `wait`,
+// it waits for no lock another program holds.
+void store_kept_copies(program& p, bool wait = false);
+// At the end of the run: stores the kept copies, waiting for the store as a save does, and
+// says how many could not be stored.
+void store_kept_copies_at_exit(program& p);
 // True when a row of lst_items equals `what_item` (spaces trimmed, case-sensitive).
 bool check_dupe(program& p, const std::string& what_item);
 

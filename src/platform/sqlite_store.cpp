@@ -55,29 +55,81 @@ class statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-sqlite3* open_database(const std::string& path) {
+// How long a call waits for a lock another program holds, where waiting is allowed.
+constexpr int lock_wait_ms = 2000;
+
+// The first look at the file: it fails where SQLite cannot read the store, such as a WAL
+// store in a folder where its -shm file cannot be made.
+int probe(sqlite3* db) {
+    return sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+}
+
+sqlite3* open_readable(const std::string& name, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK && probe(db) == SQLITE_OK)
+        return db;
+    sqlite3_close(db);
+    return nullptr;
+}
+
+// `path` as a file: URI with `query`, every byte outside the unreserved set escaped.
+std::string file_uri(const std::string& path, const char* query) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// True when a -wal file beside the store holds something: changes not yet in the main file.
+bool wal_holds_data(const std::string& path) {
+    struct stat st;
+    return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
+}
+
+struct opened_file {
+    sqlite3* db = nullptr;
+    bool read_only = false;
+};
+
+opened_file open_database(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0)
         make_folders(path.substr(0, slash));
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
         SQLITE_OK) {
-        ::chmod(path.c_str(), 0600);
-        return db;
+        sqlite3_busy_timeout(db, lock_wait_ms);
+        int rc = probe(db);
+        // A store another program holds locked is still the one to use.
+        if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            ::chmod(path.c_str(), 0600);
+            return {db, sqlite3_db_readonly(db, "main") == 1};
+        }
     }
     sqlite3_close(db);
-    // A store the user cannot write is still worth reading.
-    db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-        return db;
-    sqlite3_close(db);
-    return nullptr;
+    // A store the user cannot write is still worth reading. In a folder that cannot be
+    // written, a WAL store opens for reading only while its -shm and -wal files are there;
+    // without them it is opened as a file nobody changes, which is exact as long as no -wal
+    // file holds changes the main file lacks.
+    db = open_readable(file_uri(path, "mode=ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (!db && !wal_holds_data(path))
+        db = open_readable(file_uri(path, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    return {db, db != nullptr};
 }
 
 sqlite3* prepare_schema(sqlite3* db) {
     if (!db)
         return nullptr;
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, lock_wait_ms);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                  nullptr);
     sqlite3_exec(db,
@@ -97,8 +149,10 @@ struct connection {
 
 class sqlite_store : public store_backend {
   public:
-    explicit sqlite_store(const std::string& path)
-        : conn_{prepare_schema(open_database(path))},
+    explicit sqlite_store(const std::string& path) : sqlite_store(open_database(path)) {}
+    explicit sqlite_store(opened_file file)
+        : conn_{prepare_schema(file.db)},
+          read_only_(file.read_only),
           db_(conn_.db),
           add_key_(db_, "INSERT OR IGNORE INTO keys(path) VALUES(?1)"),
           has_key_(db_, "SELECT 1 FROM keys WHERE path = ?1"),
@@ -153,6 +207,8 @@ class sqlite_store : public store_backend {
         return ok;
     }
 
+    bool read_only() const override { return read_only_; }
+
     bool has_transactions() const override { return true; }
     bool begin() override {
         // SQLite has no nested transactions; the open one stays as it is.
@@ -162,15 +218,30 @@ class sqlite_store : public store_backend {
             db_ && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         return in_transaction_;
     }
+    // A deferred transaction takes no lock until it reads, and in WAL mode reading needs
+    // none that a writer holds: a run of reads never waits for another program. A write
+    // inside it gives up at once rather than wait for that program's lock.
+    bool begin_reads() override {
+        if (in_transaction_)
+            return false;
+        reading_ = true;
+        apply_lock_wait();
+        in_transaction_ = db_ && sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!in_transaction_)
+            end_reads();
+        return in_transaction_;
+    }
     bool commit() override {
         if (!in_transaction_)
             return false;
         in_transaction_ = false;
-        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
-            return true;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        ++changes_;
-        return false;
+        bool ok = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!ok) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            ++changes_;
+        }
+        end_reads();
+        return ok;
     }
     void rollback() override {
         if (in_transaction_) {
@@ -178,7 +249,14 @@ class sqlite_store : public store_backend {
             ++changes_;
         }
         in_transaction_ = false;
+        end_reads();
     }
+
+    void set_waiting(bool wait) override {
+        waiting_ = wait;
+        apply_lock_wait();
+    }
+    std::uint64_t failed_reads() const override { return failed_reads_; }
 
     // data_version moves when another connection (another program, sqlite3 by hand) has
     // committed since this connection last asked; this connection's own writes leave it as
@@ -203,11 +281,25 @@ class sqlite_store : public store_backend {
     // A read that failed (a busy or damaged file) counts as a change: what was built from
     // its blank answer is not kept as current.
     void note_failed_read(int rc) {
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             ++changes_;
+            ++failed_reads_;
+        }
+    }
+
+    void apply_lock_wait() {
+        if (db_)
+            sqlite3_busy_timeout(db_, waiting_ && !reading_ ? lock_wait_ms : 0);
+    }
+    void end_reads() {
+        if (!reading_)
+            return;
+        reading_ = false;
+        apply_lock_wait();
     }
 
     connection conn_;
+    bool read_only_;
     sqlite3* db_;
     statement add_key_;
     statement has_key_;
@@ -215,6 +307,10 @@ class sqlite_store : public store_backend {
     statement write_;
     statement data_version_;
     bool in_transaction_ = false;
+    // A run of reads is open: nothing waits for a lock until it ends.
+    bool reading_ = false;
+    bool waiting_ = true;
+    std::uint64_t failed_reads_ = 0;
     std::int64_t seen_version_ = -1;
     std::uint64_t changes_ = 0;
 };

@@ -22,6 +22,12 @@ const char* const store_unwritable_message =
     "Pastrel cannot save its settings: the settings store does not accept changes.\n\n"
     "Your snippets and options work until Pastrel ends, but nothing you change now "
     "will be kept.";
+// A store that could be opened only for reading: what it holds shows and is delivered.
+const char* const store_read_only_message =
+    "Pastrel cannot save its settings: the settings store can only be read (its file or "
+    "folder is read-only).\n\n"
+    "All your snippets and options are there and work, but nothing you change now and no "
+    "text the monitor captures will be kept.";
 
 // Reads a whole-number option; nothing when it is missing, not a number or out of range.
 std::optional<long> read_choice(store_backend& store, const char* name, long highest) {
@@ -57,7 +63,8 @@ void tell_store_unwritable(program& p) {
         return;
     s.store_message_due = false;
     s.told_store_unwritable = true;
-    msg_box(p.plat, store_unwritable_message, mb_critical, "Varnock Pastrel");
+    msg_box(p.plat, p.store.read_only() ? store_read_only_message : store_unwritable_message,
+            mb_critical, "Varnock Pastrel");
 }
 
 bool check_settings(program& p, list_box& which_list) {
@@ -159,6 +166,8 @@ bool check_settings(program& p, list_box& which_list) {
     f.opt_ldate(static_cast<int>(ldate)).set_value(true);
     f.opt_sdate(static_cast<int>(sdate)).set_value(true);
 
+    // A store open for reading only takes no change, whether or not one was needed now.
+    kept = kept && !p.store.read_only();
     if (!kept && !s.told_store_unwritable) {
         s.store_message_due = true;
         // During start-up the message waits until the icon is in the tray.

@@ -104,6 +104,12 @@ struct about_form : described_form {
     button& cmdOk;
 };
 
+// A copy the monitor took that the store has not taken yet.
+struct kept_copy {
+    std::string text;
+    bool whole = false;  // "Keep the whole copied text" was on
+};
+
 // The program-wide state, alive for the whole run.
 struct program_state {
     int top_index = 0;
@@ -114,6 +120,11 @@ struct program_state {
     window_handle last_window;
     int icon_countdown = 0;
     bool clip_primed = false;
+    // Copies the store refused (another program held it locked, its disk was full), oldest
+    // first: written as soon as the store takes them, and counted in the list's room.
+    std::vector<kept_copy> kept_copies;
+    // Ticks until the next try to store them.
+    int kept_retry_ticks = 0;
     // The timer was switched on: its next tick looks at the clipboard and the window once.
     bool look_due = false;
     std::string tip_text;

@@ -52,13 +52,14 @@ bool read_if_changed(store_backend& store,
                      std::optional<std::uint64_t>& kept,
                      const std::function<bool()>& read);
 
-// A run of store calls that goes faster together: the reads share one lock on SQLite and the
-// registry keeps each key open until the run ends. Writes inside land as one transaction
-// where the store has them. A run inside a transaction that is already open joins it and
-// leaves its end to whoever opened it.
+// A run of store calls, mostly reads, that goes faster together: the reads share one
+// snapshot on SQLite and the registry keeps each key open until the run ends. It never waits
+// for another program's lock; a write inside that would wait is refused at once, and the
+// writes that land, land as one transaction where the store has them. A run inside a
+// transaction that is already open joins it and leaves its end to whoever opened it.
 class store_run {
   public:
-    explicit store_run(store_backend& store) : store_(store), began_(store.begin()) {}
+    explicit store_run(store_backend& store) : store_(store), began_(store.begin_reads()) {}
     ~store_run() {
         if (began_)
             store_.commit();
@@ -69,6 +70,19 @@ class store_run {
   private:
     store_backend& store_;
     bool began_;
+};
+
+// While it lives, no call on the store waits for a lock another program holds: what would
+// wait fails at once. For work on the window's thread that can be done again later.
+class store_no_wait {
+  public:
+    explicit store_no_wait(store_backend& store) : store_(store) { store_.set_waiting(false); }
+    ~store_no_wait() { store_.set_waiting(true); }
+    store_no_wait(const store_no_wait&) = delete;
+    store_no_wait& operator=(const store_no_wait&) = delete;
+
+  private:
+    store_backend& store_;
 };
 
 // Writes that belong together: one transaction where the store has them. atomic() tells

@@ -25,6 +25,9 @@ class store_backend {
                        const std::string& name,
                        const std::string& value) = 0;
 
+    // True when the store could be opened for reading only: every write is refused.
+    virtual bool read_only() const { return false; }
+
     // True when the writes of a group land together or not at all, and rollback() undoes
     // them. A store without transactions writes each value at once; its groups only keep
     // calls together for speed.
@@ -33,9 +36,20 @@ class store_backend {
     // commit() or rollback(). False: none was started (the store refused it, or its groups
     // do not nest and one is open already); the caller ends nothing.
     virtual bool begin() { return true; }
-    // Ends the group the last begin() started; false when its writes did not land.
+    // Starts a group of calls that are mostly reads, as begin() does, except that it waits
+    // for no lock another program holds: a write inside it that would wait fails at once.
+    virtual bool begin_reads() { return begin(); }
+    // Ends the group the last begin() or begin_reads() started; false when its writes did
+    // not land.
     virtual bool commit() { return true; }
     virtual void rollback() {}
+
+    // Whether calls may wait (a few seconds) for a lock another program holds on the store;
+    // when not, such a call fails at once, as a refused write or a failed read.
+    virtual void set_waiting(bool /*wait*/) {}
+    // How many reads have failed (the store locked or damaged), as opposed to values that
+    // are missing.
+    virtual std::uint64_t failed_reads() const { return 0; }
 
     // A cheap check for changes under the key `path`: the answer moves whenever the key, its
     // values or any key below it may have changed since the previous answer, whoever changed

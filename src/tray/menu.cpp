@@ -86,24 +86,29 @@ void remove_menus(program& p) {
 namespace {
 
 // Reads every item and puts it into the entries and item_table; false when the build ended
-// early.
+// early. A store that could not be read (another program holding it locked) leaves the
+// entries and item_table as the last build made them.
 bool build_menu(program& p) {
     frmmain_form& f = p.frmmain;
     program_state& s = p.state;
-    // One transaction for the whole build: the reads share one lock and the size
-    // refreshes land together.
+    // One run for the whole build: the reads share one snapshot and the size refreshes land
+    // together; nothing in it waits for another program's lock.
     store_run run(p.store);
     try {
-        remove_menus(p);
+        std::uint64_t failed = p.store.failed_reads();
         // A damaged Number (when the store could not take the repaired one) still shows
         // every item.
-        s.top_index = read_top_index(p.store);
+        int top = read_top_index(p.store);
+        // The texts are read whole, however long, and kept exactly as stored.
+        std::vector<item_rec> items;
+        if (top >= 0)
+            items = read_menu_items(p.store, top);
+        if (p.store.failed_reads() != failed)
+            return false;
+        remove_menus(p);
+        s.top_index = top;
         s.menu_top = s.top_index;
         s.item_table.assign(s.top_index >= 0 ? s.top_index + 1 : 0, item_rec{});
-        if (s.top_index < 0)
-            return true;
-        // The texts are read whole, however long, and kept exactly as stored.
-        std::vector<item_rec> items = read_menu_items(p.store, s.top_index);
         for (int i = 0; i <= s.top_index; ++i) {
             item_rec& item = items[static_cast<std::size_t>(i)];
             if (item.caption.empty())
@@ -116,6 +121,8 @@ bool build_menu(program& p) {
         return true;
     } catch (const run_error&) {
         // A damaged Number leaves the menu with its fixed head only.
+        remove_menus(p);
+        s.item_table.clear();
         return false;
     }
 }

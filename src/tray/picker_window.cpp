@@ -2,6 +2,7 @@
 
 #include "forms/msgbox.h"
 #include "forms/text.h"
+#include "monitor/monitor.h"
 #include "picker/hotkey.h"
 #include "tray/deliver.h"
 #include "tray/menu.h"
@@ -74,6 +75,8 @@ void open_picker(program& p) {
     // shell are not, and then the one the monitor last saw is.
     window_handle front = p.plat.foreground_window();
     s.picker_target = front && !p.plat.is_shell_or_own(front) ? front : s.last_window;
+    if (p.frmmain.tim_clip.enabled())
+        store_kept_copies(p);
     p.frmmain.tim_clip.set_enabled(false);
     set_dates(p);
     fill_menu(p);

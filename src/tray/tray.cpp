@@ -3,6 +3,7 @@
 #include "forms/error.h"
 #include "forms/text.h"
 #include "forms/view_rules.h"
+#include "monitor/monitor.h"
 #include "tray/deliver.h"
 #include "tray/menu.h"
 #include "tray/team.h"
@@ -96,6 +97,9 @@ void tray_notify(program& p, int code) {
     busy_guard guard{s.tray_busy};
     frmmain_form& f = p.frmmain;
     if (code == tray_left_down) {
+        // Copies the store refused before go into this menu if it takes them now.
+        if (f.tim_clip.enabled())
+            store_kept_copies(p);
         f.tim_clip.set_enabled(false);
         set_dates(p);
         fill_menu(p);
