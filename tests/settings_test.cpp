@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "fixture.h"
 #include "forms/msgbox.h"
+#include "forms/view_rules.h"
 #include "settings/settings.h"
 
 namespace pastrel {
@@ -207,6 +208,21 @@ TEST_F(settings_test, the_text_tab_save_button_saves_the_selected_item) {
     EXPECT_EQ(stored(item_key(2), "Text"), "new text for C");
     EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_FALSE(f().cmd_apply.enabled());
+}
+
+// Each tab is walked as it reads: top to bottom, and left to right along a line.
+TEST_F(settings_test, the_tab_key_walks_the_keyboard_tab_as_it_reads) {
+    const std::vector<std::string> expected = {
+        "chk_hotkey",  "txt_hotkey", "chk_expand",    "opt_trigger(0)", "opt_trigger(1)",
+        "txt_exclude", "chk_paste",  "txt_paste_min", "chk_whole",      "cmd_export",
+        "cmd_import",  "txt_team",   "cmd_team",
+    };
+    std::vector<std::string> walked;
+    for (const control* c : tab_order(f())) {
+        if (c->tab_page() == 4)
+            walked.push_back(c->full_name());
+    }
+    EXPECT_EQ(walked, expected);
 }
 
 }  // namespace
