@@ -159,17 +159,36 @@ TEST_F(settings_test, cancel_writes_nothing_and_undoes_nothing) {
     EXPECT_TRUE(f().cmd_apply.enabled());
 }
 
-TEST_F(settings_test, monitor_stops_at_once_when_unchecked_and_starts_only_when_the_window_closes) {
-    f().chk_value.set_value(1);
-    EXPECT_FALSE(f().tim_clip.enabled());
-    f().tim_clip.set_enabled(true);
-    f().chk_value.set_value(0);
-    EXPECT_FALSE(f().tim_clip.enabled());
-    f().chk_value.set_value(1);
-    EXPECT_FALSE(f().tim_clip.enabled());
-    plat->message_answers = {answer_no};
-    f().cmd_ok.click();
-    EXPECT_TRUE(f().tim_clip.enabled());
+// The box takes effect at once, both ways, while the window is shown: with the timer off
+// (the window opened from the menu) and with it running for Type It (a right click). What
+// the clipboard holds when the box is checked is not taken; the next copy is.
+TEST_F(settings_test, monitor_stops_and_starts_at_once_with_its_box) {
+    for (int typeit : {0, 1}) {
+        SCOPED_TRACE(typeit ? "timer running for Type It" : "timer off");
+        headless_platform plat2(make_test_store());
+        seed_store(plat2.store(), {{"A", "a"}}, {{"chk_typeit", std::to_string(typeit)}});
+        program prog2(plat2);
+        ASSERT_TRUE(frmmain_load(prog2));
+        frmmain_form& g = prog2.frmmain;
+        g.set_visible(true);
+        g.tim_clip.set_enabled(typeit == 1);
+        auto copy = [&](const char* text) {
+            plat2.clipboard = text;
+            plat2.on_clipboard_changed();
+        };
+        copy("T0");
+        g.chk_value.set_value(1);
+        EXPECT_TRUE(g.tim_clip.enabled());
+        copy("T1");
+        g.chk_value.set_value(0);
+        EXPECT_EQ(g.tim_clip.enabled(), false);
+        copy("T2");
+        g.chk_value.set_value(1);
+        EXPECT_TRUE(g.tim_clip.enabled());
+        copy("T3");
+        EXPECT_EQ(g.lst_items.rows(), (std::vector<std::string>{"A", "T1", "T3"}));
+        EXPECT_TRUE(g.visible());
+    }
 }
 
 TEST_F(settings_test, closing_the_window_brings_the_timer_back_only_for_monitor_or_type_it) {

@@ -15,6 +15,9 @@ void tim_clip_timer(program& p);
 void clipboard_changed(program& p);
 // Another window came to the front: remembered for Type It.
 void foreground_changed(program& p);
+// Monitoring starts now, as when the timer first comes on: what the clipboard holds at this
+// moment is remembered and not taken; every copy after it is.
+void start_monitor(program& p);
 // True when a row of lst_items equals `what_item` (spaces trimmed, case-sensitive).
 bool check_dupe(program& p, const std::string& what_item);
 

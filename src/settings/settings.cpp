@@ -2,6 +2,7 @@
 
 #include "expand/expander.h"
 #include "forms/msgbox.h"
+#include "monitor/monitor.h"
 #include "tray/deliver.h"
 #include "tray/team.h"
 
@@ -63,11 +64,14 @@ void chk_typeit_click(program& p) {
     mark_changed(p);
 }
 
-// Unchecking stops the monitor at once; checking waits for the window to close.
+// The box takes effect at once: unchecking stops the monitor, and checking it on the shown
+// window starts it, from what the clipboard holds at that moment.
 void chk_value_click(program& p) {
     mark_changed(p);
     if (!p.frmmain.chk_value.checked())
         p.frmmain.tim_clip.set_enabled(false);
+    else if (p.frmmain.visible())
+        start_monitor(p);
 }
 
 void opt_ldate_click(program& p, int index) {
