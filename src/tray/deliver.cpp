@@ -15,6 +15,10 @@ const char* const refused_message =
     "from other programs (it may run with higher rights), or the keyboard has no key for a "
     "character of the text. The text has been copied into your clipboard instead.";
 
+const char* const window_gone_message =
+    "Pastrel could not type the text: the window you were in has been closed. The text has "
+    "been copied into your clipboard instead.";
+
 const char* const clipboard_busy_message =
     "Pastrel could not put the text on the clipboard: another program keeps the clipboard "
     "open. Nothing was delivered; please try again in a moment.";
@@ -54,8 +58,10 @@ bool paste_or_type(program& p, const std::string& text) {
     return false;
 }
 
-// Types or pastes into the remembered window, or puts the text on the clipboard where typing cannot
-// reach: Type It off, the desktop, or a window that refuses injected keys. Long texts are
+// Types or pastes into the remembered window, or puts the text on the clipboard where typing
+// cannot reach: Type It off, the desktop, a window closed since it was remembered (whatever
+// now has the focus is not where the user meant the text to go), or a window that refuses
+// injected keys. Long texts are
 // pasted when Paste It asks for it, with the clipboard given back afterwards. The sound
 // follows a delivery that reached the window or the clipboard, never one that failed.
 void deliver(program& p, const std::string& text) {
@@ -63,6 +69,9 @@ void deliver(program& p, const std::string& text) {
     window_handle target = p.state.last_window;
     bool delivered = true;
     if (!f.chk_typeit.checked()) {
+        delivered = copy_or_tell(p, text);
+    } else if (target && !p.plat.window_exists(target)) {
+        msg_box(p.plat, window_gone_message, mb_critical, message_title);
         delivered = copy_or_tell(p, text);
     } else if (!p.plat.is_desktop(target)) {
         // Without a remembered window the keys go to whichever window has the focus; a

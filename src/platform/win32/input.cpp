@@ -146,6 +146,11 @@ bool win32_platform::is_shell_or_own(window_handle w) {
     return pid == GetCurrentProcessId();
 }
 
+bool win32_platform::window_exists(window_handle w) {
+    HWND h = as_hwnd(w);
+    return h && IsWindow(h);
+}
+
 // SetForegroundWindow only asks; the window is in front once the system says so.
 bool win32_platform::bring_to_front(window_handle w) {
     HWND h = as_hwnd(w);
