@@ -507,6 +507,55 @@ TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
     }
 }
 
+// The Keyboard tab read as a page: top to bottom, and left to right along a line, walked
+// with real Tab presses from the tab control.
+TEST_F(e2e_test, tab_walks_the_keyboard_tab_as_it_reads) {
+    struct stop {
+        const wchar_t* what;
+        int left_twips;  // in the window's client area
+        int top_twips;
+    };
+    const std::vector<stop> order = {
+        {L"chk_hotkey", 360, 840},       {L"txt_hotkey", 3960, 810},
+        {L"chk_expand", 360, 1920},      {L"opt_trigger(0)", 600, 2220},
+        {L"opt_trigger(1)", 3720, 2220}, {L"txt_exclude", 2520, 2520},
+        {L"chk_paste", 360, 3300},       {L"txt_paste_min", 4620, 3270},
+        {L"chk_whole", 360, 3960},       {L"cmd_export", 360, 4530},
+        {L"cmd_import", 1560, 4530},     {L"txt_team", 3660, 4560},
+        {L"cmd_team", 5520, 4530},       {L"cmd_ok", 1800, 5160},
+    };
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    HWND tabs = find_child(settings, L"SysTabControl32");
+    for (int i = 0; i < 300 && focus_of(settings) != tabs; ++i) {
+        if (i % 20 == 0) {
+            SetForegroundWindow(settings);
+            PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            PostMessageW(tabs, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+        Sleep(10);
+    }
+    ASSERT_EQ(focus_of(settings), tabs);
+    select_tab(settings, 4);
+    HWND at = tabs;
+    for (const stop& s : order) {
+        std::string what(s.what, s.what + wcslen(s.what));
+        press_chord({VK_TAB});
+        HWND next = at;
+        for (int i = 0; i < 200 && (next = focus_of(settings)) == at; ++i)
+            Sleep(10);
+        ASSERT_NE(next, at) << "no focus move to " << what;
+        RECT r;
+        GetWindowRect(next, &r);
+        MapWindowPoints(nullptr, settings, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_LE(std::abs(r.left - s.left_twips / 15), 1) << what;
+        EXPECT_LE(std::abs(r.top - s.top_twips / 15), 1) << what;
+        at = next;
+    }
+}
+
 // Notepad's text as it stands once typing has stopped for a while.
 std::wstring settled_text(HWND notepad, std::size_t expected_length) {
     HWND edit = find_child(notepad, L"Edit");
