@@ -868,6 +868,60 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
     close(other);
 }
 
+// The texts of a message box's static controls, joined: its prompt.
+std::wstring box_prompt(HWND box) {
+    std::wstring prompt;
+    for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
+         c = FindWindowExW(box, c, L"Static", nullptr))
+        prompt += window_text(c);
+    return prompt;
+}
+
+// Type It on, notepad in front and then closed, a snippet chosen from the menu or the
+// picker: nothing is typed into whatever took notepad's place; the user is told once, and
+// after OK the snippet is on the clipboard.
+TEST_F(e2e_picker, a_snippet_chosen_after_the_window_in_front_closed_goes_to_the_clipboard) {
+    seed({{L"Greeting", L"go on"}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    for (bool by_picker : {false, true}) {
+        SCOPED_TRACE(by_picker ? "the picker" : "the menu");
+        notepad_in_front();
+        PostMessageW(notepad, WM_CLOSE, 0, 0);
+        ASSERT_NE(wait_exit(editor, 5000), -1) << "notepad did not close";
+        close(editor);
+        notepad = nullptr;
+        set_clipboard_text(L"untouched");
+        if (by_picker) {
+            HWND picker = press_hotkey();
+            ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
+            type_text(L"greet");
+            press_chord({VK_RETURN});
+            EXPECT_TRUE(wait_hidden(picker, 5000));
+        } else {
+            choose(head_entries + 1);
+        }
+        HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+        std::wstring held = clipboard_text();
+        ASSERT_NE(box, nullptr) << "no message; the clipboard holds \""
+                                << std::string(held.begin(), held.end()) << "\"";
+        // The box may show before its text is in place.
+        std::wstring prompt;
+        for (int i = 0; i < 200 && (prompt = box_prompt(box)).empty(); ++i)
+            Sleep(10);
+        EXPECT_NE(prompt.find(L"has been closed"), std::wstring::npos)
+            << std::string(prompt.begin(), prompt.end());
+        bring_to_front(box);
+        press_chord({VK_RETURN});
+        EXPECT_TRUE(wait_hidden(box, 5000));
+        for (int i = 0; i < 300 && clipboard_text() != L"go on"; ++i)
+            Sleep(10);
+        EXPECT_EQ(clipboard_text(), L"go on");
+        EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 300), nullptr)
+            << "more than one message";
+    }
+}
+
 // Runs only on a display without a window manager (see CMakeLists.txt): Wine's icon docked
 // in the tray host paints and takes clicks only then. A real click makes the tray host's
 // dock, not the program, the foreground window, which a posted notification never shows.
