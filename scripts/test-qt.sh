@@ -37,4 +37,5 @@ e2e picker_e2e 300 "$shots/picker"
 e2e team_e2e 180 "$shots/team"
 e2e paste_e2e 180 "$shots/paste"
 e2e expand_e2e 180
+e2e settings_e2e 180
 exit $status
