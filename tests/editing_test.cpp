@@ -294,6 +294,14 @@ TEST_F(editing_test, after_a_save_the_boxes_still_belong_to_the_saved_item) {
 // together with the options. No keeps everything as it was.
 TEST_F(editing_test, yes_at_the_question_saves_the_edit_in_the_boxes_as_save_would) {
     const items three = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
+    // As reported: Add, the new row chosen, its caption typed and saved, then a text typed.
+    auto caption_saved_then_text = [](frmmain_form& g) {
+        g.cmd_add.click();
+        g.lst_items.set_list_index(3);
+        g.txt_caption.set_text("Mine");
+        g.cmd_save.click();
+        g.txt_text.set_text("my own text");
+    };
     struct {
         const char* name;
         std::function<void(frmmain_form&)> act;
@@ -303,13 +311,7 @@ TEST_F(editing_test, yes_at_the_question_saves_the_edit_in_the_boxes_as_save_wou
         std::size_t messages;  // the question, and any message of the save
     } cases[] = {
         {"caption saved, then a text typed",
-         [](frmmain_form& g) {
-             g.cmd_add.click();
-             g.lst_items.set_list_index(3);
-             g.txt_caption.set_text("Mine");
-             g.cmd_save.click();
-             g.txt_text.set_text("my own text");
-         },
+         caption_saved_then_text,
          answer_yes,
          {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"Mine", "my own text"}},
          true,
@@ -337,13 +339,7 @@ TEST_F(editing_test, yes_at_the_question_saves_the_edit_in_the_boxes_as_save_wou
          true,
          1},
         {"No",
-         [](frmmain_form& g) {
-             g.cmd_add.click();
-             g.lst_items.set_list_index(3);
-             g.txt_caption.set_text("Mine");
-             g.cmd_save.click();
-             g.txt_text.set_text("my own text");
-         },
+         caption_saved_then_text,
          answer_no,
          {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"Mine", "Item number 3"}},
          true,

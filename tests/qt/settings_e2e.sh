@@ -9,17 +9,6 @@ set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
 
 e2e_script_start "$1"
-start_app() {
-    "$pastrel" >>"$work/pastrel.log" 2>&1 &
-    app=$!
-    x_wait icon_docked
-    sleep 0.5
-}
-stop_app() {
-    kill "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
-    app=""
-}
 settings_window() { xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1; }
 settings_shown() { [ -n "$(settings_window)" ]; }
 message_box() { xdotool search --onlyvisible --name '^Varnock Pastrel$' 2>/dev/null | head -1; }

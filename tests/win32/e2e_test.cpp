@@ -455,80 +455,28 @@ TEST_F(e2e_test, browse_picks_a_wav_file_through_the_open_dialog) {
     DeleteFileW(wav.c_str());
 }
 
-// The Tab key follows the window's own order and skips what is hidden (the other tabs'
-// controls) or disabled (Apply); each control sits at its twips place, 15 twips a pixel at
-// Wine's 96 DPI.
-TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
-    struct stop {
-        const wchar_t* what;
-        int left_twips;  // in the window's client area
-        int top_twips;
-    };
-    const std::vector<stop> order = {
-        {L"opt_sdate(5)", 360, 3360},  {L"opt_sdate(4)", 360, 3000},  {L"opt_sdate(3)", 2880, 2640},
-        {L"opt_sdate(2)", 2880, 3360}, {L"opt_sdate(1)", 2880, 3000}, {L"opt_sdate(0)", 360, 2640},
-        {L"opt_ldate(1)", 360, 1440},  {L"opt_ldate(0)", 360, 960},   {L"cmd_ok", 1800, 5160},
-        {L"cmd_cancel", 3000, 5160},   {L"SSTab1", 120, 120},
-    };
-    start_program();
-    post_tray(tray, WM_RBUTTONDOWN);
-    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
-    ASSERT_NE(settings, nullptr);
-    HWND tabs = find_child(settings, L"SysTabControl32");
-    // Start on the tab control (a click on its first tab), the stop before the date
-    // options, then bring the Date tab to the front. A window manager activates the window
-    // in its own time: click again until the focus is there.
-    for (int i = 0; i < 300 && focus_of(settings) != tabs; ++i) {
-        if (i % 20 == 0) {
-            SetForegroundWindow(settings);
-            PostMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-            PostMessageW(tabs, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        }
-        Sleep(10);
-    }
-    ASSERT_EQ(focus_of(settings), tabs);
-    select_tab(settings, 3);
-    HWND at = tabs;
-    for (const stop& s : order) {
-        PostMessageW(at, WM_KEYDOWN, VK_TAB, 1);
-        PostMessageW(at, WM_KEYUP, VK_TAB, 0xC0000001);
-        HWND next = at;
-        for (int i = 0; i < 200 && (next = focus_of(settings)) == at; ++i)
-            Sleep(10);
-        ASSERT_NE(next, at) << "no focus move to " << std::string(s.what, s.what + wcslen(s.what));
-        RECT r;
-        GetWindowRect(next, &r);
-        MapWindowPoints(nullptr, settings, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_LE(std::abs(r.left - s.left_twips / 15), 1)
-            << std::string(s.what, s.what + wcslen(s.what));
-        EXPECT_LE(std::abs(r.top - s.top_twips / 15), 1)
-            << std::string(s.what, s.what + wcslen(s.what));
-        at = next;
-    }
-}
+// A control the Tab key stops on, where it sits in the window's client area.
+struct tab_stop {
+    const wchar_t* what;
+    int left_twips;
+    int top_twips;
+};
 
-// The Keyboard tab read as a page: top to bottom, and left to right along a line, walked
-// with real Tab presses from the tab control.
-TEST_F(e2e_test, tab_walks_the_keyboard_tab_as_it_reads) {
-    struct stop {
-        const wchar_t* what;
-        int left_twips;  // in the window's client area
-        int top_twips;
-    };
-    const std::vector<stop> order = {
-        {L"chk_hotkey", 360, 840},       {L"txt_hotkey", 3960, 810},
-        {L"chk_expand", 360, 1920},      {L"opt_trigger(0)", 600, 2220},
-        {L"opt_trigger(1)", 3720, 2220}, {L"txt_exclude", 2520, 2520},
-        {L"chk_paste", 360, 3300},       {L"txt_paste_min", 4620, 3270},
-        {L"chk_whole", 360, 3960},       {L"cmd_export", 360, 4530},
-        {L"cmd_import", 1560, 4530},     {L"txt_team", 3660, 4560},
-        {L"cmd_team", 5520, 4530},       {L"cmd_ok", 1800, 5160},
-    };
-    start_program();
+// The settings window shown with the focus on its tab control (a click on its first tab),
+// tab `tab` brought to the front, then one press of Tab per stop, sent by `press` to the
+// control with the focus: the focus moves to each stop in turn, at its twips place, 15
+// twips a pixel at Wine's 96 DPI.
+void walk_tab(DWORD pid,
+              HWND tray,
+              int tab,
+              const std::vector<tab_stop>& order,
+              const std::function<void(HWND)>& press) {
     post_tray(tray, WM_RBUTTONDOWN);
-    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    HWND settings = find_window(pid, settings_caption, 5000);
     ASSERT_NE(settings, nullptr);
     HWND tabs = find_child(settings, L"SysTabControl32");
+    // A window manager activates the window in its own time: click again until the focus
+    // is there.
     for (int i = 0; i < 300 && focus_of(settings) != tabs; ++i) {
         if (i % 20 == 0) {
             SetForegroundWindow(settings);
@@ -538,11 +486,11 @@ TEST_F(e2e_test, tab_walks_the_keyboard_tab_as_it_reads) {
         Sleep(10);
     }
     ASSERT_EQ(focus_of(settings), tabs);
-    select_tab(settings, 4);
+    select_tab(settings, tab);
     HWND at = tabs;
-    for (const stop& s : order) {
+    for (const tab_stop& s : order) {
         std::string what(s.what, s.what + wcslen(s.what));
-        press_chord({VK_TAB});
+        press(at);
         HWND next = at;
         for (int i = 0; i < 200 && (next = focus_of(settings)) == at; ++i)
             Sleep(10);
@@ -554,6 +502,38 @@ TEST_F(e2e_test, tab_walks_the_keyboard_tab_as_it_reads) {
         EXPECT_LE(std::abs(r.top - s.top_twips / 15), 1) << what;
         at = next;
     }
+}
+
+// The Tab key follows the window's own order and skips what is hidden (the other tabs'
+// controls) or disabled (Apply), starting from the stop before the date options.
+TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
+    const std::vector<tab_stop> order = {
+        {L"opt_sdate(5)", 360, 3360},  {L"opt_sdate(4)", 360, 3000},  {L"opt_sdate(3)", 2880, 2640},
+        {L"opt_sdate(2)", 2880, 3360}, {L"opt_sdate(1)", 2880, 3000}, {L"opt_sdate(0)", 360, 2640},
+        {L"opt_ldate(1)", 360, 1440},  {L"opt_ldate(0)", 360, 960},   {L"cmd_ok", 1800, 5160},
+        {L"cmd_cancel", 3000, 5160},   {L"SSTab1", 120, 120},
+    };
+    start_program();
+    walk_tab(prog.pi.dwProcessId, tray, 3, order, [](HWND at) {
+        PostMessageW(at, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageW(at, WM_KEYUP, VK_TAB, 0xC0000001);
+    });
+}
+
+// The Keyboard tab read as a page: top to bottom, and left to right along a line, walked
+// with real Tab presses.
+TEST_F(e2e_test, tab_walks_the_keyboard_tab_as_it_reads) {
+    const std::vector<tab_stop> order = {
+        {L"chk_hotkey", 360, 840},       {L"txt_hotkey", 3960, 810},
+        {L"chk_expand", 360, 1920},      {L"opt_trigger(0)", 600, 2220},
+        {L"opt_trigger(1)", 3720, 2220}, {L"txt_exclude", 2520, 2520},
+        {L"chk_paste", 360, 3300},       {L"txt_paste_min", 4620, 3270},
+        {L"chk_whole", 360, 3960},       {L"cmd_export", 360, 4530},
+        {L"cmd_import", 1560, 4530},     {L"txt_team", 3660, 4560},
+        {L"cmd_team", 5520, 4530},       {L"cmd_ok", 1800, 5160},
+    };
+    start_program();
+    walk_tab(prog.pi.dwProcessId, tray, 4, order, [](HWND) { press_chord({VK_TAB}); });
 }
 
 // Notepad's text as it stands once typing has stopped for a while.
