@@ -317,6 +317,128 @@ TEST_F(e2e_test, add_apply_then_edit_and_save_reach_the_registry_and_the_menu) {
     EXPECT_EQ(reg_read(item1, L"Text"), edited);
 }
 
+struct wanted_control {
+    const wchar_t* cls;
+    const wchar_t* text;
+    bool multiline;
+    HWND found;
+};
+
+BOOL CALLBACK match_control(HWND c, LPARAM lp) {
+    auto* w = reinterpret_cast<wanted_control*>(lp);
+    wchar_t name[64] = {};
+    GetClassNameW(c, name, 64);
+    bool lines = (GetWindowLongW(c, GWL_STYLE) & ES_MULTILINE) != 0;
+    if (_wcsicmp(name, w->cls) == 0 && IsWindowVisible(c) &&
+        (!w->text || window_text(c) == w->text) && (!w->multiline || lines)) {
+        w->found = c;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The shown control of the settings window (at any depth) of this class and text (any text
+// when null); with `multiline`, only a text box of several lines.
+HWND shown_control(HWND settings, const wchar_t* cls, const wchar_t* text, bool multiline = false) {
+    wanted_control w{cls, text, multiline, nullptr};
+    EnumChildWindows(settings, match_control, reinterpret_cast<LPARAM>(&w));
+    return w.found;
+}
+
+std::wstring wait_value(const std::wstring& key,
+                        const wchar_t* name,
+                        const std::wstring& want,
+                        int ms = 3000) {
+    std::wstring got;
+    for (int i = 0; i < ms / 10 && (got = reg_read(key, name)) != want; ++i)
+        Sleep(10);
+    return got;
+}
+
+// Monitor unchecked and checked again with real clicks while the window shows: the next
+// copy is stored at once, without the window being closed first.
+TEST_F(e2e_test, monitor_checked_again_on_the_shown_window_captures_the_next_copy) {
+    seed({{L"Existing", L"existing text"}});
+    reg_write(program_key, L"mon", L"1");
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(bring_to_front(settings));
+    select_tab(settings, 2);
+    HWND monitor = shown_control(settings, L"Button", L"Monitor The Clipboard");
+    ASSERT_NE(monitor, nullptr);
+    for (LRESULT want : {BST_UNCHECKED, BST_CHECKED}) {
+        click_on(monitor);
+        for (int i = 0; i < 300 && SendMessageW(monitor, BM_GETCHECK, 0, 0) != want; ++i)
+            Sleep(10);
+        ASSERT_EQ(SendMessageW(monitor, BM_GETCHECK, 0, 0), want);
+    }
+    set_clipboard_text(L"T3 after checking again");
+    const std::wstring item1 = program_key + L"\\1";
+    EXPECT_EQ(wait_value(item1, L"Caption", L"T3 after checking again", 5000),
+              L"T3 after checking again");
+    EXPECT_TRUE(IsWindowVisible(settings));
+}
+
+// Add, the new row chosen, a caption typed and saved, a text typed on Items Text, then OK
+// and Yes, all with real clicks and keys: the snippet keeps the text.
+TEST_F(e2e_test, yes_at_ok_keeps_the_text_typed_after_the_caption_was_saved) {
+    seed({{L"Alpha", L"alpha"}});
+    start_program();
+    post_tray(tray, WM_RBUTTONDOWN);
+    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(bring_to_front(settings));
+    HWND list = find_descendant(settings, L"ListBox");
+    ASSERT_NE(list, nullptr);
+    click_on(shown_control(settings, L"Button", L"Add"));
+    for (int i = 0; i < 300 && list_rows(list).size() < 2; ++i)
+        Sleep(10);
+    ASSERT_EQ(list_rows(list).size(), 2u);
+    // The new row chosen, as a click on it would.
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    HWND caption = nullptr;
+    for (int i = 0; i < 300 && !caption; ++i) {
+        caption = shown_control(settings, L"Edit", L"NEW-ITEM");
+        Sleep(10);
+    }
+    ASSERT_NE(caption, nullptr) << "the new row's caption does not show";
+    click_on(caption);
+    for (int i = 0; i < 300 && focus_of(settings) != caption; ++i)
+        Sleep(10);
+    Sleep(100);
+    SendMessageW(caption, EM_SETSEL, 0, -1);
+    type_text(L"Mine");
+    const std::wstring item1 = program_key + L"\\1";
+    ASSERT_EQ(wait_value(program_key, L"Number", L"0"), L"0");
+    click_on(shown_control(settings, L"Button", L"Save"));
+    ASSERT_EQ(wait_value(item1, L"Caption", L"Mine"), L"Mine");
+
+    select_tab(settings, 1);
+    HWND text = shown_control(settings, L"Edit", nullptr, true);
+    ASSERT_NE(text, nullptr);
+    click_on(text);
+    for (int i = 0; i < 300 && focus_of(settings) != text; ++i)
+        Sleep(10);
+    Sleep(100);
+    SendMessageW(text, EM_SETSEL, 0, -1);
+    type_text(L"my own text");
+    for (int i = 0; i < 300 && window_text(text) != L"my own text"; ++i)
+        Sleep(10);
+    click_on(shown_control(settings, L"Button", L"OK"));
+    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    ASSERT_NE(box, nullptr) << "OK did not ask about the unsaved changes";
+    HWND yes = FindWindowExW(box, nullptr, L"Button", L"&Yes");
+    ASSERT_NE(yes, nullptr);
+    click_on(yes);
+    EXPECT_TRUE(wait_hidden(settings, 5000));
+    EXPECT_EQ(wait_value(item1, L"Text", L"my own text"), L"my own text");
+    EXPECT_EQ(reg_read(item1, L"Caption"), L"Mine");
+}
+
 TEST_F(e2e_test, the_about_box_opens_centred_and_only_ok_closes_it) {
     start_program();
     choose(1);
@@ -812,14 +934,7 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
 
     // A click into the field, as the label tells the user, then the keys.
     SetForegroundWindow(settings);
-    RECT r;
-    GetWindowRect(field, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, click, sizeof(INPUT));
+    click_on(field);
     for (int i = 0; i < 200 && focus_of(settings) != field; ++i)
         Sleep(10);
     ASSERT_EQ(focus_of(settings), field);
