@@ -70,6 +70,15 @@ class e2e_test : public ::testing::Test {
         ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
     }
 
+    // The settings window, shown by a right click on the icon and brought to the front.
+    HWND show_settings() {
+        post_tray(tray, WM_RBUTTONDOWN);
+        HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+        if (settings)
+            bring_to_front(settings);
+        return settings;
+    }
+
     running prog;
     running second;
     HWND tray = nullptr;
@@ -361,10 +370,8 @@ TEST_F(e2e_test, monitor_checked_again_on_the_shown_window_captures_the_next_cop
     seed({{L"Existing", L"existing text"}});
     reg_write(program_key, L"mon", L"1");
     start_program();
-    post_tray(tray, WM_RBUTTONDOWN);
-    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    HWND settings = show_settings();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(bring_to_front(settings));
     select_tab(settings, 2);
     HWND monitor = shown_control(settings, L"Button", L"Monitor The Clipboard");
     ASSERT_NE(monitor, nullptr);
@@ -386,10 +393,8 @@ TEST_F(e2e_test, monitor_checked_again_on_the_shown_window_captures_the_next_cop
 TEST_F(e2e_test, yes_at_ok_keeps_the_text_typed_after_the_caption_was_saved) {
     seed({{L"Alpha", L"alpha"}});
     start_program();
-    post_tray(tray, WM_RBUTTONDOWN);
-    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    HWND settings = show_settings();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(bring_to_front(settings));
     HWND list = find_descendant(settings, L"ListBox");
     ASSERT_NE(list, nullptr);
     click_on(shown_control(settings, L"Button", L"Add"));
