@@ -93,6 +93,8 @@ TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_f
         bool refuse;
         std::vector<std::string> log;
         bool refuse_clipboard = false;
+        bool target_closed = false;   // the remembered window was closed after it was seen
+        bool shell_in_front = false;  // the tray (or the program's own window) is in front
     } cases[] = {
         {"type it off", "0", editor, false, {"clipboard " + letter, "sound c:\\sounds\\ding.wav "}},
         {"remembered editor",
@@ -134,6 +136,32 @@ TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_f
          {"front 42", "keys refused", "clipboard refused " + letter,
           "message " + std::string(clipboard_busy_message)},
          true},
+        // Whatever has the focus now is not where the user meant the text to go.
+        {"the remembered window closed since",
+         "1",
+         editor,
+         false,
+         {"message " + std::string(window_gone_message), "clipboard " + letter,
+          "sound c:\\sounds\\ding.wav "},
+         false,
+         true},
+        {"the remembered window closed, clipboard kept by another program",
+         "1",
+         editor,
+         false,
+         {"message " + std::string(window_gone_message), "clipboard refused " + letter,
+          "message " + std::string(clipboard_busy_message)},
+         true,
+         true},
+        {"no window remembered, only the tray in front",
+         "1",
+         {},
+         false,
+         {"message " + std::string(window_gone_message), "clipboard " + letter,
+          "sound c:\\sounds\\ding.wav "},
+         false,
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +173,12 @@ TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_f
         plat2.refuse_keys = c.refuse;
         plat2.refuse_clipboard = c.refuse_clipboard;
         prog2.state.last_window = c.target;
+        if (c.target_closed)
+            plat2.closed_windows.insert(c.target.id);
+        if (c.shell_in_front) {
+            plat2.foreground = window_handle{77};
+            plat2.shell_windows.insert(77);
+        }
         mnu_items_click(prog2, 1);
         EXPECT_EQ(plat2.log, c.log);
         bool typed = std::find(c.log.begin(), c.log.end(), "keys") != c.log.end();

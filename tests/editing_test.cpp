@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/startup.h"
 #include "fixture.h"
@@ -253,14 +254,139 @@ TEST_F(editing_test, save_keeps_the_other_added_rows) {
 
 TEST_F(editing_test, save_with_no_row_selected_writes_nothing) {
     load({{"A", "a"}, {"B", "b"}});
+    // No row selected since the start, and a selection that ended.
+    f().txt_text.set_text("typed before any selection");
+    f().cmd_txt.click();
     f().lst_items.set_list_index(0);
     f().txt_text.set_text("saved");
     f().cmd_txt.click();
-    ASSERT_EQ(f().lst_items.list_index(), -1);
-    f().txt_text.set_text("typed after the save");
+    f().lst_items.set_list_index(1);
+    f().lst_items.set_list_index(-1);
+    f().txt_text.set_text("typed after the selection ended");
     f().cmd_txt.click();
     EXPECT_EQ(stored_items(), (items{{"A", "saved"}, {"B", "b"}}));
     EXPECT_FALSE(store().key_exists(item_key(-1)));
+}
+
+// A Save leaves no row selected, but the boxes still show the item: an edit made after it
+// (the text, after the caption was saved) is saved to that item by either Save button, and
+// to no other once another row is chosen.
+TEST_F(editing_test, after_a_save_the_boxes_still_belong_to_the_saved_item) {
+    load({{"A", "a"}, {"B", "b"}});
+    f().cmd_add.click();
+    f().lst_items.set_list_index(2);
+    f().txt_caption.set_text("Mine");
+    f().cmd_save.click();
+    ASSERT_EQ(f().lst_items.list_index(), -1);
+    EXPECT_FALSE(f().cmd_txt.enabled());
+    f().txt_text.set_text("my own text");
+    EXPECT_TRUE(f().cmd_txt.enabled());
+    f().cmd_txt.click();
+    EXPECT_EQ(stored_items(), (items{{"A", "a"}, {"B", "b"}, {"Mine", "my own text"}}));
+    f().txt_text.set_text("and once more");
+    f().cmd_save.click();
+    EXPECT_EQ(stored_items(), (items{{"A", "a"}, {"B", "b"}, {"Mine", "and once more"}}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "Mine"}));
+    EXPECT_TRUE(plat->messages.empty());
+}
+
+// Yes at OK's question saves what the Save buttons would: the selected (or just saved)
+// snippet's caption, text and abbreviation in the boxes, with their checks and messages,
+// together with the options. No keeps everything as it was.
+TEST_F(editing_test, yes_at_the_question_saves_the_edit_in_the_boxes_as_save_would) {
+    const items three = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
+    // As reported: Add, the new row chosen, its caption typed and saved, then a text typed.
+    auto caption_saved_then_text = [](frmmain_form& g) {
+        g.cmd_add.click();
+        g.lst_items.set_list_index(3);
+        g.txt_caption.set_text("Mine");
+        g.cmd_save.click();
+        g.txt_text.set_text("my own text");
+    };
+    struct {
+        const char* name;
+        std::function<void(frmmain_form&)> act;
+        int answer;
+        items stored;
+        bool hidden;
+        std::size_t messages;  // the question, and any message of the save
+    } cases[] = {
+        {"caption saved, then a text typed",
+         caption_saved_then_text,
+         answer_yes,
+         {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"Mine", "my own text"}},
+         true,
+         1},
+        {"caption and text never saved",
+         [](frmmain_form& g) {
+             g.cmd_add.click();
+             g.lst_items.set_list_index(3);
+             g.txt_caption.set_text("Mine");
+             g.txt_text.set_text("my own text");
+         },
+         answer_yes,
+         {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"Mine", "my own text"}},
+         true,
+         1},
+        {"a stored snippet's text, with a blank caption",
+         [](frmmain_form& g) {
+             g.chk_typeit.set_value(1);
+             g.lst_items.set_list_index(1);
+             g.txt_caption.set_text("  ");
+             g.txt_text.set_text("b edited");
+         },
+         answer_yes,
+         {{"A", "a"}, {"No Blanks Allowed", "b edited"}, {"C", "c"}},
+         true,
+         1},
+        {"No",
+         caption_saved_then_text,
+         answer_no,
+         {{"A", "a"}, {"B", "b"}, {"C", "c"}, {"Mine", "Item number 3"}},
+         true,
+         1},
+        {"an abbreviation that another snippet has",
+         [](frmmain_form& g) {
+             g.lst_items.set_list_index(0);
+             g.txt_abbrev.set_text(";a");
+             g.cmd_save.click();
+             g.cmd_add.click();
+             g.lst_items.set_list_index(3);
+             g.txt_text.set_text("my own text");
+             g.txt_abbrev.set_text(";a");
+         },
+         answer_yes, three, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless_platform plat2(make_test_store());
+        seed_store(plat2.store(), three, {});
+        program prog2(plat2);
+        ASSERT_TRUE(frmmain_load(prog2));
+        frmmain_form& g = prog2.frmmain;
+        g.set_visible(true);
+        c.act(g);
+        ASSERT_TRUE(g.cmd_apply.enabled());
+        plat2.messages.clear();
+        plat2.message_answers = {c.answer};
+        g.cmd_ok.click();
+        ASSERT_GE(plat2.messages.size(), 1u);
+        EXPECT_EQ(plat2.messages[0].prompt, unsaved_question);
+        EXPECT_EQ(plat2.messages.size(), c.messages);
+        items got;
+        long top = to_number(plat2.store().read(program_key, "Number").value_or("-1"));
+        for (long i = 0; i <= top; ++i)
+            got.emplace_back(plat2.store().read(item_key(i), "Caption").value_or(""),
+                             plat2.store().read(item_key(i), "Text").value_or(""));
+        EXPECT_EQ(got, c.stored);
+        EXPECT_EQ(!g.visible(), c.hidden);
+        // A Yes that stored everything ends clean; No and a refused save keep it marked.
+        EXPECT_EQ(g.cmd_apply.enabled(), c.answer == answer_no || !c.hidden);
+        if (c.answer == answer_yes && c.hidden) {
+            EXPECT_EQ(plat2.store().read(program_key, "chk_typeit").value_or(""),
+                      std::to_string(g.chk_typeit.value()));
+        }
+    }
 }
 
 // The stored size is only a hint: fill_menu refreshes it, and until then it may be

@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "picker/hotkey.h"
 #include "settings/settings.h"
+#include "tray/deliver.h"
 #include "tray/picker_window.h"
 #include "typing/typing.h"
 
@@ -67,6 +68,22 @@ TEST_F(picker_window_test, enter_types_the_snippet_into_the_window_that_was_in_f
     EXPECT_EQ(plat->brought_to_front.back(), editor);
     EXPECT_EQ(plat->typed, text_to_keys("Dear customer, your invoice"));
     EXPECT_TRUE(prog->frmmain.tim_clip.enabled());  // back on: Monitor and Type It are checked
+}
+
+// The editor is closed while the picker is open: nothing is typed into whatever window
+// the system puts in front instead; the snippet waits on the clipboard, and the user is told.
+TEST_F(picker_window_test, a_target_closed_while_the_picker_is_open_gets_the_clipboard) {
+    start("1");
+    plat->on_hotkey();
+    plat->closed_windows.insert(editor.id);
+    plat->foreground = window_handle{43};
+    type("address");
+    EXPECT_TRUE(key(special_key::enter));
+    EXPECT_TRUE(plat->typed.empty());
+    EXPECT_TRUE(plat->brought_to_front.empty());
+    EXPECT_EQ(plat->clipboard, "1 Main Street");
+    ASSERT_EQ(plat->messages.size(), 1u);
+    EXPECT_EQ(plat->messages[0].prompt, window_gone_message);
 }
 
 TEST_F(picker_window_test, a_date_a_double_click_and_the_clipboard_deliver_as_the_menu_does) {

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "fixture.h"
 #include "forms/msgbox.h"
+#include "forms/view_rules.h"
 #include "settings/settings.h"
 
 namespace pastrel {
@@ -158,17 +159,36 @@ TEST_F(settings_test, cancel_writes_nothing_and_undoes_nothing) {
     EXPECT_TRUE(f().cmd_apply.enabled());
 }
 
-TEST_F(settings_test, monitor_stops_at_once_when_unchecked_and_starts_only_when_the_window_closes) {
-    f().chk_value.set_value(1);
-    EXPECT_FALSE(f().tim_clip.enabled());
-    f().tim_clip.set_enabled(true);
-    f().chk_value.set_value(0);
-    EXPECT_FALSE(f().tim_clip.enabled());
-    f().chk_value.set_value(1);
-    EXPECT_FALSE(f().tim_clip.enabled());
-    plat->message_answers = {answer_no};
-    f().cmd_ok.click();
-    EXPECT_TRUE(f().tim_clip.enabled());
+// The box takes effect at once, both ways, while the window is shown: with the timer off
+// (the window opened from the menu) and with it running for Type It (a right click). What
+// the clipboard holds when the box is checked is not taken; the next copy is.
+TEST_F(settings_test, monitor_stops_and_starts_at_once_with_its_box) {
+    for (int typeit : {0, 1}) {
+        SCOPED_TRACE(typeit ? "timer running for Type It" : "timer off");
+        headless_platform plat2(make_test_store());
+        seed_store(plat2.store(), {{"A", "a"}}, {{"chk_typeit", std::to_string(typeit)}});
+        program prog2(plat2);
+        ASSERT_TRUE(frmmain_load(prog2));
+        frmmain_form& g = prog2.frmmain;
+        g.set_visible(true);
+        g.tim_clip.set_enabled(typeit == 1);
+        auto copy = [&](const char* text) {
+            plat2.clipboard = text;
+            plat2.on_clipboard_changed();
+        };
+        copy("T0");
+        g.chk_value.set_value(1);
+        EXPECT_TRUE(g.tim_clip.enabled());
+        copy("T1");
+        g.chk_value.set_value(0);
+        EXPECT_EQ(g.tim_clip.enabled(), false);
+        copy("T2");
+        g.chk_value.set_value(1);
+        EXPECT_TRUE(g.tim_clip.enabled());
+        copy("T3");
+        EXPECT_EQ(g.lst_items.rows(), (std::vector<std::string>{"A", "T1", "T3"}));
+        EXPECT_TRUE(g.visible());
+    }
 }
 
 TEST_F(settings_test, closing_the_window_brings_the_timer_back_only_for_monitor_or_type_it) {
@@ -207,6 +227,21 @@ TEST_F(settings_test, the_text_tab_save_button_saves_the_selected_item) {
     EXPECT_EQ(stored(item_key(2), "Text"), "new text for C");
     EXPECT_EQ(rows(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_FALSE(f().cmd_apply.enabled());
+}
+
+// Each tab is walked as it reads: top to bottom, and left to right along a line.
+TEST_F(settings_test, the_tab_key_walks_the_keyboard_tab_as_it_reads) {
+    const std::vector<std::string> expected = {
+        "chk_hotkey",  "txt_hotkey", "chk_expand",    "opt_trigger(0)", "opt_trigger(1)",
+        "txt_exclude", "chk_paste",  "txt_paste_min", "chk_whole",      "cmd_export",
+        "cmd_import",  "txt_team",   "cmd_team",
+    };
+    std::vector<std::string> walked;
+    for (const control* c : tab_order(f())) {
+        if (c->tab_page() == 4)
+            walked.push_back(c->full_name());
+    }
+    EXPECT_EQ(walked, expected);
 }
 
 }  // namespace

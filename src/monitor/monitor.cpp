@@ -206,6 +206,17 @@ void foreground_changed(program& p) {
         sample_window(p);
 }
 
+// The timer may run already, for Type It's window sampling; then the first look is taken
+// here.
+void start_monitor(program& p) {
+    timer& t = p.frmmain.tim_clip;
+    p.state.clip_primed = false;
+    if (t.enabled())
+        check_clipboard(p, true);
+    else
+        t.set_enabled(true);
+}
+
 // Compares against the captions shown in the list without selecting a row, so the editing
 // boxes keep what the user typed in them.
 bool check_dupe(program& p, const std::string& what_item) {

@@ -21,6 +21,9 @@ void store_kept_copies(program& p, bool wait = false);
 // At the end of the run: stores the kept copies, waiting for the store as a save does, and
 // says how many could not be stored.
 void store_kept_copies_at_exit(program& p);
+// Monitoring starts now, as when the timer first comes on: what the clipboard holds at this
+// moment is remembered and not taken; every copy after it is.
+void start_monitor(program& p);
 // True when a row of lst_items equals `what_item` (spaces trimmed, case-sensitive).
 bool check_dupe(program& p, const std::string& what_item);
 

@@ -44,6 +44,8 @@ class platform {
     virtual bool is_shell_or_own(window_handle w) = 0;
     // Brings `w` to the front and waits (up to half a second) until it is there.
     virtual bool bring_to_front(window_handle w) = 0;
+    // `w` is still there (not closed since it was seen).
+    virtual bool window_exists(window_handle w) = 0;
 
     // Listens for `key` whichever program is in front and calls on_hotkey when it is pressed;
     // nothing stops listening. False when another program holds the combination.

@@ -210,10 +210,63 @@ std::string abbreviation_problem(program& p, int row, const std::string& typed) 
     return std::string();
 }
 
+// The boxes of row `row` as Save stores them: an abbreviation that cannot be saved stops
+// everything, with a message, before anything changes; a blank caption becomes the
+// placeholder, and the abbreviation box shows what is stored, as the caption box does.
+bool take_boxes(program& p, int row, item_rec& edited) {
+    frmmain_form& f = p.frmmain;
+    std::string abbreviation = trim(f.txt_abbrev.text());
+    std::string problem = abbreviation_problem(p, row, f.txt_abbrev.text());
+    if (!problem.empty()) {
+        msg_box(p.plat,
+                problem + "\n\nNothing was saved. Change the abbreviation, or empty it, " +
+                    "and press Save again.",
+                mb_ok + mb_exclamation, "Varnock Pastrel");
+        return false;
+    }
+    if (is_blank(f.txt_caption.text()))
+        f.txt_caption.set_text(blank_caption);
+    f.txt_abbrev.set_text(abbreviation);
+    edited = {f.txt_caption.text(), f.txt_text.text(), abbreviation};
+    return true;
+}
+
+// Stores the boxes as row `row`'s item with every other row and option. The list is
+// loaded again with no row selected, but the boxes still show the item and go on belonging
+// to it: a further edit, of its text on the other tab say, is saved to it by either Save
+// button and by Yes at OK's question.
+bool save_row(program& p, int row) {
+    item_rec edited;
+    if (!take_boxes(p, row, edited) || !rewrite_items(p, row, &edited))
+        return false;
+    // The rows were written in list order, so the item is on the same row again.
+    if (row < p.frmmain.lst_items.list_count())
+        p.state.saved_row = row;
+    return true;
+}
+
+// The row the editing boxes belong to: the selected one, or the one saved last.
+int editing_row(const program& p) {
+    int r = p.frmmain.lst_items.list_index();
+    return r >= 0 ? r : p.state.saved_row;
+}
+
+// The boxes hold an edit of row `row` that a Save button would store: a Save is enabled and
+// the caption, the text or the abbreviation differs from what the row holds.
+bool has_unsaved_edit(program& p, int row) {
+    const frmmain_form& f = p.frmmain;
+    if (!f.cmd_save.enabled() && !f.cmd_txt.enabled())
+        return false;
+    item_rec held = read_row(p, row);
+    return f.txt_caption.text() != held.caption || f.txt_text.text() != held.text ||
+           trim(f.txt_abbrev.text()) != held.abbreviation;
+}
+
 }  // namespace
 
 void lst_items_click(program& p) {
     frmmain_form& f = p.frmmain;
+    p.state.saved_row = -1;
     try {
         int r = f.lst_items.list_index();
         if (r < 0 || f.lst_items.list(r).empty()) {
@@ -251,27 +304,18 @@ void cmd_add_click(program& p) {
 }
 
 void cmd_save_click(program& p) {
-    frmmain_form& f = p.frmmain;
-    int r = f.lst_items.list_index();
-    // With no row selected there is no item to save the boxes to.
+    int r = editing_row(p);
+    // With no row selected (and none saved since) there is no item to save the boxes to.
     if (r < 0)
         return;
-    // An abbreviation that cannot be saved stops the whole Save, before anything changes.
-    std::string abbreviation = trim(f.txt_abbrev.text());
-    std::string problem = abbreviation_problem(p, r, f.txt_abbrev.text());
-    if (!problem.empty()) {
-        msg_box(p.plat,
-                problem + "\n\nNothing was saved. Change the abbreviation, or empty it, " +
-                    "and press Save again.",
-                mb_ok + mb_exclamation, "Varnock Pastrel");
-        return;
-    }
-    if (is_blank(f.txt_caption.text()))
-        f.txt_caption.set_text(blank_caption);
-    // The box shows what is stored, as the caption box does.
-    f.txt_abbrev.set_text(abbreviation);
-    item_rec edited{f.txt_caption.text(), f.txt_text.text(), abbreviation};
-    rewrite_items(p, r, &edited);
+    save_row(p, r);
+}
+
+bool save_all_with_edit(program& p) {
+    int r = editing_row(p);
+    if (r >= 0 && has_unsaved_edit(p, r))
+        return save_row(p, r);
+    return save_all(p);
 }
 
 bool save_all(program& p) {

@@ -83,6 +83,7 @@ bool check_settings(program& p, list_box& which_list) {
     s.top_index = static_cast<int>(*number);
 
     s.row_index.clear();
+    s.saved_row = -1;
     {
         store_run run(p.store);
         for (int i = 0; i <= s.top_index; ++i) {

@@ -2,6 +2,7 @@
 
 #include "expand/expander.h"
 #include "forms/msgbox.h"
+#include "monitor/monitor.h"
 #include "tray/deliver.h"
 #include "tray/picker_window.h"
 #include "tray/team.h"
@@ -18,9 +19,10 @@ void mark_changed(program& p) {
 }
 
 // Apply ends clean only when the store took everything; a refused save has shown its
-// message and leaves the changes marked as unsaved.
-bool apply(program& p) {
-    if (!save_all(p))
+// message and leaves the changes marked as unsaved. With `with_edit` the selected snippet's
+// edit in the boxes is stored too, as its Save button would store it.
+bool apply(program& p, bool with_edit) {
+    if (!(with_edit ? save_all_with_edit(p) : save_all(p)))
         return false;
     // After save_all, whose reload of the settings may have enabled Apply again.
     p.frmmain.cmd_apply.set_enabled(false);
@@ -41,17 +43,19 @@ void hide_window(program& p) {
 
 // Abbreviations are switched on or off as the box says once the user applies it.
 void cmd_apply_click(program& p) {
-    apply(p);
+    apply(p, false);
     apply_expansion(p);
 }
 
-// With unsaved changes OK asks first; No (the default, so Enter) closes without writing and
-// keeps the changes marked. A Yes whose save the store refused keeps the window open.
+// With unsaved changes OK asks first. Yes saves, also the selected snippet's caption and
+// text that the boxes hold unsaved; No (the default, so Enter) closes without writing and
+// keeps the changes marked. A Yes whose save was refused (by the store, or an abbreviation
+// that cannot be saved) keeps the window open.
 void cmd_ok_click(program& p) {
     if (p.frmmain.cmd_apply.enabled()) {
         int answer = msg_box(p.plat, unsaved_question, mb_yes_no + mb_critical + mb_default_second,
                              "Varnock Pastrel");
-        if (answer == answer_yes && !apply(p))
+        if (answer == answer_yes && !apply(p, true))
             return;
     }
     apply_expansion(p);
@@ -66,11 +70,14 @@ void chk_typeit_click(program& p) {
     mark_changed(p);
 }
 
-// Unchecking stops the monitor at once; checking waits for the window to close.
+// The box takes effect at once: unchecking stops the monitor, and checking it on the shown
+// window starts it, from what the clipboard holds at that moment.
 void chk_value_click(program& p) {
     mark_changed(p);
     if (!p.frmmain.chk_value.checked())
         p.frmmain.tim_clip.set_enabled(false);
+    else if (p.frmmain.visible())
+        start_monitor(p);
 }
 
 void opt_ldate_click(program& p, int index) {

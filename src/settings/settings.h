@@ -28,6 +28,9 @@ void cmd_save_click(program& p);
 // Rewrites every listed item (in list order, at indices 0 up) and every option, then reloads
 // the list; false, after a message, when the store did not take it.
 bool save_all(program& p);
+// save_all, with the selected row taking the edit its boxes hold, as its Save button would
+// store it (with the same checks and messages); false when nothing could be stored.
+bool save_all_with_edit(program& p);
 
 // Connects OK, Cancel, Apply, the check boxes and the date options.
 void wire_settings(program& p);

@@ -147,6 +147,9 @@ struct program_state {
     // Store index of each row of lst_items: rows skip the holes of blank captions, so row
     // and index differ once the store has one. Rows added with Add have index -1.
     std::vector<int> row_index;
+    // The row whose item the editing boxes still show after a Save, which leaves no row
+    // selected; -1 when none. A selection, or a new load of the list, ends it.
+    int saved_row = -1;
     // The picker's rows while it is open, each row's source the store index of its snippet,
     // or -1 / -2 for the long / short date.
     std::unique_ptr<picker_list> picker;

@@ -15,6 +15,10 @@ const char* const refused_message =
     "from other programs (it may run with higher rights), or the keyboard has no key for a "
     "character of the text. The text has been copied into your clipboard instead.";
 
+const char* const window_gone_message =
+    "Pastrel could not type the text: the window you were in has been closed, and no other "
+    "window is there to take it. The text has been copied into your clipboard instead.";
+
 const char* const clipboard_busy_message =
     "Pastrel could not put the text on the clipboard: another program keeps the clipboard "
     "open. Nothing was delivered; please try again in a moment.";
@@ -29,6 +33,16 @@ bool copy_or_tell(program& p, const std::string& text) {
         return true;
     msg_box(p.plat, clipboard_busy_message, mb_critical, message_title);
     return false;
+}
+
+// Nothing can take typed keys: the remembered window was closed since it was seen (whatever
+// has the focus now is not where the user meant the text to go), or no window was
+// remembered and only the tray, the taskbar or this program's own windows are in front.
+bool nothing_to_type_into(program& p, window_handle target) {
+    if (target)
+        return !p.plat.window_exists(target);
+    window_handle front = p.plat.foreground_window();
+    return front && p.plat.is_shell_or_own(front) && !p.plat.is_desktop(front);
 }
 
 // Types into the window with the focus; a window that refuses injected keys gets the text
@@ -55,8 +69,9 @@ bool paste_or_type(program& p, const std::string& text) {
     return false;
 }
 
-// Types or pastes into the remembered window, or puts the text on the clipboard where typing cannot
-// reach: Type It off, the desktop, or a window that refuses injected keys. Long texts are
+// Types or pastes into the remembered window, or puts the text on the clipboard where typing
+// cannot reach: Type It off, the desktop, no window to type into, or a window that refuses
+// injected keys. Long texts are
 // pasted when Paste It asks for it, with the clipboard given back afterwards. The sound
 // follows a delivery that reached the window or the clipboard, never one that failed.
 void deliver(program& p, const std::string& text) {
@@ -64,6 +79,9 @@ void deliver(program& p, const std::string& text) {
     window_handle target = p.state.last_window;
     bool delivered = true;
     if (!f.chk_typeit.checked()) {
+        delivered = copy_or_tell(p, text);
+    } else if (nothing_to_type_into(p, target)) {
+        msg_box(p.plat, window_gone_message, mb_critical, message_title);
         delivered = copy_or_tell(p, text);
     } else if (!p.plat.is_desktop(target)) {
         // Without a remembered window the keys go to whichever window has the focus; a

@@ -7,6 +7,9 @@ namespace pastrel {
 extern const char* const desktop_message;
 // Shown when the target window refused the typed keys and the text went to the clipboard.
 extern const char* const refused_message;
+// Shown when no window could take the typed text (the remembered one was closed); the text
+// went to the clipboard.
+extern const char* const window_gone_message;
 // Shown when the clipboard could not be written: nothing was delivered.
 extern const char* const clipboard_busy_message;
 

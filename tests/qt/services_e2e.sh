@@ -13,17 +13,6 @@ tools=$(dirname "$pastrel")/../../../tests/qt
 
 x_script_start
 private_config "$work"
-start_app() {
-    PATH="$work/bin:$PATH" "$pastrel" >>"$work/pastrel.log" 2>&1 &
-    app=$!
-    x_wait icon_docked
-    sleep 0.5
-}
-stop_app() {
-    kill "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
-    app=""
-}
 set_value() { seed_store "$1=$2"; }
 caption_stored() { [ "$(sqlite3 "$db" "select count(*) from vals where name='Caption' and value='$1'")" -ge 1 ]; }
 settings_window() { xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1; }

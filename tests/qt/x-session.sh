@@ -112,6 +112,19 @@ e2e_script_start() {
     private_config "$work"
     trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
 }
+# Starts $pastrel, with the run's own bin folder first on PATH (where a script puts a stand-in
+# editor), and waits until its icon is docked; $app is its pid, and stop_app ends it.
+start_app() {
+    PATH="$work/bin:$PATH" "$pastrel" >>"$work/pastrel.log" 2>&1 &
+    app=$!
+    x_wait icon_docked
+    sleep 0.5
+}
+stop_app() {
+    kill "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+    app=""
+}
 x_script_cleanup() {
     local p
     [ -n "$app" ] && kill "$app" 2>/dev/null || true

@@ -527,6 +527,17 @@ void focus_control(HWND control) {
         AttachThreadInput(self, target, FALSE);
 }
 
+void click_on(HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, click, sizeof(INPUT));
+}
+
 double ms_since(const LARGE_INTEGER& t0) {
     LARGE_INTEGER freq, t1;
     QueryPerformanceFrequency(&freq);

@@ -103,6 +103,8 @@ int list_selection(HWND list);
 int keyboard_watched(HWND tray);
 // Gives the keyboard focus to `control`, a window of another thread or process.
 void focus_control(HWND control);
+// A real left click (SendInput) in the middle of `control`.
+void click_on(HWND control);
 
 // Milliseconds since `t0`, a QueryPerformanceCounter reading.
 double ms_since(const LARGE_INTEGER& t0);

@@ -70,6 +70,15 @@ class e2e_test : public ::testing::Test {
         ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
     }
 
+    // The settings window, shown by a right click on the icon and brought to the front.
+    HWND show_settings() {
+        post_tray(tray, WM_RBUTTONDOWN);
+        HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+        if (settings)
+            bring_to_front(settings);
+        return settings;
+    }
+
     running prog;
     running second;
     HWND tray = nullptr;
@@ -317,6 +326,124 @@ TEST_F(e2e_test, add_apply_then_edit_and_save_reach_the_registry_and_the_menu) {
     EXPECT_EQ(reg_read(item1, L"Text"), edited);
 }
 
+struct wanted_control {
+    const wchar_t* cls;
+    const wchar_t* text;
+    bool multiline;
+    HWND found;
+};
+
+BOOL CALLBACK match_control(HWND c, LPARAM lp) {
+    auto* w = reinterpret_cast<wanted_control*>(lp);
+    wchar_t name[64] = {};
+    GetClassNameW(c, name, 64);
+    bool lines = (GetWindowLongW(c, GWL_STYLE) & ES_MULTILINE) != 0;
+    if (_wcsicmp(name, w->cls) == 0 && IsWindowVisible(c) &&
+        (!w->text || window_text(c) == w->text) && (!w->multiline || lines)) {
+        w->found = c;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The shown control of the settings window (at any depth) of this class and text (any text
+// when null); with `multiline`, only a text box of several lines.
+HWND shown_control(HWND settings, const wchar_t* cls, const wchar_t* text, bool multiline = false) {
+    wanted_control w{cls, text, multiline, nullptr};
+    EnumChildWindows(settings, match_control, reinterpret_cast<LPARAM>(&w));
+    return w.found;
+}
+
+std::wstring wait_value(const std::wstring& key,
+                        const wchar_t* name,
+                        const std::wstring& want,
+                        int ms = 3000) {
+    std::wstring got;
+    for (int i = 0; i < ms / 10 && (got = reg_read(key, name)) != want; ++i)
+        Sleep(10);
+    return got;
+}
+
+// Monitor unchecked and checked again with real clicks while the window shows: the next
+// copy is stored at once, without the window being closed first.
+TEST_F(e2e_test, monitor_checked_again_on_the_shown_window_captures_the_next_copy) {
+    seed({{L"Existing", L"existing text"}});
+    reg_write(program_key, L"mon", L"1");
+    start_program();
+    HWND settings = show_settings();
+    ASSERT_NE(settings, nullptr);
+    select_tab(settings, 2);
+    HWND monitor = shown_control(settings, L"Button", L"Monitor The Clipboard");
+    ASSERT_NE(monitor, nullptr);
+    for (LRESULT want : {BST_UNCHECKED, BST_CHECKED}) {
+        click_on(monitor);
+        for (int i = 0; i < 300 && SendMessageW(monitor, BM_GETCHECK, 0, 0) != want; ++i)
+            Sleep(10);
+        ASSERT_EQ(SendMessageW(monitor, BM_GETCHECK, 0, 0), want);
+    }
+    set_clipboard_text(L"T3 after checking again");
+    const std::wstring item1 = program_key + L"\\1";
+    EXPECT_EQ(wait_value(item1, L"Caption", L"T3 after checking again", 5000),
+              L"T3 after checking again");
+    EXPECT_TRUE(IsWindowVisible(settings));
+}
+
+// Add, the new row chosen, a caption typed and saved, a text typed on Items Text, then OK
+// and Yes, all with real clicks and keys: the snippet keeps the text.
+TEST_F(e2e_test, yes_at_ok_keeps_the_text_typed_after_the_caption_was_saved) {
+    seed({{L"Alpha", L"alpha"}});
+    start_program();
+    HWND settings = show_settings();
+    ASSERT_NE(settings, nullptr);
+    HWND list = find_descendant(settings, L"ListBox");
+    ASSERT_NE(list, nullptr);
+    click_on(shown_control(settings, L"Button", L"Add"));
+    for (int i = 0; i < 300 && list_rows(list).size() < 2; ++i)
+        Sleep(10);
+    ASSERT_EQ(list_rows(list).size(), 2u);
+    // The new row chosen, as a click on it would.
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    HWND caption = nullptr;
+    for (int i = 0; i < 300 && !caption; ++i) {
+        caption = shown_control(settings, L"Edit", L"NEW-ITEM");
+        Sleep(10);
+    }
+    ASSERT_NE(caption, nullptr) << "the new row's caption does not show";
+    click_on(caption);
+    for (int i = 0; i < 300 && focus_of(settings) != caption; ++i)
+        Sleep(10);
+    Sleep(100);
+    SendMessageW(caption, EM_SETSEL, 0, -1);
+    type_text(L"Mine");
+    const std::wstring item1 = program_key + L"\\1";
+    ASSERT_EQ(wait_value(program_key, L"Number", L"0"), L"0");
+    click_on(shown_control(settings, L"Button", L"Save"));
+    ASSERT_EQ(wait_value(item1, L"Caption", L"Mine"), L"Mine");
+
+    select_tab(settings, 1);
+    HWND text = shown_control(settings, L"Edit", nullptr, true);
+    ASSERT_NE(text, nullptr);
+    click_on(text);
+    for (int i = 0; i < 300 && focus_of(settings) != text; ++i)
+        Sleep(10);
+    Sleep(100);
+    SendMessageW(text, EM_SETSEL, 0, -1);
+    type_text(L"my own text");
+    for (int i = 0; i < 300 && window_text(text) != L"my own text"; ++i)
+        Sleep(10);
+    click_on(shown_control(settings, L"Button", L"OK"));
+    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    ASSERT_NE(box, nullptr) << "OK did not ask about the unsaved changes";
+    HWND yes = FindWindowExW(box, nullptr, L"Button", L"&Yes");
+    ASSERT_NE(yes, nullptr);
+    click_on(yes);
+    EXPECT_TRUE(wait_hidden(settings, 5000));
+    EXPECT_EQ(wait_value(item1, L"Text", L"my own text"), L"my own text");
+    EXPECT_EQ(reg_read(item1, L"Caption"), L"Mine");
+}
+
 TEST_F(e2e_test, the_about_box_opens_centred_and_only_ok_closes_it) {
     start_program();
     choose(1);
@@ -455,29 +582,28 @@ TEST_F(e2e_test, browse_picks_a_wav_file_through_the_open_dialog) {
     DeleteFileW(wav.c_str());
 }
 
-// The Tab key follows the window's own order and skips what is hidden (the other tabs'
-// controls) or disabled (Apply); each control sits at its twips place, 15 twips a pixel at
-// Wine's 96 DPI.
-TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
-    struct stop {
-        const wchar_t* what;
-        int left_twips;  // in the window's client area
-        int top_twips;
-    };
-    const std::vector<stop> order = {
-        {L"opt_sdate(5)", 360, 3360},  {L"opt_sdate(4)", 360, 3000},  {L"opt_sdate(3)", 2880, 2640},
-        {L"opt_sdate(2)", 2880, 3360}, {L"opt_sdate(1)", 2880, 3000}, {L"opt_sdate(0)", 360, 2640},
-        {L"opt_ldate(1)", 360, 1440},  {L"opt_ldate(0)", 360, 960},   {L"cmd_ok", 1800, 5160},
-        {L"cmd_cancel", 3000, 5160},   {L"SSTab1", 120, 120},
-    };
-    start_program();
+// A control the Tab key stops on, where it sits in the window's client area.
+struct tab_stop {
+    const wchar_t* what;
+    int left_twips;
+    int top_twips;
+};
+
+// The settings window shown with the focus on its tab control (a click on its first tab),
+// tab `tab` brought to the front, then one press of Tab per stop, sent by `press` to the
+// control with the focus: the focus moves to each stop in turn, at its twips place, 15
+// twips a pixel at Wine's 96 DPI.
+void walk_tab(DWORD pid,
+              HWND tray,
+              int tab,
+              const std::vector<tab_stop>& order,
+              const std::function<void(HWND)>& press) {
     post_tray(tray, WM_RBUTTONDOWN);
-    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+    HWND settings = find_window(pid, settings_caption, 5000);
     ASSERT_NE(settings, nullptr);
     HWND tabs = find_child(settings, L"SysTabControl32");
-    // Start on the tab control (a click on its first tab), the stop before the date
-    // options, then bring the Date tab to the front. A window manager activates the window
-    // in its own time: click again until the focus is there.
+    // A window manager activates the window in its own time: click again until the focus
+    // is there.
     for (int i = 0; i < 300 && focus_of(settings) != tabs; ++i) {
         if (i % 20 == 0) {
             SetForegroundWindow(settings);
@@ -487,24 +613,54 @@ TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
         Sleep(10);
     }
     ASSERT_EQ(focus_of(settings), tabs);
-    select_tab(settings, 3);
+    select_tab(settings, tab);
     HWND at = tabs;
-    for (const stop& s : order) {
-        PostMessageW(at, WM_KEYDOWN, VK_TAB, 1);
-        PostMessageW(at, WM_KEYUP, VK_TAB, 0xC0000001);
+    for (const tab_stop& s : order) {
+        std::string what(s.what, s.what + wcslen(s.what));
+        press(at);
         HWND next = at;
         for (int i = 0; i < 200 && (next = focus_of(settings)) == at; ++i)
             Sleep(10);
-        ASSERT_NE(next, at) << "no focus move to " << std::string(s.what, s.what + wcslen(s.what));
+        ASSERT_NE(next, at) << "no focus move to " << what;
         RECT r;
         GetWindowRect(next, &r);
         MapWindowPoints(nullptr, settings, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_LE(std::abs(r.left - s.left_twips / 15), 1)
-            << std::string(s.what, s.what + wcslen(s.what));
-        EXPECT_LE(std::abs(r.top - s.top_twips / 15), 1)
-            << std::string(s.what, s.what + wcslen(s.what));
+        EXPECT_LE(std::abs(r.left - s.left_twips / 15), 1) << what;
+        EXPECT_LE(std::abs(r.top - s.top_twips / 15), 1) << what;
         at = next;
     }
+}
+
+// The Tab key follows the window's own order and skips what is hidden (the other tabs'
+// controls) or disabled (Apply), starting from the stop before the date options.
+TEST_F(e2e_test, tab_walks_the_date_tab_in_order_with_each_control_in_place) {
+    const std::vector<tab_stop> order = {
+        {L"opt_sdate(5)", 360, 3360},  {L"opt_sdate(4)", 360, 3000},  {L"opt_sdate(3)", 2880, 2640},
+        {L"opt_sdate(2)", 2880, 3360}, {L"opt_sdate(1)", 2880, 3000}, {L"opt_sdate(0)", 360, 2640},
+        {L"opt_ldate(1)", 360, 1440},  {L"opt_ldate(0)", 360, 960},   {L"cmd_ok", 1800, 5160},
+        {L"cmd_cancel", 3000, 5160},   {L"SSTab1", 120, 120},
+    };
+    start_program();
+    walk_tab(prog.pi.dwProcessId, tray, 3, order, [](HWND at) {
+        PostMessageW(at, WM_KEYDOWN, VK_TAB, 1);
+        PostMessageW(at, WM_KEYUP, VK_TAB, 0xC0000001);
+    });
+}
+
+// The Keyboard tab read as a page: top to bottom, and left to right along a line, walked
+// with real Tab presses.
+TEST_F(e2e_test, tab_walks_the_keyboard_tab_as_it_reads) {
+    const std::vector<tab_stop> order = {
+        {L"chk_hotkey", 360, 840},       {L"txt_hotkey", 3960, 810},
+        {L"chk_expand", 360, 1920},      {L"opt_trigger(0)", 600, 2220},
+        {L"opt_trigger(1)", 3720, 2220}, {L"txt_exclude", 2520, 2520},
+        {L"chk_paste", 360, 3300},       {L"txt_paste_min", 4620, 3270},
+        {L"chk_whole", 360, 3960},       {L"cmd_export", 360, 4530},
+        {L"cmd_import", 1560, 4530},     {L"txt_team", 3660, 4560},
+        {L"cmd_team", 5520, 4530},       {L"cmd_ok", 1800, 5160},
+    };
+    start_program();
+    walk_tab(prog.pi.dwProcessId, tray, 4, order, [](HWND) { press_chord({VK_TAB}); });
 }
 
 // Notepad's text as it stands once typing has stopped for a while.
@@ -809,14 +965,7 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
 
     // A click into the field, as the label tells the user, then the keys.
     SetForegroundWindow(settings);
-    RECT r;
-    GetWindowRect(field, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, click, sizeof(INPUT));
+    click_on(field);
     for (int i = 0; i < 200 && focus_of(settings) != field; ++i)
         Sleep(10);
     ASSERT_EQ(focus_of(settings), field);
@@ -843,6 +992,60 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
     press_chord({VK_ESCAPE});
     EXPECT_TRUE(wait_hidden(picker, 5000));
     close(other);
+}
+
+// The texts of a message box's static controls, joined: its prompt.
+std::wstring box_prompt(HWND box) {
+    std::wstring prompt;
+    for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
+         c = FindWindowExW(box, c, L"Static", nullptr))
+        prompt += window_text(c);
+    return prompt;
+}
+
+// Type It on, notepad in front and then closed, a snippet chosen from the menu or the
+// picker: nothing is typed into whatever took notepad's place; the user is told once, and
+// after OK the snippet is on the clipboard.
+TEST_F(e2e_picker, a_snippet_chosen_after_the_window_in_front_closed_goes_to_the_clipboard) {
+    seed({{L"Greeting", L"go on"}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    for (bool by_picker : {false, true}) {
+        SCOPED_TRACE(by_picker ? "the picker" : "the menu");
+        notepad_in_front();
+        PostMessageW(notepad, WM_CLOSE, 0, 0);
+        ASSERT_NE(wait_exit(editor, 5000), -1) << "notepad did not close";
+        close(editor);
+        notepad = nullptr;
+        set_clipboard_text(L"untouched");
+        if (by_picker) {
+            HWND picker = press_hotkey();
+            ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
+            type_text(L"greet");
+            press_chord({VK_RETURN});
+            EXPECT_TRUE(wait_hidden(picker, 5000));
+        } else {
+            choose(head_entries + 1);
+        }
+        HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+        std::wstring held = clipboard_text();
+        ASSERT_NE(box, nullptr) << "no message; the clipboard holds \""
+                                << std::string(held.begin(), held.end()) << "\"";
+        // The box may show before its text is in place.
+        std::wstring prompt;
+        for (int i = 0; i < 200 && (prompt = box_prompt(box)).empty(); ++i)
+            Sleep(10);
+        EXPECT_NE(prompt.find(L"has been closed"), std::wstring::npos)
+            << std::string(prompt.begin(), prompt.end());
+        bring_to_front(box);
+        press_chord({VK_RETURN});
+        EXPECT_TRUE(wait_hidden(box, 5000));
+        for (int i = 0; i < 300 && clipboard_text() != L"go on"; ++i)
+            Sleep(10);
+        EXPECT_EQ(clipboard_text(), L"go on");
+        EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 300), nullptr)
+            << "more than one message";
+    }
 }
 
 // Runs only on a display without a window manager (see CMakeLists.txt): Wine's icon docked

@@ -37,6 +37,8 @@ class headless_platform : public platform {
     window_handle foreground;
     window_handle desktop{1};
     std::set<std::uintptr_t> shell_windows;
+    // Windows closed since they were seen: they no longer exist.
+    std::set<std::uintptr_t> closed_windows;
     bool refuse_keys = false;
     // Combinations another program holds: set_hotkey refuses them.
     std::vector<hotkey> taken_hotkeys;
@@ -113,6 +115,7 @@ class headless_platform : public platform {
     bool is_desktop(window_handle w) override { return w && w == desktop; }
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
+    bool window_exists(window_handle w) override { return w && !closed_windows.count(w.id); }
     bool send_keys(const std::vector<key_action>& keys) override;
     bool set_hotkey(const std::optional<hotkey>& key) override;
     bool watch_keyboard(bool on) override;

@@ -294,6 +294,10 @@ bool qt_platform::bring_to_front(window_handle w) {
     return desktop_.bring_to_front(w);
 }
 
+bool qt_platform::window_exists(window_handle w) {
+    return desktop_.window_exists(w);
+}
+
 bool qt_platform::send_keys(const std::vector<key_action>& keys) {
     if (!desktop_.available())
         return false;

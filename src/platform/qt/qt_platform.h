@@ -58,6 +58,7 @@ class qt_platform : public QObject, public platform {
     bool is_desktop(window_handle w) override;
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
+    bool window_exists(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
     bool set_hotkey(const std::optional<hotkey>& key) override;
     bool watch_keyboard(bool on) override;                                    // qt_watch.cpp

@@ -254,6 +254,14 @@ void x11_desktop::maximise(std::uintptr_t w) {
     XSync(display_, False);
 }
 
+// A destroyed window answers BadWindow, which the error handler passes over.
+bool x11_desktop::window_exists(window_handle w) {
+    if (!display_ || !w)
+        return false;
+    XWindowAttributes attr;
+    return XGetWindowAttributes(display_, w.id, &attr) != 0;
+}
+
 bool x11_desktop::bring_to_front(window_handle w) {
     if (!display_ || !w)
         return false;

@@ -45,6 +45,8 @@ class x11_desktop {
     // Asks the window manager to activate `w` (or focuses it directly without one) and
     // waits up to half a second until it is the active window.
     bool bring_to_front(window_handle w);
+    // `w` has not been destroyed.
+    bool window_exists(window_handle w);
     // Asks the window manager to maximise the top-level window `w` (both directions).
     void maximise(std::uintptr_t w);
     // Keeps a window of this program out of the taskbar and the pager; call before it is

@@ -161,16 +161,22 @@ bool win32_platform::is_shell_or_own(window_handle w) {
     if (!root)
         root = h;
     std::wstring cls = class_of(root);
-    // The last one is Wine's stand-in for another X client's window, such as the dock of
-    // the tray host that a click on the icon brings to the front; no key sent from here
-    // reaches such a window.
+    // The last two are Wine's: its stand-in for another X client's window, such as the dock
+    // of the tray host that a click on the icon brings to the front, and the window of an
+    // icon docked there, which comes to the front when the window in front closes; no key
+    // sent from here reaches either.
     if (cls == L"Shell_TrayWnd" || cls == L"Shell_SecondaryTrayWnd" ||
         cls == L"NotifyIconOverflowWindow" || cls == L"#32768" ||
-        cls == L"__wine_x11_foreign_window")
+        cls == L"__wine_x11_foreign_window" || cls == L"__winex11_tray_icon")
         return true;
     DWORD pid = 0;
     GetWindowThreadProcessId(root, &pid);
     return pid == GetCurrentProcessId();
+}
+
+bool win32_platform::window_exists(window_handle w) {
+    HWND h = as_hwnd(w);
+    return h && IsWindow(h);
 }
 
 // SetForegroundWindow only asks; the window is in front once the system says so.

@@ -81,6 +81,7 @@ class win32_platform : public platform {
     bool is_desktop(window_handle w) override;
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
+    bool window_exists(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
     bool set_hotkey(const std::optional<hotkey>& key) override;               // hotkey.cpp
     bool watch_keyboard(bool on) override;                                    // watch.cpp
