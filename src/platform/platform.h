@@ -134,6 +134,8 @@ class platform {
     std::function<void()> on_hotkey;                 // the global hotkey was pressed
     std::function<void(const typed_key&)> on_typed;  // the keyboard watcher saw a key
     std::function<void()> on_watched_file_changed;
+    // The system or an uninstaller asked the program to end; it ends as through Exit.
+    std::function<void()> on_exit_requested;
 };
 
 std::unique_ptr<platform> make_platform(int argc, char** argv);
