@@ -104,7 +104,7 @@ check "its changelog, in Debian's format, is of this version ($version)" \
     test "$(changelog_version 2>/dev/null)" = "$version"
 metainfo=$debroot/usr/share/metainfo/com.varnock.pastrel.metainfo.xml
 check "its AppStream description is valid" appstreamcli validate --no-net "$metainfo"
-launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo" 2>/dev/null)
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo" 2>/dev/null || true)
 check "names the package's menu entry" test -f "$debroot/usr/share/applications/${launchable:-none}"
 check "and this version as its newest release" \
     grep -q "<release version=\"$version\"" "$metainfo"
