@@ -94,7 +94,8 @@ check "with the program" test -x "$debroot/usr/bin/pastrel"
 check "its menu entry" test -f "$debroot/usr/share/applications/pastrel.desktop"
 check "and its icon" test -f "$debroot/usr/share/icons/hicolor/32x32/apps/pastrel.png"
 if command -v desktop-file-validate >/dev/null; then
-    check "the menu entry is valid" desktop-file-validate "$debroot/usr/share/applications/pastrel.desktop"
+    check "the menu entry is valid" \
+        desktop-file-validate "$debroot/usr/share/applications/pastrel.desktop"
 fi
 changelog_version() {
     zcat "$debroot/usr/share/doc/pastrel/changelog.gz" >"$work/changelog" &&
@@ -104,7 +105,8 @@ check "its changelog, in Debian's format, is of this version ($version)" \
     test "$(changelog_version 2>/dev/null)" = "$version"
 metainfo=$debroot/usr/share/metainfo/com.varnock.pastrel.metainfo.xml
 check "its AppStream description is valid" appstreamcli validate --no-net "$metainfo"
-launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo" 2>/dev/null || true)
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' \
+    "$metainfo" 2>/dev/null || true)
 check "names the package's menu entry" test -f "$debroot/usr/share/applications/${launchable:-none}"
 check "and this version as its newest release" \
     grep -q "<release version=\"$version\"" "$metainfo"
@@ -143,6 +145,9 @@ wine_server_start
 reg_has() {  # reg_has KEY VALUE
     wine reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r' | grep -q "$2"
 }
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pastrel'
+key_exists() { wine reg query "$1" </dev/null >/dev/null 2>&1; }
+key_gone() { ! key_exists "$1"; }
 programs=$(wine cmd /c echo %LOCALAPPDATA% </dev/null 2>/dev/null | tr -d '\r')\\Programs\\Pastrel
 installed=$(winepath -u "$programs\\pastrel.exe" 2>/dev/null)
 folder=$(dirname "$installed")
@@ -151,8 +156,7 @@ check "the installer installs the exe for the user" test -f "$installed"
 check "with a Start menu entry" test -f "$(winepath -u "$(wine cmd /c echo %APPDATA% </dev/null 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\Pastrel\\Pastrel.lnk" 2>/dev/null)"
 check "which Wine's menu builder leaves out of the desktop menu of $HOME" \
     test -z "$(wine_menu_entries "$WINEPREFIX")"
-check "and registers its uninstaller" reg_has \
-    'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pastrel' UninstallString
+check "and registers its uninstaller" reg_has "$uninstall_key" UninstallString
 check "without a start-with-Windows entry unless chosen" \
     bash -c "! wine reg query 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' /v Pastrel </dev/null >/dev/null 2>&1"
 wine "$installed" </dev/null >/dev/null 2>&1 &
@@ -171,8 +175,7 @@ wait_for 400 test ! -d "$folder" || true
 check "a silent uninstall while Pastrel runs ends it" ended "${running:-0}"
 check "and removes the program" test ! -f "$installed"
 check "with its folder" test ! -d "$folder"
-check "and its uninstall entry" \
-    bash -c "! wine reg query 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pastrel' </dev/null >/dev/null 2>&1"
+check "and its uninstall entry" key_gone "$uninstall_key"
 check "and keeps the snippets" reg_has 'HKCU\Software\Varnock Inc\Pastrel\0' Caption
 
 # A file that another program holds open cannot be removed: the uninstall says so, in its
@@ -187,8 +190,8 @@ uninstall_status=0
 wine "$uninstaller" /S "_?=$programs" </dev/null >/dev/null 2>&1 || uninstall_status=$?
 check "an uninstall that cannot remove a file says so (exit status $uninstall_status)" \
     test "$uninstall_status" -eq 2
-check "and leaves that file and the entry to uninstall again" \
-    bash -c "test -f '$installed' && wine reg query 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pastrel' </dev/null >/dev/null 2>&1"
+check "and leaves that file" test -f "$installed"
+check "and the entry to uninstall again" key_exists "$uninstall_key"
 holder=$(wine_process 'ping -n 30' || true)
 [ -n "$holder" ] && kill "$holder" 2>/dev/null || true
 wait_for 200 bash -c "! kill -0 ${holder:-0} 2>/dev/null" || true

@@ -32,7 +32,8 @@ fi
 shots=$clone/build/app/start-screenshots
 
 check "the start command ends by itself and succeeds (exit status $status)" test "$status" -eq 0
-check "it builds the program without the test build" test -x "$clone/build/app/src/platform/qt/pastrel"
+check "it builds the program without the test build" \
+    test -x "$clone/build/app/src/platform/qt/pastrel"
 check "and never configures the build that needs GoogleTest" test ! -e "$clone/build/linux"
 check "the app build does not look for GoogleTest" \
     bash -c "! grep -qi -e gtest -e googletest '$clone/build/app/CMakeCache.txt'"
@@ -42,7 +43,8 @@ pictures_ok() {
     local f size
     for f in popup settings-items-caption settings-items-text settings-settings settings-date \
         settings-keyboard about picker; do
-        size=$(identify -format '%w %h' "$shots/$f.png" 2>/dev/null) || { echo "no $f.png"; return 1; }
+        size=$(identify -format '%w %h' "$shots/$f.png" 2>/dev/null) ||
+            { echo "no $f.png"; return 1; }
         # shellcheck disable=SC2086
         set -- $size
         [ "$1" -ge 100 ] && [ "$2" -ge 100 ] || { echo "$f.png is $size"; return 1; }
