@@ -167,9 +167,31 @@ wine reg add 'HKCU\Software\Varnock Inc\Pastrel\0' /v Caption /d kept /f </dev/n
 running=$(wine_process 'Programs/Pastrel/pastrel.exe' || true)
 check "and runs" test -n "$running"
 
-# Uninstalled while it runs: a silent uninstall answers OK to the question whether to quit
-# Pastrel, and the program, asked through its window, ends as through Exit.
+# Uninstalled by hand while it runs: after the first page the uninstaller asks whether to
+# quit Pastrel, and Cancel keeps everything.
 uninstaller=$(winepath -u "$programs\\uninstall.exe" 2>/dev/null)
+uninstall_windows() { xdotool search --onlyvisible --name '^Varnock Pastrel 2.0 Uninstall' || true; }
+uninstall_shown() { [ -n "$(uninstall_windows)" ]; }
+asked() { [ "$(uninstall_windows | wc -l)" -ge 2 ]; }
+press() {  # press WINDOW KEY
+    xdotool windowfocus "$1" 2>/dev/null || true
+    sleep 0.3
+    xdotool key "$2"
+}
+wine "$uninstaller" </dev/null >/dev/null 2>&1 &
+wait_for 200 uninstall_shown || true
+first=$(uninstall_windows | head -1)
+press "$first" Return
+check "an uninstall by hand while Pastrel runs asks first" wait_for 200 asked
+press "$(uninstall_windows | grep -vx "$first" | head -1)" Escape
+sleep 1
+check "and Cancel keeps Pastrel running" running "${running:-0}"
+check "with its files" test -f "$installed" -a -f "$folder/uninstall.exe"
+# The uninstaller runs from a copy of itself, which shows that it stopped.
+for p in $(wine_process 'Au_.exe' || true); do kill "$p" 2>/dev/null || true; done
+
+# Uninstalled silently while it runs: the uninstall answers OK to that question for the
+# user, and the program, asked through its window, ends as through Exit.
 wine "$uninstaller" /S </dev/null >/dev/null 2>&1
 wait_for 400 test ! -d "$folder" || true
 check "a silent uninstall while Pastrel runs ends it" ended "${running:-0}"
