@@ -13,14 +13,14 @@ run_packages=(
 )
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,
 # a session bus with the accessibility bus, GTK 3 windows that receive pastes and expansions,
-# the Windows cross compilers and Wine, and the packaging tools.
+# the Windows cross compilers and Wine, and the packaging tools (with the AppStream validator).
 test_packages=(
     googletest libbenchmark-dev pulseaudio xclip xterm
     dbus at-spi2-core python3-gi gir1.2-gtk-3.0
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     clang libclang-rt-14-dev
     wine wine32:i386 wine64
-    nsis zip lintian dpkg-dev
+    nsis zip lintian dpkg-dev appstream
 )
 
 # install-deps.sh run: the program only; install-deps.sh (or "all"): everything.

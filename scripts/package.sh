@@ -8,22 +8,28 @@ out=$PWD/build/packages
 mkdir -p "$out"
 
 cmake --preset linux >/dev/null
-cmake --build build/linux -j"$(nproc)" >/dev/null
+cmake --build build/linux -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 (cd build/linux && cpack -G DEB -B "$out" >/dev/null)
 rm -rf "$out/_CPack_Packages"
 deb=$(ls "$out"/pastrel_*.deb)
 echo "built $deb"
+# An error lintian finds fails the build once the other packages are made.
+lintian_status=0
 if command -v lintian >/dev/null; then
-    lintian --no-tag-display-limit --suppress-tags \
-        no-manual-page,no-changelog,initial-upload-closes-no-bugs,extended-description-is-probably-too-short \
-        "$deb" || true
+    lintian --tag-display-limit 0 --fail-on error --suppress-tags \
+        no-manual-page,initial-upload-closes-no-bugs,extended-description-is-probably-too-short \
+        "$deb" || lintian_status=$?
 fi
 
 cmake --preset win32 >/dev/null
-cmake --build build/win32 -j"$(nproc)" --target pastrel >/dev/null
+cmake --build build/win32 -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target pastrel >/dev/null
 exe=$PWD/build/win32/pastrel.exe
 makensis -V2 -DEXE="$exe" -DOUTFILE="$out/pastrel-2.00-setup.exe" packaging/windows/pastrel.nsi
 echo "built $out/pastrel-2.00-setup.exe"
 rm -f "$out/pastrel-2.00-win32.zip"
 (cd build/win32 && zip -q -9 "$out/pastrel-2.00-win32.zip" pastrel.exe)
 echo "built $out/pastrel-2.00-win32.zip"
+if [ "$lintian_status" -ne 0 ]; then
+    echo "FAIL lintian found errors in $deb"
+    exit 1
+fi

@@ -141,16 +141,23 @@ TEST_F(startup_test, a_second_start_ends_before_touching_the_store_or_the_tray) 
     EXPECT_TRUE(plat->attached.empty());
 }
 
-TEST_F(startup_test, both_exits_remove_the_icon_stop_the_timer_and_end) {
-    for (bool by_exit : {true, false}) {
+// The Exit entry, the main form's unload and a request of the system (an uninstaller closing
+// the program's window) all end the program the same way.
+TEST_F(startup_test, every_exit_removes_the_icon_stops_the_timer_and_ends) {
+    enum class way { exit_entry, unload, system_request };
+    for (way how : {way::exit_entry, way::unload, way::system_request}) {
         headless_platform plat2(make_test_store());
         program prog2(plat2);
         ASSERT_TRUE(frmmain_load(prog2));
         prog2.frmmain.tim_clip.set_enabled(true);
-        if (by_exit)
+        if (how == way::exit_entry) {
             prog2.frmmain.mnu_exit.click();
-        else
+        } else if (how == way::unload) {
             prog2.frmmain.on_unload();
+        } else {
+            ASSERT_TRUE(plat2.on_exit_requested);
+            plat2.on_exit_requested();
+        }
         EXPECT_TRUE(plat2.quit_called);
         EXPECT_FALSE(prog2.frmmain.tim_clip.enabled());
         ASSERT_EQ(plat2.tray_calls.size(), 2u);

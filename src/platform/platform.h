@@ -140,7 +140,9 @@ class platform {
     std::function<void()> on_hotkey;                 // the global hotkey was pressed
     std::function<void(const typed_key&)> on_typed;  // the keyboard watcher saw a key
     std::function<void()> on_watched_file_changed;
-    std::function<void()> on_end_requested;  // the session asks the program to end: as Exit
+    // The session, the system or an uninstaller asked the program to end; it ends as
+    // through Exit.
+    std::function<void()> on_exit_requested;
 };
 
 std::unique_ptr<platform> make_platform(int argc, char** argv);

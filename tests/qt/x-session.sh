@@ -22,12 +22,18 @@ stop_display() {
 }
 
 # The Linux program (or the one PASTREL_PROGRAM names) and the store seeding tool built
-# beside it, built first when either is missing.
+# beside it, built first when either is missing: in the build the program belongs to (the
+# app build of scripts/start.sh needs no test library), or in the linux preset's.
 pastrel_program=${PASTREL_PROGRAM:-build/linux/src/platform/qt/pastrel}
 ensure_program() {
     [ -x "$pastrel_program" ] && [ -x "$(seed_tool)" ] && return 0
-    cmake --preset linux >/dev/null
-    cmake --build build/linux -j"$(nproc)" >/dev/null
+    local tree
+    tree=$(dirname "$pastrel_program")/../../..
+    if [ ! -f "$tree/CMakeCache.txt" ]; then
+        cmake --preset linux >/dev/null
+        tree=build/linux
+    fi
+    cmake --build "$tree" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 }
 
 # The build's tests/qt folder, from the program's path ($pastrel when a script has set it).

@@ -14,7 +14,9 @@ wine_env_pids=()
 # Wine's settings for the prefix DIR, which is created when it is missing.
 wine_prefix() {  # wine_prefix DIR
     export WINEPREFIX=$1
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # No Mono or Gecko install dialogs; and no menu builder, which would write a desktop
+    # entry into the user's real home for every Start menu link an installer makes.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     export WINEDEBUG=-all
     # Under LANG=C, Wine strips the high bit of command-line bytes.
     export LANG=C.UTF-8

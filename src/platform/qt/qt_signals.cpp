@@ -40,8 +40,8 @@ void qt_platform::watch_end_signals() {
         unsigned char bytes[16];
         while (::read(end_pipe[0], bytes, sizeof bytes) > 0) {
         }
-        if (on_end_requested)
-            on_end_requested();
+        if (on_exit_requested)
+            on_exit_requested();
         else
             quit();
     });

@@ -160,6 +160,11 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
                 check_front_window();
             return 0;
         case WM_CLOSE:
+            // The program's only window that lives as long as it does: an uninstaller or
+            // an updater that finds it asks the program to end here, and it ends as
+            // through Exit. The window itself goes with the program.
+            if (on_exit_requested)
+                on_exit_requested();
             return 0;
         default:
             break;
@@ -415,6 +420,7 @@ void win32_platform::close_down() {
     on_clipboard_changed = nullptr;
     on_foreground_changed = nullptr;
     on_tray_recreated = nullptr;
+    on_exit_requested = nullptr;
     stop_background();
 }
 
