@@ -962,6 +962,40 @@ TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still
     DestroyWindow(own);
 }
 
+// The hotkey pressed while the popup of a real click on the icon is open: the menu closes,
+// the picker comes up in front, and the letters and Enter typed next choose in the picker
+// and type the snippet into notepad, not into the menu.
+TEST_F(e2e_tray_click, the_hotkey_pressed_while_the_popup_is_open_closes_it_for_the_picker) {
+    seed({{L"Greeting", L"Hello"}, {L"Second", L"the second one"}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    running editor = start(L"C:\\windows\\notepad.exe");
+    HWND notepad = notepad_in_front();
+    ASSERT_NE(notepad, nullptr) << "notepad did not come to the front";
+    ASSERT_TRUE(run_xdotool(click_icon));
+    HWND popup = wait_popup(5000);
+    ASSERT_NE(popup, nullptr) << "a real click on the docked icon opened no popup";
+    press_chord(default_hotkey_keys);
+    EXPECT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open over the picker";
+    HWND picker = find_window(prog.pi.dwProcessId, L"Pastrel", 5000);
+    ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
+    for (int i = 0; i < 300 && GetForegroundWindow() != picker; ++i)
+        Sleep(10);
+    EXPECT_EQ(GetForegroundWindow(), picker);
+    HWND search = find_child(picker, L"Edit");
+    type_text(L"sec");
+    for (int i = 0; i < 300 && window_text(search) != L"sec"; ++i)
+        Sleep(10);
+    EXPECT_EQ(window_text(search), L"sec");
+    press_chord({VK_RETURN});
+    EXPECT_TRUE(wait_hidden(picker, 5000)) << "Enter left the picker open";
+    std::wstring got = settled_text(notepad, 14);
+    end_process_of(notepad);
+    close(editor);
+    EXPECT_EQ(got, L"the second one");
+    EXPECT_EQ(wait_exit(prog, 0), -1);
+}
+
 TEST(e2e_version, the_exe_carries_its_version_record) {
     const std::vector<std::pair<const wchar_t*, const wchar_t*>> record = {
         {L"CompanyName", L"Varnock Inc"},
