@@ -648,6 +648,33 @@ class e2e_picker : public e2e_test {
         return rows;
     }
 
+    // The settings window opened from the icon, its Keyboard tab in front and the hotkey
+    // field clicked into, as the label tells the user; `field` stays null on failure.
+    void open_hotkey_field(HWND& settings, HWND& field) {
+        post_tray(tray, WM_RBUTTONDOWN);
+        settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+        ASSERT_NE(settings, nullptr);
+        select_tab(settings, 4);
+        HWND box = find_child(settings, L"msctls_hotkey32");
+        ASSERT_NE(box, nullptr) << "no hotkey control on the settings window";
+        for (int i = 0; i < 200 && !IsWindowVisible(box); ++i)
+            Sleep(10);
+        ASSERT_TRUE(IsWindowVisible(box));
+        SetForegroundWindow(settings);
+        RECT r;
+        GetWindowRect(box, &r);
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        INPUT click[2] = {};
+        click[0].type = click[1].type = INPUT_MOUSE;
+        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, click, sizeof(INPUT));
+        for (int i = 0; i < 200 && focus_of(settings) != box; ++i)
+            Sleep(10);
+        ASSERT_EQ(focus_of(settings), box);
+        field = box;
+    }
+
     running editor;
     HWND notepad = nullptr;
 };
@@ -795,31 +822,11 @@ TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_
 // combination without Ctrl, Alt or the Windows key is not taken.
 TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey) {
     start_program();
-    post_tray(tray, WM_RBUTTONDOWN);
-    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
-    ASSERT_NE(settings, nullptr);
-    select_tab(settings, 4);
-    HWND field = find_child(settings, L"msctls_hotkey32");
-    ASSERT_NE(field, nullptr) << "no hotkey control on the settings window";
-    for (int i = 0; i < 200 && !IsWindowVisible(field); ++i)
-        Sleep(10);
-    ASSERT_TRUE(IsWindowVisible(field));
+    HWND settings = nullptr, field = nullptr;
+    open_hotkey_field(settings, field);
+    ASSERT_NE(field, nullptr);
     EXPECT_EQ(LOWORD(SendMessageW(field, HKM_GETHOTKEY, 0, 0)),
               MAKEWORD(VK_INSERT, HOTKEYF_CONTROL | HOTKEYF_SHIFT | HOTKEYF_EXT));
-
-    // A click into the field, as the label tells the user, then the keys.
-    SetForegroundWindow(settings);
-    RECT r;
-    GetWindowRect(field, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, click, sizeof(INPUT));
-    for (int i = 0; i < 200 && focus_of(settings) != field; ++i)
-        Sleep(10);
-    ASSERT_EQ(focus_of(settings), field);
     press_chord({VK_CONTROL, VK_MENU, VK_F9});
     for (int i = 0; i < 200 && LOBYTE(SendMessageW(field, HKM_GETHOTKEY, 0, 0)) != VK_F9; ++i)
         Sleep(10);
@@ -842,7 +849,63 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
     ASSERT_NE(picker, nullptr) << "the new key opened no picker";
     press_chord({VK_ESCAPE});
     EXPECT_TRUE(wait_hidden(picker, 5000));
+
+    // Backspace in the field empties it: no key, at once and once applied.
+    ASSERT_TRUE(bring_to_front(settings));
+    focus_control(field);
+    for (int i = 0; i < 200 && focus_of(settings) != field; ++i)
+        Sleep(10);
+    press_chord({VK_BACK});
+    for (int i = 0; i < 300 && SendMessageW(field, HKM_GETHOTKEY, 0, 0) != 0; ++i)
+        Sleep(10);
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"&Apply"), BM_CLICK, 0, 0);
+    bool found = false;
+    for (int i = 0; i < 300 && !(reg_read(program_key, L"hotkey", &found).empty() && found); ++i)
+        Sleep(10);
+    EXPECT_EQ(reg_read(program_key, L"hotkey"), L"");
+    bring_to_front(notepad);
+    EXPECT_EQ(press_hotkey({VK_CONTROL, VK_MENU, VK_F9}, 1000), nullptr)
+        << "the emptied field left the key working";
     close(other);
+}
+
+// The combination is taken at start; once the other program lets it go, the same keys
+// pressed again in the field take it (Apply is there to keep it), and it opens the picker
+// over notepad.
+TEST_F(e2e_picker, a_hotkey_let_go_is_taken_when_its_keys_are_pressed_in_the_field_again) {
+    HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(RegisterHotKey(own, 7, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT));
+    seed({{L"Greeting", L"Hello"}});
+    start_program();
+    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(wait_hidden(box, 5000));
+    UnregisterHotKey(own, 7);
+    DestroyWindow(own);
+
+    HWND settings = nullptr, field = nullptr;
+    open_hotkey_field(settings, field);
+    ASSERT_NE(field, nullptr);
+    HWND apply = FindWindowExW(settings, nullptr, L"Button", L"&Apply");
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    press_chord(default_hotkey_keys);
+    for (int i = 0; i < 300 && !IsWindowEnabled(apply); ++i)
+        Sleep(10);
+    EXPECT_TRUE(IsWindowEnabled(apply)) << "the same keys again left Apply disabled";
+    PostMessageW(apply, BM_CLICK, 0, 0);
+    for (int i = 0; i < 300 && IsWindowEnabled(apply); ++i)
+        Sleep(10);
+    EXPECT_EQ(reg_read(program_key, L"hotkey"), L"Ctrl+Shift+Insert");
+    // No second message about the key.
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 300), nullptr);
+
+    notepad_in_front();
+    HWND picker = press_hotkey();
+    ASSERT_NE(picker, nullptr) << "the hotkey, free again, opened no picker";
+    press_chord({VK_ESCAPE});
+    EXPECT_TRUE(wait_hidden(picker, 5000));
 }
 
 // Runs only on a display without a window manager (see CMakeLists.txt): Wine's icon docked

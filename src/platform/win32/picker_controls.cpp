@@ -19,6 +19,8 @@ namespace {
 constexpr UINT_PTR hotkey_subclass_id = 2;
 // Posted to a form window that lost the activation, to look again once the change is over.
 constexpr UINT check_deactivated_message = WM_APP + 2;
+// Set on a hotkey control while a key that empties it is handled.
+const wchar_t* const cleared_mark = L"Pastrel.HotkeyCleared";
 
 bool as_special_key(WPARAM vk, special_key& key) {
     switch (vk) {
@@ -120,6 +122,23 @@ hotkey_field_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_
         case WM_KILLFOCUS:
             show_hotkey_field(hwnd, box->text());
             break;
+        case WM_KEYDOWN:
+            // Backspace, Delete and Space empty the control ("None"). Wine's control tells
+            // its parent nothing then, and a control without a key also means a modifier
+            // pressed with its key still to come: the mark tells the two apart, and the
+            // change is told here when the control did not tell it.
+            if (wp == VK_BACK || wp == VK_DELETE || wp == VK_SPACE) {
+                SetPropW(hwnd, cleared_mark, reinterpret_cast<HANDLE>(1));
+                LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+                if (GetPropW(hwnd, cleared_mark) &&
+                    LOWORD(SendMessageW(hwnd, HKM_GETHOTKEY, 0, 0)) == 0)
+                    SendMessageW(GetParent(hwnd), WM_COMMAND,
+                                 MAKEWPARAM(GetDlgCtrlID(hwnd), EN_CHANGE),
+                                 reinterpret_cast<LPARAM>(hwnd));
+                RemovePropW(hwnd, cleared_mark);
+                return result;
+            }
+            break;
         case WM_PAINT:
         case WM_PRINTCLIENT: {
             std::wstring caption = hotkey_field_caption(hwnd);
@@ -143,6 +162,7 @@ hotkey_field_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_
             return result;
         }
         case WM_NCDESTROY:
+            RemovePropW(hwnd, cleared_mark);
             RemoveWindowSubclass(hwnd, hotkey_field_proc, hotkey_subclass_id);
             break;
         default:
@@ -239,7 +259,10 @@ std::string hotkey_field_text(HWND control) {
 }
 
 bool hotkey_field_cleared(HWND control) {
-    return LOWORD(SendMessageW(control, HKM_GETHOTKEY, 0, 0)) == 0;
+    if (!GetPropW(control, cleared_mark) || LOWORD(SendMessageW(control, HKM_GETHOTKEY, 0, 0)))
+        return false;
+    RemovePropW(control, cleared_mark);
+    return true;
 }
 
 int list_row_height(HWND list, HFONT font) {
