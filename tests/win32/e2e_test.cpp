@@ -70,6 +70,24 @@ class e2e_test : public ::testing::Test {
         ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
     }
 
+    // A window of this process that holds Ctrl+Shift+Insert, as another program would;
+    // null when it cannot.
+    static HWND hold_default_hotkey() {
+        HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   nullptr, nullptr);
+        if (own &&
+            !RegisterHotKey(own, holder_id, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT)) {
+            DestroyWindow(own);
+            own = nullptr;
+        }
+        return own;
+    }
+    static void let_go_of_hotkey(HWND own) {
+        UnregisterHotKey(own, holder_id);
+        DestroyWindow(own);
+    }
+    static constexpr int holder_id = 7;
+
     running prog;
     running second;
     HWND tray = nullptr;
@@ -787,9 +805,8 @@ TEST_F(e2e_picker, a_snippet_picked_after_an_injected_hotkey_keeps_its_enters_an
 // Another program holds the combination: the program says so once, naming it and the place
 // to change it, and runs on with its icon; the key reaches the other program.
 TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_on) {
-    HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               nullptr, nullptr);
-    ASSERT_TRUE(RegisterHotKey(own, 7, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT));
+    HWND own = hold_default_hotkey();
+    ASSERT_NE(own, nullptr) << "this process cannot hold Ctrl+Shift+Insert";
     start_program();
     HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
     ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
@@ -813,8 +830,7 @@ TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_
     EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Pastrel", 300), nullptr);
     // The message came once.
     EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 300), nullptr);
-    UnregisterHotKey(own, 7);
-    DestroyWindow(own);
+    let_go_of_hotkey(own);
 }
 
 // The Keyboard tab's hotkey field shows the combination and takes a new one pressed in it:
@@ -873,17 +889,15 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
 // pressed again in the field take it (Apply is there to keep it), and it opens the picker
 // over notepad.
 TEST_F(e2e_picker, a_hotkey_let_go_is_taken_when_its_keys_are_pressed_in_the_field_again) {
-    HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               nullptr, nullptr);
-    ASSERT_TRUE(RegisterHotKey(own, 7, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT));
+    HWND own = hold_default_hotkey();
+    ASSERT_NE(own, nullptr) << "this process cannot hold Ctrl+Shift+Insert";
     seed({{L"Greeting", L"Hello"}});
     start_program();
     HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
     ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(wait_hidden(box, 5000));
-    UnregisterHotKey(own, 7);
-    DestroyWindow(own);
+    let_go_of_hotkey(own);
 
     HWND settings = nullptr, field = nullptr;
     open_hotkey_field(settings, field);
@@ -1000,9 +1014,8 @@ TEST_F(e2e_tray_click, paste_it_after_a_real_click_pastes_and_gives_the_clipboar
 // Another program holds the hotkey at start: the message about it comes once the icon is in
 // the tray, and after it is answered a real click on the docked icon opens the popup.
 TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still_takes_clicks) {
-    HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               nullptr, nullptr);
-    ASSERT_TRUE(RegisterHotKey(own, 7, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT));
+    HWND own = hold_default_hotkey();
+    ASSERT_NE(own, nullptr) << "this process cannot hold Ctrl+Shift+Insert";
     seed({{L"G", L"go"}});
     start_program();
     HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
@@ -1021,8 +1034,7 @@ TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still
         press_chord({VK_ESCAPE});
         EXPECT_TRUE(wait_hidden(popup, 5000));
     }
-    UnregisterHotKey(own, 7);
-    DestroyWindow(own);
+    let_go_of_hotkey(own);
 }
 
 // The hotkey pressed while the popup of a real click on the icon is open: the menu closes,
