@@ -87,6 +87,15 @@ class e2e_test : public ::testing::Test {
         DestroyWindow(own);
     }
     static constexpr int holder_id = 7;
+    // Starts the program while this process holds Ctrl+Shift+Insert (in `own`); the box
+    // that tells of it, null when none came.
+    HWND start_with_hotkey_held(HWND& own) {
+        own = hold_default_hotkey();
+        if (!own)
+            return nullptr;
+        start_program();
+        return find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    }
 
     running prog;
     running second;
@@ -805,10 +814,8 @@ TEST_F(e2e_picker, a_snippet_picked_after_an_injected_hotkey_keeps_its_enters_an
 // Another program holds the combination: the program says so once, naming it and the place
 // to change it, and runs on with its icon; the key reaches the other program.
 TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_on) {
-    HWND own = hold_default_hotkey();
-    ASSERT_NE(own, nullptr) << "this process cannot hold Ctrl+Shift+Insert";
-    start_program();
-    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    HWND own = nullptr;
+    HWND box = start_with_hotkey_held(own);
     ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
     std::wstring message = window_text(GetDlgItem(box, 0xFFFF));
     EXPECT_NE(message.find(L"Ctrl+Shift+Insert"), std::wstring::npos) << message.size();
@@ -889,11 +896,9 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
 // pressed again in the field take it (Apply is there to keep it), and it opens the picker
 // over notepad.
 TEST_F(e2e_picker, a_hotkey_let_go_is_taken_when_its_keys_are_pressed_in_the_field_again) {
-    HWND own = hold_default_hotkey();
-    ASSERT_NE(own, nullptr) << "this process cannot hold Ctrl+Shift+Insert";
     seed({{L"Greeting", L"Hello"}});
-    start_program();
-    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    HWND own = nullptr;
+    HWND box = start_with_hotkey_held(own);
     ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(wait_hidden(box, 5000));
@@ -1014,11 +1019,9 @@ TEST_F(e2e_tray_click, paste_it_after_a_real_click_pastes_and_gives_the_clipboar
 // Another program holds the hotkey at start: the message about it comes once the icon is in
 // the tray, and after it is answered a real click on the docked icon opens the popup.
 TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still_takes_clicks) {
-    HWND own = hold_default_hotkey();
-    ASSERT_NE(own, nullptr) << "this process cannot hold Ctrl+Shift+Insert";
     seed({{L"G", L"go"}});
-    start_program();
-    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    HWND own = nullptr;
+    HWND box = start_with_hotkey_held(own);
     ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
     EXPECT_TRUE(icon_present(tray));
     // OK clicked as a user clicks it.
