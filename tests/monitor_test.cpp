@@ -557,8 +557,9 @@ TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) 
             const std::vector<std::string>& shown = plat2.popups.back();
             EXPECT_EQ(shown.back(), "second");
         }
-        if (when != later::exit)
+        if (when != later::exit) {
             EXPECT_EQ(prog2.frmmain.lst_items.rows().back(), "second");
+        }
     }
 }
 

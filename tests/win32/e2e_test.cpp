@@ -79,6 +79,33 @@ class e2e_test : public ::testing::Test {
         return settings;
     }
 
+    // A window of this process that holds Ctrl+Shift+Insert, as another program would;
+    // null when it cannot.
+    static HWND hold_default_hotkey() {
+        HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   nullptr, nullptr);
+        if (own &&
+            !RegisterHotKey(own, holder_id, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT)) {
+            DestroyWindow(own);
+            own = nullptr;
+        }
+        return own;
+    }
+    static void let_go_of_hotkey(HWND own) {
+        UnregisterHotKey(own, holder_id);
+        DestroyWindow(own);
+    }
+    static constexpr int holder_id = 7;
+    // Starts the program while this process holds Ctrl+Shift+Insert (in `own`); the box
+    // that tells of it, null when none came.
+    HWND start_with_hotkey_held(HWND& own) {
+        own = hold_default_hotkey();
+        if (!own)
+            return nullptr;
+        start_program();
+        return find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    }
+
     running prog;
     running second;
     HWND tray = nullptr;
@@ -804,6 +831,33 @@ class e2e_picker : public e2e_test {
         return rows;
     }
 
+    // The settings window opened from the icon, its Keyboard tab in front and the hotkey
+    // field clicked into, as the label tells the user; `field` stays null on failure.
+    void open_hotkey_field(HWND& settings, HWND& field) {
+        post_tray(tray, WM_RBUTTONDOWN);
+        settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
+        ASSERT_NE(settings, nullptr);
+        select_tab(settings, 4);
+        HWND box = find_child(settings, L"msctls_hotkey32");
+        ASSERT_NE(box, nullptr) << "no hotkey control on the settings window";
+        for (int i = 0; i < 200 && !IsWindowVisible(box); ++i)
+            Sleep(10);
+        ASSERT_TRUE(IsWindowVisible(box));
+        SetForegroundWindow(settings);
+        RECT r;
+        GetWindowRect(box, &r);
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        INPUT click[2] = {};
+        click[0].type = click[1].type = INPUT_MOUSE;
+        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, click, sizeof(INPUT));
+        for (int i = 0; i < 200 && focus_of(settings) != box; ++i)
+            Sleep(10);
+        ASSERT_EQ(focus_of(settings), box);
+        field = box;
+    }
+
     running editor;
     HWND notepad = nullptr;
 };
@@ -916,11 +970,8 @@ TEST_F(e2e_picker, a_snippet_picked_after_an_injected_hotkey_keeps_its_enters_an
 // Another program holds the combination: the program says so once, naming it and the place
 // to change it, and runs on with its icon; the key reaches the other program.
 TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_on) {
-    HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               nullptr, nullptr);
-    ASSERT_TRUE(RegisterHotKey(own, 7, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT));
-    start_program();
-    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    HWND own = nullptr;
+    HWND box = start_with_hotkey_held(own);
     ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
     std::wstring message = window_text(GetDlgItem(box, 0xFFFF));
     EXPECT_NE(message.find(L"Ctrl+Shift+Insert"), std::wstring::npos) << message.size();
@@ -942,8 +993,7 @@ TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_
     EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Pastrel", 300), nullptr);
     // The message came once.
     EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 300), nullptr);
-    UnregisterHotKey(own, 7);
-    DestroyWindow(own);
+    let_go_of_hotkey(own);
 }
 
 // The Keyboard tab's hotkey field shows the combination and takes a new one pressed in it:
@@ -951,24 +1001,11 @@ TEST_F(e2e_picker, a_hotkey_another_program_holds_is_named_and_the_program_runs_
 // combination without Ctrl, Alt or the Windows key is not taken.
 TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey) {
     start_program();
-    post_tray(tray, WM_RBUTTONDOWN);
-    HWND settings = find_window(prog.pi.dwProcessId, settings_caption, 5000);
-    ASSERT_NE(settings, nullptr);
-    select_tab(settings, 4);
-    HWND field = find_child(settings, L"msctls_hotkey32");
-    ASSERT_NE(field, nullptr) << "no hotkey control on the settings window";
-    for (int i = 0; i < 200 && !IsWindowVisible(field); ++i)
-        Sleep(10);
-    ASSERT_TRUE(IsWindowVisible(field));
+    HWND settings = nullptr, field = nullptr;
+    open_hotkey_field(settings, field);
+    ASSERT_NE(field, nullptr);
     EXPECT_EQ(LOWORD(SendMessageW(field, HKM_GETHOTKEY, 0, 0)),
               MAKEWORD(VK_INSERT, HOTKEYF_CONTROL | HOTKEYF_SHIFT | HOTKEYF_EXT));
-
-    // A click into the field, as the label tells the user, then the keys.
-    SetForegroundWindow(settings);
-    click_on(field);
-    for (int i = 0; i < 200 && focus_of(settings) != field; ++i)
-        Sleep(10);
-    ASSERT_EQ(focus_of(settings), field);
     press_chord({VK_CONTROL, VK_MENU, VK_F9});
     for (int i = 0; i < 200 && LOBYTE(SendMessageW(field, HKM_GETHOTKEY, 0, 0)) != VK_F9; ++i)
         Sleep(10);
@@ -991,6 +1028,23 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
     ASSERT_NE(picker, nullptr) << "the new key opened no picker";
     press_chord({VK_ESCAPE});
     EXPECT_TRUE(wait_hidden(picker, 5000));
+
+    // Backspace in the field empties it: no key, at once and once applied.
+    ASSERT_TRUE(bring_to_front(settings));
+    focus_control(field);
+    for (int i = 0; i < 200 && focus_of(settings) != field; ++i)
+        Sleep(10);
+    press_chord({VK_BACK});
+    for (int i = 0; i < 300 && SendMessageW(field, HKM_GETHOTKEY, 0, 0) != 0; ++i)
+        Sleep(10);
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"&Apply"), BM_CLICK, 0, 0);
+    bool found = false;
+    for (int i = 0; i < 300 && !(reg_read(program_key, L"hotkey", &found).empty() && found); ++i)
+        Sleep(10);
+    EXPECT_EQ(reg_read(program_key, L"hotkey"), L"");
+    bring_to_front(notepad);
+    EXPECT_EQ(press_hotkey({VK_CONTROL, VK_MENU, VK_F9}, 1000), nullptr)
+        << "the emptied field left the key working";
     close(other);
 }
 
@@ -1046,6 +1100,41 @@ TEST_F(e2e_picker, a_snippet_chosen_after_the_window_in_front_closed_goes_to_the
         EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 300), nullptr)
             << "more than one message";
     }
+}
+
+// The combination is taken at start; once the other program lets it go, the same keys
+// pressed again in the field take it (Apply is there to keep it), and it opens the picker
+// over notepad.
+TEST_F(e2e_picker, a_hotkey_let_go_is_taken_when_its_keys_are_pressed_in_the_field_again) {
+    seed({{L"Greeting", L"Hello"}});
+    HWND own = nullptr;
+    HWND box = start_with_hotkey_held(own);
+    ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(wait_hidden(box, 5000));
+    let_go_of_hotkey(own);
+
+    HWND settings = nullptr, field = nullptr;
+    open_hotkey_field(settings, field);
+    ASSERT_NE(field, nullptr);
+    HWND apply = FindWindowExW(settings, nullptr, L"Button", L"&Apply");
+    EXPECT_FALSE(IsWindowEnabled(apply));
+    press_chord(default_hotkey_keys);
+    for (int i = 0; i < 300 && !IsWindowEnabled(apply); ++i)
+        Sleep(10);
+    EXPECT_TRUE(IsWindowEnabled(apply)) << "the same keys again left Apply disabled";
+    PostMessageW(apply, BM_CLICK, 0, 0);
+    for (int i = 0; i < 300 && IsWindowEnabled(apply); ++i)
+        Sleep(10);
+    EXPECT_EQ(reg_read(program_key, L"hotkey"), L"Ctrl+Shift+Insert");
+    // No second message about the key.
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 300), nullptr);
+
+    notepad_in_front();
+    HWND picker = press_hotkey();
+    ASSERT_NE(picker, nullptr) << "the hotkey, free again, opened no picker";
+    press_chord({VK_ESCAPE});
+    EXPECT_TRUE(wait_hidden(picker, 5000));
 }
 
 // Runs only on a display without a window manager (see CMakeLists.txt): Wine's icon docked
@@ -1140,12 +1229,9 @@ TEST_F(e2e_tray_click, paste_it_after_a_real_click_pastes_and_gives_the_clipboar
 // Another program holds the hotkey at start: the message about it comes once the icon is in
 // the tray, and after it is answered a real click on the docked icon opens the popup.
 TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still_takes_clicks) {
-    HWND own = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               nullptr, nullptr);
-    ASSERT_TRUE(RegisterHotKey(own, 7, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_INSERT));
     seed({{L"G", L"go"}});
-    start_program();
-    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    HWND own = nullptr;
+    HWND box = start_with_hotkey_held(own);
     ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
     EXPECT_TRUE(icon_present(tray));
     // OK clicked as a user clicks it.
@@ -1161,8 +1247,41 @@ TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still
         press_chord({VK_ESCAPE});
         EXPECT_TRUE(wait_hidden(popup, 5000));
     }
-    UnregisterHotKey(own, 7);
-    DestroyWindow(own);
+    let_go_of_hotkey(own);
+}
+
+// The hotkey pressed while the popup of a real click on the icon is open: the menu closes,
+// the picker comes up in front, and the letters and Enter typed next choose in the picker
+// and type the snippet into notepad, not into the menu.
+TEST_F(e2e_tray_click, the_hotkey_pressed_while_the_popup_is_open_closes_it_for_the_picker) {
+    seed({{L"Greeting", L"Hello"}, {L"Second", L"the second one"}});
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    running editor = start(L"C:\\windows\\notepad.exe");
+    HWND notepad = notepad_in_front();
+    ASSERT_NE(notepad, nullptr) << "notepad did not come to the front";
+    ASSERT_TRUE(run_xdotool(click_icon));
+    HWND popup = wait_popup(5000);
+    ASSERT_NE(popup, nullptr) << "a real click on the docked icon opened no popup";
+    press_chord(default_hotkey_keys);
+    EXPECT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open over the picker";
+    HWND picker = find_window(prog.pi.dwProcessId, L"Pastrel", 5000);
+    ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
+    for (int i = 0; i < 300 && GetForegroundWindow() != picker; ++i)
+        Sleep(10);
+    EXPECT_EQ(GetForegroundWindow(), picker);
+    HWND search = find_child(picker, L"Edit");
+    type_text(L"sec");
+    for (int i = 0; i < 300 && window_text(search) != L"sec"; ++i)
+        Sleep(10);
+    EXPECT_EQ(window_text(search), L"sec");
+    press_chord({VK_RETURN});
+    EXPECT_TRUE(wait_hidden(picker, 5000)) << "Enter left the picker open";
+    std::wstring got = settled_text(notepad, 14);
+    end_process_of(notepad);
+    close(editor);
+    EXPECT_EQ(got, L"the second one");
+    EXPECT_EQ(wait_exit(prog, 0), -1);
 }
 
 TEST(e2e_version, the_exe_carries_its_version_record) {

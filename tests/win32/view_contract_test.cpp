@@ -2,8 +2,11 @@
 // this machine).
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "../view_contract.h"
 #include "platform/win32/form_window.h"
@@ -121,5 +124,86 @@ class win32_view {
 }  // namespace
 
 INSTANTIATE_TYPED_TEST_SUITE_P(win32, view_contract, win32_view);
+
+namespace {
+
+// The system's name of a key, with the extended bit of the navigation block or without.
+std::wstring system_key_name(UINT vk, bool extended) {
+    wchar_t name[64] = {};
+    LONG lp =
+        static_cast<LONG>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16) | (extended ? (1L << 24) : 0);
+    GetKeyNameTextW(lp, name, 64);
+    return name;
+}
+
+// The pixels of a control's client area on a white ground, as `paint` draws them.
+std::vector<COLORREF> pixels_of(HWND control, const std::function<void(HDC)>& paint) {
+    RECT rc{};
+    GetClientRect(control, &rc);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    paint(dc);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < rc.bottom; ++y) {
+        for (int x = 0; x < rc.right; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+// The hotkey field shows the names of the keys the program listens for: Insert and End of
+// the navigation block, not the keypad's keys of the same virtual key. Its drawing is read
+// back and compared with the expected names drawn in its font at its text's place.
+TEST(win32_hotkey_field, names_the_keys_of_the_combination_it_holds) {
+    struct {
+        const char* combination;
+        std::vector<UINT> modifiers;
+        UINT key;
+        bool navigation_block;
+    } cases[] = {
+        {"Ctrl+Shift+Insert", {VK_CONTROL, VK_SHIFT}, VK_INSERT, true},
+        {"Ctrl+Alt+End", {VK_CONTROL, VK_MENU}, VK_END, true},
+        {"Ctrl+Alt+F9", {VK_CONTROL, VK_MENU}, VK_F9, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.combination);
+        std::wstring expected;
+        for (UINT m : c.modifiers)
+            expected += system_key_name(m, false) + L" + ";
+        expected += system_key_name(c.key, c.navigation_block);
+        if (c.navigation_block) {
+            ASSERT_NE(system_key_name(c.key, true), system_key_name(c.key, false))
+                << "the system names both keys alike: nothing to tell apart";
+        }
+        contract_form f;
+        f.txt.hotkey_field = true;
+        f.txt.set_text(c.combination);
+        win32_view view(f, 96);
+        HWND field = view.hwnd(f.txt);
+        ASSERT_NE(field, nullptr);
+        std::vector<COLORREF> shown = pixels_of(field, [field](HDC dc) {
+            SendMessageW(field, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        });
+        std::vector<COLORREF> wanted = pixels_of(field, [&](HDC dc) {
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0)));
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            TextOutW(dc, GetSystemMetrics(SM_CXBORDER), GetSystemMetrics(SM_CYBORDER),
+                     expected.c_str(), static_cast<int>(expected.size()));
+            SelectObject(dc, old);
+        });
+        EXPECT_TRUE(shown == wanted) << "the field does not show \"" << from_wide(expected) << "\"";
+    }
+}
 
 }  // namespace pastrel

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "forms/view_rules.h"
 #include "picker/hotkey.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr UINT_PTR hotkey_subclass_id = 2;
 // Posted to a form window that lost the activation, to look again once the change is over.
 constexpr UINT check_deactivated_message = WM_APP + 2;
+// Set on a hotkey control while a key that empties it is handled.
+const wchar_t* const cleared_mark = L"Pastrel.HotkeyCleared";
 
 bool as_special_key(WPARAM vk, special_key& key) {
     switch (vk) {
@@ -55,14 +58,116 @@ void keep_error_of(control& c) {
         fw->platform().keep_error(std::current_exception());
 }
 
+// The system's name of the key with this scan code, on the navigation block when
+// `extended`.
+std::wstring key_name(UINT scan, bool extended) {
+    wchar_t name[64] = {};
+    LONG lp = static_cast<LONG>((scan & 0xFF) << 16) | (extended ? (1L << 24) : 0);
+    GetKeyNameTextW(lp, name, 64);
+    return name;
+}
+
+// What the control shows for the combination it holds ("Ctrl + Shift + Ins"), joined as
+// the control joins the names; empty while it holds no key. The key is named with its
+// extended bit: Wine's control forgets HOTKEYF_EXT and names Insert "KP_Insert", the
+// keypad's key, though the main-block Insert is the one the program listens for.
+std::wstring hotkey_field_caption(HWND control) {
+    WORD value = LOWORD(SendMessageW(control, HKM_GETHOTKEY, 0, 0));
+    UINT vk = LOBYTE(value);
+    BYTE mods = HIBYTE(value);
+    if (vk == 0)
+        return std::wstring();
+    std::wstring key = key_name(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC),
+                                (mods & HOTKEYF_EXT) != 0 || is_extended_key(vk));
+    if (key.empty())
+        return std::wstring();
+    std::wstring caption;
+    const std::pair<BYTE, UINT> modifiers[] = {
+        {HOTKEYF_CONTROL, VK_CONTROL}, {HOTKEYF_SHIFT, VK_SHIFT}, {HOTKEYF_ALT, VK_MENU}};
+    for (const auto& [flag, modifier] : modifiers) {
+        if (mods & flag)
+            caption += key_name(MapVirtualKeyW(modifier, MAPVK_VK_TO_VSC), false) + L" + ";
+    }
+    return caption + key;
+}
+
+// Draws the caption where and as the control draws its own, with the caret after it.
+void draw_hotkey_field(HWND control, HDC dc, const std::wstring& caption) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
+    bool enabled = IsWindowEnabled(control) != FALSE;
+    COLORREF old_text = SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    COLORREF old_back = SetBkColor(dc, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    int x = GetSystemMetrics(SM_CXBORDER);
+    int y = GetSystemMetrics(SM_CYBORDER);
+    int length = static_cast<int>(caption.size());
+    TextOutW(dc, x, y, caption.c_str(), length);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption.c_str(), length, &extent);
+    SetBkColor(dc, old_back);
+    SetTextColor(dc, old_text);
+    if (old_font)
+        SelectObject(dc, old_font);
+    if (GetFocus() == control)
+        SetCaretPos(x + extent.cx, y);
+}
+
+// While the control holds a whole combination it is drawn here, with the names of the
+// keys the program listens for; while the user presses one, the control draws itself.
 LRESULT CALLBACK
 hotkey_field_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data) {
     (void)id;
     auto* box = reinterpret_cast<text_box*>(data);
-    if (msg == WM_KILLFOCUS)
-        show_hotkey_field(hwnd, box->text());
-    else if (msg == WM_NCDESTROY)
-        RemoveWindowSubclass(hwnd, hotkey_field_proc, hotkey_subclass_id);
+    switch (msg) {
+        case WM_KILLFOCUS:
+            show_hotkey_field(hwnd, box->text());
+            break;
+        case WM_KEYDOWN:
+            // Backspace, Delete and Space empty the control ("None"). Wine's control tells
+            // its parent nothing then, and a control without a key also means a modifier
+            // pressed with its key still to come: the mark tells the two apart, and the
+            // change is told here when the control did not tell it.
+            if (wp == VK_BACK || wp == VK_DELETE || wp == VK_SPACE) {
+                SetPropW(hwnd, cleared_mark, reinterpret_cast<HANDLE>(1));
+                LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+                if (GetPropW(hwnd, cleared_mark) &&
+                    LOWORD(SendMessageW(hwnd, HKM_GETHOTKEY, 0, 0)) == 0)
+                    SendMessageW(GetParent(hwnd), WM_COMMAND,
+                                 MAKEWPARAM(GetDlgCtrlID(hwnd), EN_CHANGE),
+                                 reinterpret_cast<LPARAM>(hwnd));
+                RemovePropW(hwnd, cleared_mark);
+                return result;
+            }
+            break;
+        case WM_PAINT:
+        case WM_PRINTCLIENT: {
+            std::wstring caption = hotkey_field_caption(hwnd);
+            if (caption.empty())
+                break;
+            if (msg == WM_PRINTCLIENT) {
+                draw_hotkey_field(hwnd, reinterpret_cast<HDC>(wp), caption);
+                return 0;
+            }
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            draw_hotkey_field(hwnd, dc, caption);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_SETFOCUS: {
+            // The control puts its new caret where its own drawing ended.
+            LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+            if (!hotkey_field_caption(hwnd).empty())
+                InvalidateRect(hwnd, nullptr, TRUE);
+            return result;
+        }
+        case WM_NCDESTROY:
+            RemovePropW(hwnd, cleared_mark);
+            RemoveWindowSubclass(hwnd, hotkey_field_proc, hotkey_subclass_id);
+            break;
+        default:
+            break;
+    }
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
@@ -154,7 +259,10 @@ std::string hotkey_field_text(HWND control) {
 }
 
 bool hotkey_field_cleared(HWND control) {
-    return LOWORD(SendMessageW(control, HKM_GETHOTKEY, 0, 0)) == 0;
+    if (!GetPropW(control, cleared_mark) || LOWORD(SendMessageW(control, HKM_GETHOTKEY, 0, 0)))
+        return false;
+    RemovePropW(control, cleared_mark);
+    return true;
 }
 
 int list_row_height(HWND list, HFONT font) {

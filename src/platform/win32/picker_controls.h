@@ -23,7 +23,8 @@ void show_hotkey_field(HWND control, const std::string& text);
 // The combination the control holds in the settings' form ("Ctrl+Shift+Insert"); empty
 // when it is none the program can listen for.
 std::string hotkey_field_text(HWND control);
-// The control holds no key and no modifier: the user cleared it.
+// The user emptied the control (Backspace, Delete, Space: "None"), as opposed to a
+// modifier pressed with its key still to come; true once per clearing.
 bool hotkey_field_cleared(HWND control);
 
 // The height of a list box row in this font.

@@ -294,11 +294,20 @@ int win32_platform::popup_menu(const std::vector<popup_item>& items) {
     // The menu only closes on a click elsewhere when its window is in front, and the
     // message posted after it ends the shell's menu mode.
     SetForegroundWindow(tray_hwnd_);
+    in_popup_ = true;
+    hotkey_after_popup_ = false;
     UINT chosen = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | align, at.x, at.y, 0,
                        tray_hwnd_, nullptr));
+    in_popup_ = false;
     PostMessageW(tray_hwnd_, WM_NULL, 0, 0);
     DestroyMenu(menu);
+    // The hotkey closed the menu: its picker opens from the event loop, once the click's
+    // handler has ended.
+    if (hotkey_after_popup_) {
+        hotkey_after_popup_ = false;
+        press_hotkey_later();
+    }
     raise_kept_error();
     if (chosen == 0 || chosen > items.size() || items[chosen - 1].separator)
         return -1;

@@ -91,9 +91,9 @@ class win32_platform : public platform {
     bool restore_clipboard(const clipboard_content& content) override;        // paste.cpp
     bool paste_and_wait(int timeout_ms) override;                             // paste.cpp
     void run_in_background(std::function<void()> work,
-                           std::function<void()> done) override;  // background.cpp
-    void run_later(std::function<void()> f, int delay_ms) override;   // background.cpp
-    void watch_file(const std::string& path) override;            // background.cpp
+                           std::function<void()> done) override;     // background.cpp
+    void run_later(std::function<void()> f, int delay_ms) override;  // background.cpp
+    void watch_file(const std::string& path) override;               // background.cpp
 
     void play_sound(const std::string& path) override;
     void beep() override;
@@ -192,7 +192,12 @@ class win32_platform : public platform {
     void check_front_window();
     // WM_HOTKEY: the hotkey's handler runs with the window that was in front kept.
     void hotkey_pressed();
+    // Hands the hotkey to the event loop again, as if it had just been pressed.
+    void press_hotkey_later();
     bool hotkey_registered_ = false;
+    // While the popup menu is open; the hotkey was pressed meanwhile.
+    bool in_popup_ = false;
+    bool hotkey_after_popup_ = false;
     // While the hotkey's handler runs: the window in front when the key was pressed.
     HWND hotkey_front_ = nullptr;
     // While the keyboard watcher reports a key (watch.cpp).
