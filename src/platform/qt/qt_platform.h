@@ -73,6 +73,7 @@ class qt_platform : public QObject, public platform {
     void beep() override;
 
     box_answer message_box(const box_request& box) override;
+    bool notify(const std::string& title, const std::string& message) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title) override;
     std::string save_file_dialog(const std::vector<file_filter>& filters,

@@ -86,6 +86,7 @@ class win32_platform : public platform {
     void play_sound(const std::string& path) override;
     void beep() override;
     box_answer message_box(const box_request& box) override;
+    bool notify(const std::string& title, const std::string& message) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title) override;
     std::string save_file_dialog(const std::vector<file_filter>& filters,
