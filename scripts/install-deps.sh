@@ -12,13 +12,15 @@ run_packages=(
     xvfb xauth xdotool trayer openbox x11-utils imagemagick
 )
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,
-# the Windows cross compilers and Wine, and the packaging tools.
+# the Windows cross compilers and Wine, the packaging tools, and FUSE for a share that
+# stops answering.
 test_packages=(
     googletest libbenchmark-dev pulseaudio xclip xterm
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
     clang libclang-rt-14-dev
     wine wine32:i386 wine64
     nsis zip lintian dpkg-dev
+    fuse3 python3-fusepy
 )
 
 # install-deps.sh run: the program only; install-deps.sh (or "all"): everything.

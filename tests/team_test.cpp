@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/startup.h"
 #include "exchange/snippet_file.h"
 #include "exchange/transfer.h"
@@ -143,11 +145,19 @@ TEST_F(team_test, a_file_that_turns_bad_is_told_once_and_the_last_good_copy_stay
                  file_status::ok);
          },
          "newer Pastrel"},
+        {"a folder",
+         [](team_test& t) {
+             remove_file(t.team_path);
+             std::filesystem::create_directory(std::filesystem::u8path(t.team_path));
+         },
+         "folder"},
     };
     for (const case_rec& c : cases) {
         SCOPED_TRACE(c.name);
         restart();
         team_path.clear();
+        name_team_file();
+        std::filesystem::remove(std::filesystem::u8path(team_path));
         write_team(team_answers);
         start();
         plat->finish_background();
@@ -182,6 +192,7 @@ TEST_F(team_test, a_file_that_turns_bad_is_told_once_and_the_last_good_copy_stay
         EXPECT_EQ(plat->clipboard, "1 Main Street");
 
         // Read fine again, a new copy shows; spoiled once more, it is told once more.
+        std::filesystem::remove(std::filesystem::u8path(team_path));
         write_team({{"Returns", "30 days", ""}});
         changed();
         settle();

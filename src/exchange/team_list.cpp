@@ -18,6 +18,8 @@ std::string describe_file_status(file_status s) {
             return "its folder does not exist.";
         case file_status::no_access:
             return "it cannot be opened (it may be a folder, or you may not have the rights).";
+        case file_status::not_a_file:
+            return "it is not a file (a folder, a pipe or a device is not read).";
         case file_status::io_error:
             return "reading or writing it failed (the disk may be full).";
         case file_status::too_large:

@@ -11,7 +11,8 @@ enum class file_status {
     ok,
     not_found,       // the file is missing
     path_not_found,  // a folder on the way is missing
-    no_access,       // it exists but cannot be opened (a folder, no permission)
+    no_access,       // it exists but cannot be opened (no permission)
+    not_a_file,      // a folder, a pipe or a device: only a regular file is read
     io_error,        // a read, a write or the close failed (a full disk)
     too_large,       // longer than the reader would take
 };

@@ -77,6 +77,7 @@ void write_dump_file(const std::string& path, const std::vector<dump_record>& re
         case file_status::path_not_found:
             raise(err_path_not_found);
         case file_status::no_access:
+        case file_status::not_a_file:
             raise(err_file_access, "Path/File access error");
         case file_status::io_error:
         case file_status::too_large:

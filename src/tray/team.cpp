@@ -49,23 +49,25 @@ void read_failed(program& p, const team_read& r) {
 
 void read_done(program& p, team_read& r, std::uint64_t generation) {
     team_state& t = p.state.team;
+    // A reading of an earlier path, which may have hung on a share for a long time, is
+    // dropped; the reading of the path in use goes on.
+    if (generation != t.generation)
+        return;
     t.reading = false;
-    if (generation == t.generation) {
-        switch (r.outcome) {
-            case team_read::result::fresh:
-                t.snippets = std::move(r.snippets);
-                t.bytes = std::move(r.bytes);
-                ++t.copy;
-                [[fallthrough]];
-            case team_read::result::unchanged:
-                t.confirming = false;
-                t.told = false;
-                t.message_due.clear();
-                break;
-            case team_read::result::failed:
-                read_failed(p, r);
-                break;
-        }
+    switch (r.outcome) {
+        case team_read::result::fresh:
+            t.snippets = std::move(r.snippets);
+            t.bytes = std::move(r.bytes);
+            ++t.copy;
+            [[fallthrough]];
+        case team_read::result::unchanged:
+            t.confirming = false;
+            t.told = false;
+            t.message_due.clear();
+            break;
+        case team_read::result::failed:
+            read_failed(p, r);
+            break;
     }
     if (t.read_again)
         read_team_again(p);
@@ -92,7 +94,11 @@ void apply_team_file(program& p) {
     if (path == t.path)
         return;
     t.path = path;
+    // A reading of the earlier path that has not ended (a share that stopped answering)
+    // holds up nothing: the new path is read at once.
     ++t.generation;
+    t.reading = false;
+    t.read_again = false;
     t.snippets.clear();
     t.bytes.reset();
     ++t.copy;

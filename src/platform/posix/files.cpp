@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pastrel {
@@ -21,10 +22,18 @@ file_status open_failure(int error) {
 
 }  // namespace
 
+// Opened without waiting, so that a pipe with no writer does not hold the open; anything but
+// a regular file is refused before a byte is read.
 file_status read_file(const std::string& path, std::string& data, std::size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return open_failure(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return file_status::not_a_file;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     data.clear();
     char buf[65536];
     for (;;) {

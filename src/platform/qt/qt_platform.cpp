@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
-#include <QFileSystemWatcher>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
@@ -162,7 +161,7 @@ qt_platform::~qt_platform() {
     watch_.reset();
     delete focus_poll_;
     delete spare_keys_timer_;
-    file_watcher_.reset();
+    stop_file_watch();
 }
 
 QIcon qt_platform::tray_picture_icon(tray_picture picture) {

@@ -32,6 +32,11 @@ file_status read_file(const std::string& path, std::string& data, std::size_t li
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return open_failure(GetLastError());
+    // A pipe, a console or a device is refused before a byte is read.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return file_status::not_a_file;
+    }
     data.clear();
     std::string buf(65536, '\0');
     for (;;) {

@@ -189,6 +189,7 @@ class win32_platform : public platform {
     bool handle_background(UINT msg, WPARAM wp, LPARAM lp);
     // Ends the file watch; background work that ends later runs no completion.
     void stop_background();
+    void stop_file_watch();
     bool background_stopped_ = false;
     std::shared_ptr<file_watch> file_watch_;
     WPARAM watch_number_ = 0;
