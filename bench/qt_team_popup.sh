@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Popup open time of the Linux program with a long team list: 30 own snippets and a team
-# file of 100,000 snippets (or the count given), from the left click on the docked icon to
-# the menu window on the screen, medians of several clicks: the first click once the file
-# has been read, clicks with nothing changed, and clicks each after the file was rewritten
-# with one caption changed (and read again: the program waits for the file to settle).
-# The same small X client as bench/qt_popup.sh clicks and waits for the map event.
+# Popup and picker open times of the Linux program with a long team list: 30 own snippets
+# and a team file of 100,000 snippets (or the count given). The popup from the left click on
+# the docked icon to the menu window on the screen, medians of several clicks: the first
+# click once the file has been read, clicks with nothing changed, and clicks each after the
+# file was rewritten with one caption changed (and read again: the program waits for the
+# file to settle). Then the picker, from the hotkey to its window on the screen. The same
+# small X clients as bench/qt_popup.sh and bench/qt_picker.sh press and wait for the map.
 #   Usage: bench/qt_team_popup.sh [COUNT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,7 @@ runs=${RUNS:-7}
 x_script_start
 ensure_program
 cc -O2 -o "$work/qt_popup_wait" bench/qt_popup_wait.c -lX11 -lXtst
+cc -O2 -o "$work/qt_picker_wait" bench/qt_picker_wait.c -lX11 -lXtst
 unset DISPLAY
 with_display
 start_tray_host
@@ -54,5 +56,10 @@ change="python3 '$work/make_team.py' '$team' $count && sleep 2.5"
 read -r -a times <<<"$("$work/qt_popup_wait" "$icon" "$runs" "$change" | tr '\n' ' ')"
 changed=$(median "${times[@]}")
 printf '%-28s %-10s %s\n' "the file changed before" "$changed" "${times[*]}"
+read -r -a times <<<"$("$work/qt_picker_wait" "$runs" | tr '\n' ' ')"
+picker=$(median "${times[@]}")
+printf '%-28s %-10s %s\n' "picker, hotkey to shown" "$picker" "${times[*]}"
 bench_row "popup open with a team list of $count snippets (30 own), first / nothing changed / the file changed before each click" \
     Linux "$first / $unchanged / $changed ms"
+bench_row "picker open with a team list of $count snippets (30 own), hotkey to picker shown" \
+    Linux "$picker ms"
