@@ -85,9 +85,9 @@ std::pair<std::string, std::string> split_path(std::string path) {
 
 // Watches the folder, for the file's name appearing, changing or going (an editor that saves
 // by renaming a new file over the old one included), and the file itself, for a name that
-// links elsewhere. A folder that cannot be watched (missing, or a share that gives no
-// notices) is tried again every few seconds; the program also looks at the file each time
-// the popup opens.
+// links elsewhere. A folder that cannot be watched (it is missing) is tried again every few
+// seconds; a share that reports no changes made elsewhere is looked at each time the popup
+// or the picker opens.
 void watch_team_path(std::string path,
                      int wake,
                      std::shared_ptr<qt_file_watch> watch,
@@ -104,13 +104,15 @@ void watch_team_path(std::string path,
     const std::uint32_t file_events =
         IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
     int folder_wd = -1, file_wd = -1;
+    bool folder_missing = false;
     alignas(inotify_event) char buf[16384];
     while (!watch->stopped) {
         bool changed = false;
         if (folder_wd < 0) {
             folder_wd = ::inotify_add_watch(fd, folder.c_str(), folder_events);
-            // A folder that appeared may already hold the file.
-            changed = folder_wd >= 0 && file_wd < 0;
+            // A folder that appeared (or came back) may already hold the file.
+            changed = folder_wd >= 0 && folder_missing;
+            folder_missing = folder_wd < 0;
         }
         if (file_wd < 0 && !name.empty())
             file_wd = ::inotify_add_watch(fd, path.c_str(), file_events);
