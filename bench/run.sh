@@ -47,6 +47,7 @@ if [ "${1:-}" = all ]; then
     bench/qt_startup.sh
     bench/qt_memory.sh
     bench/qt_popup.sh
+    bench/qt_team_popup.sh
     bench/qt_picker.sh
     bench/qt_import.sh
     bench/typing.sh

@@ -13,7 +13,8 @@ run_packages=(
 )
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,
 # a session bus with the accessibility bus, GTK 3 windows that receive pastes and expansions,
-# the Windows cross compilers and Wine, and the packaging tools (with the AppStream validator).
+# the Windows cross compilers and Wine, the packaging tools (with the AppStream validator),
+# and FUSE for a share that stops answering.
 test_packages=(
     googletest libbenchmark-dev pulseaudio xclip xterm
     dbus at-spi2-core python3-gi gir1.2-gtk-3.0
@@ -21,6 +22,7 @@ test_packages=(
     clang libclang-rt-14-dev
     wine wine32:i386 wine64
     nsis zip lintian dpkg-dev appstream
+    fuse3 python3-fusepy
 )
 
 # install-deps.sh run: the program only; install-deps.sh (or "all"): everything.

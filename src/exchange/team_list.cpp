@@ -1,5 +1,6 @@
 #include "exchange/team_list.h"
 
+#include <functional>
 #include <new>
 
 #include "forms/text.h"
@@ -31,8 +32,9 @@ std::string describe_file_status(file_status s) {
 
 namespace {
 
-team_read failed(std::string reason) {
+team_read failed(std::string reason, const std::string& bytes = std::string()) {
     team_read r;
+    r.look = std::hash<std::string>{}(reason + '\0' + bytes);
     r.reason = std::move(reason);
     return r;
 }
@@ -71,7 +73,7 @@ team_read read_team_file(const std::string& path, const std::shared_ptr<const st
         }
         snippet_file_read file = read_snippet_file(*bytes);
         if (!file.ok)
-            return failed(file.error);
+            return failed(file.error, *bytes);
         team_read r;
         r.outcome = team_read::result::fresh;
         r.snippets = shown_form(std::move(file.snippets));

@@ -14,6 +14,12 @@ namespace pastrel {
 // Why a file could not be read or written, as the end of a sentence for the user.
 std::string describe_file_status(file_status s);
 
+// How long the team file must be left alone after a change before it is read: a file that is
+// being written is read once the writer is done, not half written.
+constexpr int team_settle_ms = 1000;
+// The most team snippets the menu shows; the picker lists and finds all of them.
+constexpr int team_menu_max = 100;
+
 // One reading of the team file, made away from the user-interface thread.
 struct team_read {
     enum class result { fresh, unchanged, failed };
@@ -23,6 +29,9 @@ struct team_read {
     std::shared_ptr<const std::string> bytes;
     // Why the file could not be used, in words for the user; empty otherwise.
     std::string reason;
+    // What a failed reading found (the reason and the bytes), to tell a file that is still
+    // being written from one that stays as it is.
+    std::size_t look = 0;
 };
 
 // The team list as the program holds it: the file's path, the last good copy of its
@@ -43,10 +52,15 @@ struct team_state {
     bool read_again = false;
     // Moves with every change of the path: a reading of an earlier path is dropped.
     std::uint64_t generation = 0;
+    // The last reading failed and one more is due once the file has been left alone for a
+    // moment: only a problem that is still there then is told.
+    bool confirming = false;
+    std::size_t failed_look = 0;
     // The user was told that the file cannot be used; not again until it has been read
     // fine or the path changed.
     bool told = false;
-    // The message waits while the popup or the picker is open.
+    // Where no balloon can be shown, the message box waits while the popup or the picker is
+    // open.
     std::string message_due;
 };
 

@@ -12,6 +12,9 @@ picker_list::picker_list(std::vector<picker_row> rows, int page_rows)
 void picker_list::set_query(const std::string& query) {
     query_ = query;
     shown_ = filter_.match(query);
+    // A list of many thousand rows would take the list box seconds to fill.
+    if (shown_.size() > static_cast<std::size_t>(picker_rows_max))
+        shown_.resize(static_cast<std::size_t>(picker_rows_max));
     selected_ = shown_.empty() ? -1 : 0;
 }
 

@@ -11,8 +11,12 @@ namespace pastrel {
 // The keys the picker acts on; every other key goes to its search box.
 enum class picker_key { up, down, page_up, page_down, home, end, enter, escape };
 
+// The most rows the picker lists at once; typing narrows a longer list down.
+constexpr int picker_rows_max = 500;
+
 // What the picker shows and which row is selected: the rows that match the search text,
-// best first, with the first one selected after every change of the text.
+// best first (no more than picker_rows_max of them), with the first one selected after
+// every change of the text.
 class picker_list {
   public:
     explicit picker_list(std::vector<picker_row> rows, int page_rows = 10);

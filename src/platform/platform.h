@@ -96,6 +96,9 @@ class platform {
     // A modal message box; the button the user chose (closed without one: the last button,
     // as Escape gives, or OK for a box with OK alone).
     virtual box_answer message_box(const box_request& box) = 0;
+    // Tells the user something without waiting and without taking the focus: a balloon at
+    // the tray icon or a desktop notification. False when there is nowhere to show it.
+    virtual bool notify(const std::string& title, const std::string& message) = 0;
     // The Open dialog with its list of file types; the chosen file's full path, or empty
     // when cancelled.
     virtual std::string open_file_dialog(const std::vector<file_filter>& filters,

@@ -60,7 +60,9 @@ frmmain_form::frmmain_form()
       mnu_exit(get<menu_entry>(*this, "mnu_exit")),
       mnu_date(get<menu_entry>(*this, "mnu_date")),
       mnu_sdate(get<menu_entry>(*this, "mnu_sdate")),
-      mnu_team_sep(create<menu_entry>("mnu_team_sep")) {
+      mnu_team_sep(create<menu_entry>("mnu_team_sep")),
+      mnu_team_more(create<menu_entry>("mnu_team_more")),
+      tim_team(create<timer>("tim_team")) {
     for (int i = 0; i < 2; ++i)
         opt_ldate.add(i, &get<option_button>(*this, "opt_ldate", i));
     for (int i = 0; i < 6; ++i)
@@ -78,6 +80,10 @@ frmmain_form::frmmain_form()
     mnu_team_sep.place(&mnu_current, -1, -1);
     mnu_team_sep.set_caption("-");
     mnu_team_sep.set_visible(false);
+    mnu_team_more.place(&mnu_current, -1, -1);
+    mnu_team_more.literal_caption = true;
+    mnu_team_more.set_visible(false);
+    tim_team.interval = team_settle_ms;
 }
 
 menu_entry& frmmain_form::load_menu_item(int index) {
@@ -106,7 +112,8 @@ std::vector<menu_entry*> frmmain_form::popup_entries() const {
     std::vector<menu_entry*> out;
     for (const auto& c : controls()) {
         if (c->kind() == control_kind::menu_entry && c->parent() == &mnu_current &&
-            c->name() != "mnu_items" && c->name() != "mnu_team" && c.get() != &mnu_team_sep)
+            c->name() != "mnu_items" && c->name() != "mnu_team" && c.get() != &mnu_team_sep &&
+            c.get() != &mnu_team_more)
             out.push_back(static_cast<menu_entry*>(c.get()));
     }
     for (const auto& [index, entry] : mnu_items.items())
@@ -114,6 +121,7 @@ std::vector<menu_entry*> frmmain_form::popup_entries() const {
     out.push_back(&mnu_team_sep);
     for (const auto& [index, entry] : mnu_team.items())
         out.push_back(entry);
+    out.push_back(&mnu_team_more);
     return out;
 }
 

@@ -84,6 +84,10 @@ struct frmmain_form : described_form {
     menu_entry& mnu_team_sep;
     control_array<menu_entry> mnu_team;
     menu_entry& load_team_item(int index);
+    // After the team entries when the file holds more than the menu shows: opens the picker.
+    menu_entry& mnu_team_more;
+    // Runs once the team file has been left alone for a moment after a change.
+    timer& tim_team;
     // The popup's entries in display order, the loaded items by index after the head.
     std::vector<menu_entry*> popup_entries() const;
 };

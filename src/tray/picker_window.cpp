@@ -80,7 +80,7 @@ void open_picker(program& p) {
     p.frmmain.tim_clip.set_enabled(false);
     set_dates(p);
     fill_menu(p);
-    read_team_again(p);
+    look_at_team_file(p);
 
     std::vector<picker_row> rows;
     for (int i = 0; i < static_cast<int>(s.item_table.size()); ++i) {

@@ -105,7 +105,7 @@ void tray_notify(program& p, int code) {
         fill_menu(p);
         // A team file on a share whose changes the system does not report is looked at
         // again for the next popup; this one shows the last good copy at once.
-        read_team_again(p);
+        look_at_team_file(p);
         std::vector<menu_entry*> shown;
         std::vector<popup_item> items = popup_items(f.popup_entries(), shown);
         int line = p.plat.popup_menu(items);

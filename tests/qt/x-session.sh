@@ -74,12 +74,15 @@ private_config() {  # private_config DIR
 }
 
 # The program's small windows, which Qt names after the program: the tray icon, docked
-# inside the tray host, and the popup menu, a child of the root.
+# inside the tray host, and the popup menu, a child of the root. A balloon or a tooltip at
+# the icon is neither.
+is_tooltip() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP; }
 pastrel_windows() {  # pastrel_windows docked|loose
     local w root parent
     root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ {print $4}')")
     for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
         [ "$(xdotool getwindowname "$w" 2>/dev/null)" = pastrel ] || continue
+        ! is_tooltip "$w" || continue
         parent=$(xwininfo -children -id "$w" 2>/dev/null | awk '/Parent window id:/ {print $4}')
         [ -n "$parent" ] || continue
         if [ "$(printf '%d' "$parent")" = "$root" ]; then
@@ -87,6 +90,16 @@ pastrel_windows() {  # pastrel_windows docked|loose
         else
             [ "$1" = docked ] && echo "$w"
         fi
+    done
+    return 0
+}
+# The balloons the program shows at its icon: windows of the tooltip kind, taller than the
+# one line of the icon's own tooltip.
+pastrel_balloons() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^pastrel$' 2>/dev/null); do
+        is_tooltip "$w" || continue
+        [ "$(xwininfo -id "$w" 2>/dev/null | awk '/^ *Height:/ {print $2}')" -gt 60 ] && echo "$w"
     done
     return 0
 }

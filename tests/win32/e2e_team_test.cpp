@@ -14,6 +14,29 @@ const std::wstring program_key = L"Software\\Varnock Inc\\Pastrel";
 // About, Settings, Exit, Long Date, Short Date, then the one own snippet.
 constexpr int own_entry = 6;
 
+BOOL CALLBACK find_tooltip(HWND w, LPARAM found) {
+    wchar_t name[64] = L"";
+    GetClassNameW(w, name, 64);
+    if (IsWindowVisible(w) && lstrcmpiW(name, L"tooltips_class32") == 0) {
+        *reinterpret_cast<bool*>(found) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A balloon at a tray icon is a visible tooltip window of the shell's, in whatever process
+// shows it; true once one is on the screen within `ms`.
+bool wait_balloon(DWORD ms) {
+    DWORD until = GetTickCount() + ms;
+    for (;;) {
+        bool seen = false;
+        EnumWindows(find_tooltip, reinterpret_cast<LPARAM>(&seen));
+        if (seen || static_cast<int>(until - GetTickCount()) <= 0)
+            return seen;
+        Sleep(50);
+    }
+}
+
 // The real program with one snippet of its own and a team file in a folder of the test's.
 class e2e_team : public ::testing::Test {
   protected:
@@ -85,6 +108,35 @@ class e2e_team : public ::testing::Test {
     HWND tray = nullptr;
 };
 
+// A file rewritten in place many times a second, half and whole by turns: nothing is told,
+// and the menu opens and delivers all the while.
+TEST_F(e2e_team, a_file_being_rewritten_gives_no_message_and_the_menu_keeps_working) {
+    write_team({"Hours", "Returns"});
+    start_program();
+    EXPECT_EQ(choose(own_entry), L"own text");  // read at the latest while this one is open
+    EXPECT_EQ(choose(own_entry + 2), L"text of Returns");
+    DWORD until = GetTickCount() + 4000;
+    int rewrites = 0;
+    while (GetTickCount() < until) {
+        for (int i = 0; i < 10; ++i, ++rewrites) {
+            FILE* f = _wfopen(team.c_str(), L"wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs(i % 2 ? "{\"format\": \"pastrel-snip" : "", f);
+            std::fclose(f);
+            if (i % 2)
+                write_team({"Hours", "Returns", "Holidays"});
+            Sleep(20);
+        }
+        EXPECT_EQ(choose(own_entry), L"own text");
+    }
+    EXPECT_GT(rewrites, 40);
+    Sleep(2500);
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 0), nullptr)
+        << "a message box while the file was being written";
+    EXPECT_FALSE(wait_balloon(0)) << "a balloon while the file was being written";
+    EXPECT_EQ(choose(own_entry + 3), L"text of Holidays");
+}
+
 TEST_F(e2e_team, team_snippets_follow_the_own_one_and_an_edit_shows_on_the_next_popup) {
     write_team({"Hours", "Returns"});
     start_program();
@@ -94,21 +146,22 @@ TEST_F(e2e_team, team_snippets_follow_the_own_one_and_an_edit_shows_on_the_next_
     EXPECT_EQ(choose(own_entry + 2), L"text of Returns");
 
     write_team({"Hours", "Returns", "Holidays"});
-    Sleep(1000);  // the folder's change notification, not a reading at a popup
+    // The folder's change notification and the moment the file must stay as it is, not a
+    // reading at a popup.
+    Sleep(2500);
     EXPECT_EQ(choose(own_entry + 3), L"text of Holidays");
     EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 0), nullptr)
         << "a message while the file was fine";
 
-    // Gone: one message, and the menu goes on with the copy last read.
+    // Gone: one balloon at the icon, no box, and the menu goes on with the copy last read.
     ASSERT_TRUE(DeleteFileW(team.c_str()));
-    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
-    ASSERT_NE(box, nullptr) << "the missing file was not told";
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(wait_hidden(box, 5000));
+    EXPECT_TRUE(wait_balloon(8000)) << "the missing file was not told";
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 500), nullptr)
+        << "a message box for the missing file";
     EXPECT_EQ(choose(own_entry + 3), L"text of Holidays");
     EXPECT_EQ(choose(own_entry), L"own text");
     EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 500), nullptr)
-        << "told a second time";
+        << "a message box at a popup";
     EXPECT_EQ(wait_exit(prog, 0), -1) << "the program ended";
 }
 

@@ -144,6 +144,13 @@ box_answer headless_platform::message_box(const box_request& box) {
     return box_answers(box.buttons)[static_cast<std::size_t>(box.default_button)];
 }
 
+bool headless_platform::notify(const std::string& title, const std::string& message) {
+    if (refuse_notify)
+        return false;
+    notifications.emplace_back(title, message);
+    return true;
+}
+
 std::string headless_platform::open_file_dialog(const std::vector<file_filter>& filters,
                                                 const std::string& title) {
     file_dialogs.push_back(title);

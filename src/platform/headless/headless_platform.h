@@ -68,8 +68,12 @@ class headless_platform : public platform {
     // No program reads the clipboard after the paste key: paste_and_wait times out.
     bool paste_unread = false;
 
+    // There is no tray to show a balloon at: notify fails.
+    bool refuse_notify = false;
+
     // What the program did.
     std::vector<shown_message> messages;
+    std::vector<std::pair<std::string, std::string>> notifications;  // title, message
     std::vector<std::string> file_dialogs;  // title of each Open dialog shown
     std::vector<std::vector<file_filter>> file_filters;
     std::vector<std::string>
@@ -133,6 +137,7 @@ class headless_platform : public platform {
     void play_sound(const std::string& path) override { sounds.push_back(path); }
     void beep() override { ++beeps; }
     box_answer message_box(const box_request& box) override;
+    bool notify(const std::string& title, const std::string& message) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title) override;
     std::string save_file_dialog(const std::vector<file_filter>& filters,

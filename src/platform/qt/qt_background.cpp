@@ -1,10 +1,15 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <QApplication>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QMetaObject>
 #include <QTimer>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/qt/qt_platform.h"
@@ -57,51 +62,149 @@ void close_background_gate() {
     gate().open = false;
 }
 
+// The watch of the team file runs on a thread of its own, with inotify: a path on a share
+// that stops answering may block any call on it (a look at the file, adding a watch), and
+// none of them may hold up the window's thread. The thread ends when its pipe is closed,
+// or, when a call blocks it, as soon as that call returns.
+struct qt_file_watch {
+    std::atomic<bool> stopped{false};
+    int wake = -1;  // the write end of the thread's pipe
+    // Called on the window's thread only.
+    void stop() {
+        stopped = true;
+        if (wake >= 0)
+            ::close(wake);
+        wake = -1;
+    }
+};
+
 namespace {
 
-// What a change of the file shows in: whether it is there, its size and its time.
-std::string file_look(const QString& path) {
-    QFileInfo info(path);
-    if (!info.exists())
-        return "none";
-    return std::to_string(info.size()) + " " +
-           std::to_string(info.lastModified().toMSecsSinceEpoch()) + " " +
-           std::to_string(info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
+// The folder and the name of `path`, made absolute against the working folder.
+std::pair<std::string, std::string> split_path(std::string path) {
+    if (path.empty() || path[0] != '/') {
+        char here[4096];
+        if (::getcwd(here, sizeof here))
+            path = std::string(here) + "/" + path;
+    }
+    std::size_t slash = path.find_last_of('/');
+    std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    return {folder, path.substr(slash + 1)};
+}
+
+// Watches the folder, for the file's name appearing, changing or going (an editor that saves
+// by renaming a new file over the old one included), and the file itself, for a name that
+// links elsewhere. A folder that cannot be watched (it is missing) is tried again every few
+// seconds; a share that reports no changes made elsewhere is looked at each time the popup
+// or the picker opens.
+void watch_team_path(std::string path,
+                     int wake,
+                     std::shared_ptr<qt_file_watch> watch,
+                     std::function<void()> report) {
+    const auto [folder, name] = split_path(path);
+    int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0) {
+        ::close(wake);
+        return;
+    }
+    const std::uint32_t folder_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                        IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF |
+                                        IN_MOVE_SELF | IN_ONLYDIR;
+    const std::uint32_t file_events =
+        IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+    int folder_wd = -1, file_wd = -1;
+    bool folder_missing = false;
+    alignas(inotify_event) char buf[16384];
+    while (!watch->stopped) {
+        bool changed = false;
+        if (folder_wd < 0) {
+            folder_wd = ::inotify_add_watch(fd, folder.c_str(), folder_events);
+            // A folder that appeared (or came back) may already hold the file.
+            changed = folder_wd >= 0 && folder_missing;
+            folder_missing = folder_wd < 0;
+        }
+        if (file_wd < 0 && !name.empty())
+            file_wd = ::inotify_add_watch(fd, path.c_str(), file_events);
+        if (watch->stopped)
+            break;
+        if (changed)
+            report();
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        int n = ::poll(fds, 2, folder_wd < 0 ? 3000 : -1);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents)
+            break;  // the pipe was closed: this watch has ended
+        if (n <= 0 || !(fds[0].revents & POLLIN))
+            continue;
+        bool named = false;
+        for (;;) {
+            ssize_t got = ::read(fd, buf, sizeof buf);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+                if (e->mask & IN_Q_OVERFLOW)
+                    named = true;
+                if (e->wd == file_wd) {
+                    named = true;
+                    if (e->mask & IN_IGNORED)
+                        file_wd = -1;  // gone or replaced: watched again below
+                } else if (e->wd == folder_wd) {
+                    if (e->mask & IN_IGNORED)
+                        folder_wd = -1;
+                    else if (e->len > 0 && name == e->name)
+                        named = true;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        if (named && !watch->stopped)
+            report();
+    }
+    ::close(fd);
+    ::close(wake);
 }
 
 }  // namespace
 
-// The file itself and its folder are watched: an editor that saves by writing a new file
-// and renaming it over the old one ends the watch on the file, and a file that is missing
-// now can appear later. The folder's changes that leave the file as it was are not
-// reported.
+void qt_platform::stop_file_watch() {
+    if (file_watch_)
+        file_watch_->stop();
+    file_watch_.reset();
+}
+
+// Only starts the watch: every call on the path is made on the watch's own thread.
 void qt_platform::watch_file(const std::string& path) {
-    file_watcher_.reset();
+    stop_file_watch();
     if (path.empty())
         return;
-    file_watcher_ = std::make_unique<QFileSystemWatcher>();
-    QFileSystemWatcher* w = file_watcher_.get();
-    QFileInfo info(QString::fromStdString(path));
-    QString file = info.absoluteFilePath();
-    file_seen_ = file_look(file);
-    auto watch_again = [w, file] {
-        if (!w->files().contains(file) && QFileInfo::exists(file))
-            w->addPath(file);
-    };
-    watch_again();
-    if (QFileInfo(info.absolutePath()).isDir())
-        w->addPath(info.absolutePath());
-    auto report = [this, watch_again, file](bool always) {
-        watch_again();
-        std::string look = file_look(file);
-        if (!always && look == file_seen_)
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return;
+    auto watch = std::make_shared<qt_file_watch>();
+    watch->wake = pipe_fds[1];
+    std::weak_ptr<qt_file_watch> weak = watch;
+    auto report = [this, weak] {
+        std::lock_guard<std::mutex> hold(gate().lock);
+        if (!gate().open)
             return;
-        file_seen_ = look;
-        if (on_watched_file_changed)
-            on_watched_file_changed();
+        QMetaObject::invokeMethod(
+            qApp,
+            [this, weak] {
+                std::shared_ptr<qt_file_watch> w = weak.lock();
+                if (w && !w->stopped && on_watched_file_changed)
+                    on_watched_file_changed();
+            },
+            Qt::QueuedConnection);
     };
-    QObject::connect(w, &QFileSystemWatcher::fileChanged, w, [report] { report(true); });
-    QObject::connect(w, &QFileSystemWatcher::directoryChanged, w, [report] { report(false); });
+    try {
+        std::thread(watch_team_path, path, pipe_fds[0], watch, report).detach();
+    } catch (const std::system_error&) {
+        ::close(pipe_fds[0]);
+        return;
+    }
+    file_watch_ = std::move(watch);
 }
 
 }  // namespace pastrel

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
-#include <QFileSystemWatcher>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
@@ -169,7 +168,7 @@ qt_platform::~qt_platform() {
     delete spare_keys_timer_;
     delete end_notifier_;
     stop_end_signals();
-    file_watcher_.reset();
+    stop_file_watch();
 }
 
 QIcon qt_platform::tray_picture_icon(tray_picture picture) {

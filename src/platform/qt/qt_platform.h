@@ -16,7 +16,6 @@
 
 class QAction;
 class QApplication;
-class QFileSystemWatcher;
 class QMenu;
 class QSystemTrayIcon;
 class QSocketNotifier;
@@ -27,6 +26,7 @@ namespace pastrel {
 class atspi_focus;
 class form_window;
 class x11_watch;
+struct qt_file_watch;
 
 // The Open dialog's file types in Qt's form ("Wav Files (*.wav)"), one line each.
 QString qt_file_filter(const std::vector<file_filter>& filters);
@@ -76,6 +76,7 @@ class qt_platform : public QObject, public platform {
     void beep() override;
 
     box_answer message_box(const box_request& box) override;
+    bool notify(const std::string& title, const std::string& message) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title) override;
     std::string save_file_dialog(const std::vector<file_filter>& filters,
@@ -167,8 +168,8 @@ class qt_platform : public QObject, public platform {
     QSocketNotifier* hotkey_notifier_ = nullptr;
     // The watched file and its folder (qt_background.cpp); what the file looked like when
     // last reported.
-    std::unique_ptr<QFileSystemWatcher> file_watcher_;
-    std::string file_seen_;
+    std::shared_ptr<qt_file_watch> file_watch_;
+    void stop_file_watch();  // qt_background.cpp
     // The keyboard watcher, while it is on (qt_watch.cpp), and the window the typing
     // connection marks the program's own keys on.
     std::shared_ptr<x11_watch> watch_;

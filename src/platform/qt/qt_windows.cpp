@@ -282,6 +282,16 @@ QMessageBox::StandardButton button_for(box_answer answer) {
 
 }  // namespace
 
+// Qt shows the desktop's notification where a notification service runs, and its own
+// balloon beside the icon otherwise; either goes away by itself and takes no focus.
+bool qt_platform::notify(const std::string& title, const std::string& message) {
+    if (!tray_ || !tray_->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable() ||
+        !QSystemTrayIcon::supportsMessages())
+        return false;
+    tray_->showMessage(q(title), q(message), QSystemTrayIcon::Warning, 15000);
+    return true;
+}
+
 box_answer qt_platform::message_box(const box_request& request) {
     window_icon();
     QMessageBox box;

@@ -18,15 +18,12 @@ struct background_job {
 
 }  // namespace
 
-// The watch of one folder on a thread of its own, until `stop` is set.
+// The watch of one folder on a thread of its own, until `stop` is set. The thread is not
+// waited for: on a share that stops answering, opening the folder may block for minutes,
+// and the window's thread must not block with it. It holds the watch until it ends.
 struct file_watch {
     HANDLE stop = nullptr;
-    std::thread thread;
     ~file_watch() {
-        if (stop)
-            SetEvent(stop);
-        if (thread.joinable())
-            thread.join();
         if (stop)
             CloseHandle(stop);
     }
@@ -47,7 +44,8 @@ void watch_folder(HWND window,
                   WPARAM number,
                   const std::wstring& folder,
                   const std::wstring& name,
-                  HANDLE stop) {
+                  std::shared_ptr<file_watch> watch) {
+    HANDLE stop = watch->stop;
     HANDLE dir = CreateFileW(
         folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
@@ -149,16 +147,22 @@ bool win32_platform::handle_background(UINT msg, WPARAM wp, LPARAM lp) {
     return false;
 }
 
+void win32_platform::stop_file_watch() {
+    if (file_watch_)
+        SetEvent(file_watch_->stop);
+    file_watch_.reset();
+}
+
 void win32_platform::stop_background() {
     background_stopped_ = true;
-    file_watch_.reset();
+    stop_file_watch();
     on_watched_file_changed = nullptr;
 }
 
 // The folder is watched rather than the file, so that a file replaced by an editor, or
 // one that appears later, is seen as well.
 void win32_platform::watch_file(const std::string& path) {
-    file_watch_.reset();
+    stop_file_watch();
     ++watch_number_;
     if (path.empty() || background_stopped_)
         return;
@@ -178,8 +182,7 @@ void win32_platform::watch_file(const std::string& path) {
     if (!watch->stop)
         return;
     try {
-        watch->thread =
-            std::thread(watch_folder, tray_hwnd_, watch_number_, folder, file_name, watch->stop);
+        std::thread(watch_folder, tray_hwnd_, watch_number_, folder, file_name, watch).detach();
     } catch (const std::system_error&) {
         return;
     }

@@ -39,8 +39,12 @@ constexpr DWORD piece = 1 << 20;
 file_status read_file(const std::string& path, std::string& data, std::size_t limit) {
     data.clear();
     std::wstring wide = to_wide(path);
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for writing and deleting too: a reading never makes the program that writes,
+    // replaces or removes the file (an editor, a sync tool) fail. A file caught half written
+    // does not parse, and a team file is read again once it has settled.
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return open_failure(wide, GetLastError());
     LARGE_INTEGER size{};

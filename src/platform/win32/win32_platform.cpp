@@ -257,6 +257,34 @@ bool win32_platform::tray(const tray_request& request) {
     return ok != FALSE;
 }
 
+// A balloon at the icon: the shell shows it and takes it away again, and nothing waits.
+bool win32_platform::notify(const std::string& title, const std::string& message) {
+    if (!tray_shown_)
+        return false;
+    NOTIFYICONDATAW nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = tray_hwnd_;
+    nid.uID = tray_icon_id;
+    nid.uFlags = NIF_INFO;
+    nid.dwInfoFlags = NIIF_WARNING;
+    std::wstring wide_title = to_wide(title);
+    std::wstring wide_message = to_wide(message);
+    // The shell takes 63 and 255 characters; a longer text ends with an ellipsis.
+    auto copy = [](wchar_t* to, std::size_t room, const std::wstring& from) {
+        std::wstring text = from;
+        if (text.size() >= room) {
+            text.resize(room - 2);
+            if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF)
+                text.pop_back();  // never half a character
+            text += L'\x2026';
+        }
+        lstrcpynW(to, text.c_str(), static_cast<int>(room));
+    };
+    copy(nid.szInfoTitle, sizeof nid.szInfoTitle / sizeof(wchar_t), wide_title);
+    copy(nid.szInfo, sizeof nid.szInfo / sizeof(wchar_t), wide_message);
+    return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
+}
+
 // Each item's command id is its position plus one; 0 is no choice.
 int win32_platform::popup_menu(const std::vector<popup_item>& items) {
     HMENU menu = CreatePopupMenu();

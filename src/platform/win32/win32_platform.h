@@ -98,6 +98,7 @@ class win32_platform : public platform {
     void play_sound(const std::string& path) override;
     void beep() override;
     box_answer message_box(const box_request& box) override;
+    bool notify(const std::string& title, const std::string& message) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title) override;
     std::string save_file_dialog(const std::vector<file_filter>& filters,
@@ -214,6 +215,7 @@ class win32_platform : public platform {
     bool handle_background(UINT msg, WPARAM wp, LPARAM lp);
     // Ends the file watch; background work that ends later runs no completion.
     void stop_background();
+    void stop_file_watch();
     bool background_stopped_ = false;
     // What run_later was given, by the number of the timer that runs it.
     std::map<UINT_PTR, std::function<void()>> later_;
