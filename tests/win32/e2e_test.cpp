@@ -818,6 +818,19 @@ class e2e_picker : public e2e_test {
         return find_window(prog.pi.dwProcessId, L"Pastrel", ms);
     }
 
+    // The hotkey's picker once it is in front with its search box focused, so that the keys
+    // typed next reach it; null when none opened.
+    HWND press_hotkey_for_typing() {
+        HWND picker = press_hotkey();
+        if (!picker)
+            return nullptr;
+        HWND search = find_child(picker, L"Edit");
+        for (int i = 0; i < 300 && (GetForegroundWindow() != picker || focus_of(picker) != search);
+             ++i)
+            Sleep(10);
+        return picker;
+    }
+
     // The list's rows once they are `expected` (or what they are after a few seconds).
     static std::vector<std::wstring> rows_once(HWND list,
                                                const std::vector<std::wstring>& expected) {
@@ -955,7 +968,7 @@ TEST_F(e2e_picker, a_snippet_picked_after_an_injected_hotkey_keeps_its_enters_an
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(bring_to_front(notepad));
-        HWND picker = press_hotkey();
+        HWND picker = press_hotkey_for_typing();
         ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
         HWND list = find_child(picker, L"ListBox");
         type_text(L"multi");
@@ -1073,7 +1086,7 @@ TEST_F(e2e_picker, a_snippet_chosen_after_the_window_in_front_closed_goes_to_the
         notepad = nullptr;
         set_clipboard_text(L"untouched");
         if (by_picker) {
-            HWND picker = press_hotkey();
+            HWND picker = press_hotkey_for_typing();
             ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
             type_text(L"greet");
             press_chord({VK_RETURN});
