@@ -818,8 +818,10 @@ class e2e_picker : public e2e_test {
         return find_window(prog.pi.dwProcessId, L"Pastrel", ms);
     }
 
-    // The hotkey's picker once it is in front with its search box focused, so that the keys
-    // typed next reach it; null when none opened.
+    // The hotkey's picker once it is in front with its search box focused and has settled
+    // there (in its first half second it takes the foreground back from a window manager
+    // that returns it, and under Wine a key that comes in that moment can be lost), so that
+    // the keys typed next reach it; null when none opened.
     HWND press_hotkey_for_typing() {
         HWND picker = press_hotkey();
         if (!picker)
@@ -828,6 +830,7 @@ class e2e_picker : public e2e_test {
         for (int i = 0; i < 300 && (GetForegroundWindow() != picker || focus_of(picker) != search);
              ++i)
             Sleep(10);
+        Sleep(700);
         return picker;
     }
 
@@ -972,7 +975,12 @@ TEST_F(e2e_picker, a_snippet_picked_after_an_injected_hotkey_keeps_its_enters_an
         ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
         HWND list = find_child(picker, L"ListBox");
         type_text(L"multi");
-        EXPECT_EQ(rows_once(list, {L"Multi"}), std::vector<std::wstring>{L"Multi"});
+        std::vector<std::wstring> rows = rows_once(list, {L"Multi"});
+        std::wstring typed = window_text(find_child(picker, L"Edit"));
+        EXPECT_EQ(rows, std::vector<std::wstring>{L"Multi"})
+            << "in front: " << (GetForegroundWindow() == picker) << ", search focused: "
+            << (focus_of(picker) == find_child(picker, L"Edit")) << ", search holds \""
+            << std::string(typed.begin(), typed.end()) << "\"";
         press_chord({VK_RETURN});
         EXPECT_TRUE(wait_hidden(picker, 5000)) << "Enter left the picker open";
         EXPECT_EQ(settled_text(notepad, text.size()), text);
