@@ -1172,6 +1172,24 @@ class e2e_tray_click : public e2e_test {
 const wchar_t* const click_icon =
     L"search --onlyvisible --classname ^panel$ mousemove --window %1 11 14 sleep 0.3 click 1";
 
+// A message of the start answered with a real click on its OK, with the icon in the tray;
+// then a real click on the docked icon opens the popup, which Escape closes.
+void answer_then_click_the_icon(HWND box, HWND tray) {
+    EXPECT_TRUE(icon_present(tray));
+    RECT r;
+    GetWindowRect(GetDlgItem(box, IDOK), &r);
+    ASSERT_TRUE(run_xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
+                            std::to_wstring((r.top + r.bottom) / 2) + L" click 1"));
+    EXPECT_TRUE(wait_hidden(box, 5000));
+    ASSERT_TRUE(run_xdotool(click_icon));
+    HWND popup = wait_popup(5000);
+    EXPECT_NE(popup, nullptr) << "a real click on the docked icon opened no popup";
+    if (popup) {
+        press_chord({VK_ESCAPE});
+        EXPECT_TRUE(wait_hidden(popup, 5000));
+    }
+}
+
 // Type It on, notepad in front, the docked icon clicked for real: "go" is typed into
 // notepad and the clipboard is left as it was. Then the same once notepad has been closed
 // and another one brought forward by a program, with the pointer still resting on the
@@ -1233,20 +1251,7 @@ TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still
     HWND own = nullptr;
     HWND box = start_with_hotkey_held(own);
     ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
-    EXPECT_TRUE(icon_present(tray));
-    // OK clicked as a user clicks it.
-    RECT r;
-    GetWindowRect(GetDlgItem(box, IDOK), &r);
-    ASSERT_TRUE(run_xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
-                            std::to_wstring((r.top + r.bottom) / 2) + L" click 1"));
-    EXPECT_TRUE(wait_hidden(box, 5000));
-    ASSERT_TRUE(run_xdotool(click_icon));
-    HWND popup = wait_popup(5000);
-    EXPECT_NE(popup, nullptr) << "a real click on the docked icon opened no popup";
-    if (popup) {
-        press_chord({VK_ESCAPE});
-        EXPECT_TRUE(wait_hidden(popup, 5000));
-    }
+    answer_then_click_the_icon(box, tray);
     let_go_of_hotkey(own);
 }
 
@@ -1293,21 +1298,8 @@ TEST_F(e2e_tray_click, a_store_that_refuses_writes_is_told_and_the_docked_icon_t
     start_program();
     HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
     EXPECT_NE(box, nullptr) << "no message about the store that keeps no changes";
-    if (box) {
-        EXPECT_TRUE(icon_present(tray));
-        RECT r;
-        GetWindowRect(GetDlgItem(box, IDOK), &r);
-        EXPECT_TRUE(run_xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
-                                std::to_wstring((r.top + r.bottom) / 2) + L" click 1"));
-        EXPECT_TRUE(wait_hidden(box, 5000));
-        EXPECT_TRUE(run_xdotool(click_icon));
-        HWND popup = wait_popup(5000);
-        EXPECT_NE(popup, nullptr) << "a real click on the docked icon opened no popup";
-        if (popup) {
-            press_chord({VK_ESCAPE});
-            EXPECT_TRUE(wait_hidden(popup, 5000));
-        }
-    }
+    if (box)
+        answer_then_click_the_icon(box, tray);
     EXPECT_TRUE(set_program_key_read_only(false));
 }
 
