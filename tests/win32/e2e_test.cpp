@@ -1283,7 +1283,8 @@ bool set_program_key_read_only(bool read_only) {
 }
 
 // A registry key that refuses every write, and a damaged value to repair at start: the
-// message about it comes once the icon is docked, and after it is answered a real click on the docked icon opens the popup.
+// message about it comes once the icon is docked, and after it is answered a real click on
+// the docked icon opens the popup.
 TEST_F(e2e_tray_click, a_store_that_refuses_writes_is_told_and_the_docked_icon_takes_clicks) {
     seed({{L"G", L"go"}});
     reg_write(program_key, L"ldate", L"damaged");  // rewritten at start, which is refused
