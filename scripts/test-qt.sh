@@ -34,6 +34,7 @@ e2e services_e2e 300
 e2e typing_e2e 300 "$shots/typing"
 e2e delivery_e2e 180
 e2e picker_e2e 300 "$shots/picker"
+e2e hotkey_e2e 180 "$shots/hotkey"
 e2e team_e2e 180 "$shots/team"
 e2e import_e2e 120 "$shots/import"
 e2e paste_e2e 180 "$shots/paste"

@@ -80,6 +80,7 @@ TEST_F(sqlite_store_test, an_unusable_store_file_runs_on_defaults_and_is_left_al
         headless_platform plat(make_sqlite_store(path.string()));
         program prog(plat);
         ASSERT_TRUE(frmmain_load(prog));
+        plat.run_posted();  // the message comes once the tray host has docked the icon
         EXPECT_EQ(plat.messages.size(), 1u);
         EXPECT_TRUE(prog.frmmain.opt_ldate(0).value());
         EXPECT_EQ(prog.frmmain.txt_wavfile.text(), default_wavfile);
@@ -114,6 +115,7 @@ int check_read_only_folder(const fs::path& top,
     program prog(plat);
     if (!frmmain_load(prog))
         return 1;
+    plat.run_posted();  // the message comes once the tray host has docked the icon
     if (prog.frmmain.lst_items.rows() != std::vector<std::string>{"Alpha", "Beta"})
         return 2;
     fill_menu(prog);

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "fixture.h"
 #include "forms/text.h"
+#include "picker/hotkey.h"
 #include "tray/menu.h"
 #include "tray/tray.h"
 
@@ -187,9 +188,12 @@ TEST_F(startup_test, a_store_that_cannot_be_written_runs_on_defaults_and_says_so
     program prog2(plat2);
     ASSERT_TRUE(frmmain_load(prog2));
     EXPECT_LE(raw.writes, 2 * 6);  // each default is tried twice at most
+    // Told once the event loop runs, with the icon in the tray: a box shown while the tray
+    // host docks the icon leaves it blank.
+    EXPECT_TRUE(plat2.messages.empty());
+    EXPECT_EQ(plat2.run_posted(), 1);
     ASSERT_EQ(plat2.messages.size(), 1u);
     EXPECT_NE(plat2.messages[0].prompt.find("cannot save"), std::string::npos);
-    // The icon is in the tray before the message asks for an answer.
     ASSERT_FALSE(plat2.tray_calls.empty());
     EXPECT_EQ(plat2.tray_calls[0].op, tray_op::add);
     EXPECT_GE(plat2.messages[0].tray_calls_before, 1u);
@@ -199,6 +203,23 @@ TEST_F(startup_test, a_store_that_cannot_be_written_runs_on_defaults_and_says_so
     prog2.frmmain.lst_items.clear();
     check_settings(prog2, prog2.frmmain.lst_items);
     EXPECT_EQ(plat2.messages.size(), 1u);
+}
+
+// With the hotkey held elsewhere too, both messages wait for the event loop and come one
+// after the other, the store's first, from one timer.
+TEST_F(startup_test, the_messages_of_the_start_wait_for_the_event_loop_and_come_in_turn) {
+    auto st = std::make_unique<refusing_store>();
+    headless_platform plat2(std::move(st));
+    plat2.taken_hotkeys.push_back(*parse_hotkey(default_hotkey));
+    program prog2(plat2);
+    ASSERT_TRUE(frmmain_load(prog2));
+    EXPECT_TRUE(plat2.messages.empty());
+    EXPECT_EQ(plat2.run_posted(), 1);
+    ASSERT_EQ(plat2.messages.size(), 2u);
+    EXPECT_NE(plat2.messages[0].prompt.find("cannot save"), std::string::npos);
+    EXPECT_NE(plat2.messages[1].prompt.find("Ctrl+Shift+Insert"), std::string::npos);
+    EXPECT_EQ(plat2.run_posted(), 0);
+    EXPECT_EQ(plat2.messages.size(), 2u);
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ bool frmmain_load(program& p) {
     fill_menu(p);
     check_status(p);
     set_dates(p);
-    tell_store_unwritable(p);
+    if (p.state.store_message_due)
+        tell_once_docked(p, [&p] { tell_store_unwritable(p); });
     // After the icon is in the tray, so that a hotkey another program holds is reported
     // with the program already there.
     p.state.hotkey_ready = true;

@@ -167,6 +167,8 @@ struct program_state {
     bool told_store_unwritable = false;
     // The store refused a change and the user has not been told yet.
     bool store_message_due = false;
+    // What start-up has to tell, waiting until the tray host has docked the icon.
+    std::vector<std::function<void()>> told_once_docked;
     bool ended = false;
 
     // Abbreviations. The matcher holds the last few characters typed and nothing else

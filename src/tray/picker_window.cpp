@@ -7,6 +7,7 @@
 #include "tray/deliver.h"
 #include "tray/menu.h"
 #include "tray/team.h"
+#include "tray/tray.h"
 
 namespace pastrel {
 
@@ -170,9 +171,6 @@ void close_picker(program& p) {
 
 namespace {
 
-// How long a tray host may take to dock and draw a new icon.
-constexpr int icon_docking_ms = 1000;
-
 // Listens for the Keyboard tab's combination; the name of the one another program holds,
 // when it is the first time in a row it was refused, else empty.
 std::string listen_for_hotkey(program& p) {
@@ -205,13 +203,11 @@ void apply_hotkey(program& p) {
         tell_hotkey_taken(p, taken);
 }
 
-// A box shown while the tray host is still docking the new icon leaves the icon blank and
-// deaf to clicks for good (Wine's docked icon does so): the message waits for the event
-// loop and a moment more, and the program is in the tray, usable, when it comes.
+// The message waits until the tray host has docked the icon.
 void start_hotkey(program& p) {
     std::string taken = listen_for_hotkey(p);
     if (!taken.empty())
-        p.plat.run_later([&p, taken] { tell_hotkey_taken(p, taken); }, icon_docking_ms);
+        tell_once_docked(p, [&p, taken] { tell_hotkey_taken(p, taken); });
 }
 
 // The check box and the key field are live settings, like the others of the window: the

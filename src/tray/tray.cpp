@@ -12,6 +12,9 @@ namespace pastrel {
 
 namespace {
 
+// How long a tray host may take to dock and draw a new icon.
+constexpr int icon_docking_ms = 1000;
+
 bool send(program& p, tray_op op) {
     return p.plat.tray({op, p.state.tray.icon, p.state.tray.tip});
 }
@@ -25,6 +28,25 @@ void add_to_shell(program& p) {
 }
 
 }  // namespace
+
+// A box shown while the tray host is still docking the new icon leaves the icon blank and
+// deaf to clicks for good (Wine's docked icon does so): start-up's messages wait for the
+// event loop and a moment more, and the program is in the tray, usable, when they come.
+// One timer runs them all, so that each box waits for the one before it.
+void tell_once_docked(program& p, std::function<void()> tell) {
+    std::vector<std::function<void()>>& due = p.state.told_once_docked;
+    due.push_back(std::move(tell));
+    if (due.size() > 1)
+        return;
+    p.plat.run_later(
+        [&p] {
+            std::vector<std::function<void()>> now;
+            now.swap(p.state.told_once_docked);
+            for (const std::function<void()>& f : now)
+                f();
+        },
+        icon_docking_ms);
+}
 
 void add_tray_icon(program& p, const std::string& text) {
     tray_rec& t = p.state.tray;

@@ -243,6 +243,31 @@ TEST_F(drawn_picker, the_key_field_takes_a_usable_combination_through_the_box) {
     EXPECT_EQ(key_field()->keySequence(), QKeySequence(Qt::META | Qt::Key_F2));
 }
 
+// Backspace, Delete or Space alone empties the field: the box, the field and the key listened
+// for agree that there is no hotkey; with a modifier they are a combination like any other.
+TEST_F(drawn_picker, backspace_delete_or_space_alone_empties_the_key_field) {
+    main_view->window().show();
+    qobject_cast<QTabWidget*>(main_view->widget(prog->frmmain.SSTab1))->setCurrentIndex(4);
+    ASSERT_NE(key_field(), nullptr);
+    key_field()->setFocus();
+    for (Qt::Key k : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(k).toString().toStdString());
+        QTest::keyClick(key_field(), Qt::Key_F7, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(plat->listening.has_value());
+        prog->frmmain.cmd_apply.set_enabled(false);
+        QTest::keyClick(key_field(), k);
+        EXPECT_EQ(prog->frmmain.txt_hotkey.text(), "");
+        EXPECT_EQ(field_text(), "");
+        EXPECT_TRUE(key_field()->keySequence().isEmpty());
+        EXPECT_FALSE(plat->listening.has_value());
+        EXPECT_TRUE(prog->frmmain.cmd_apply.enabled());
+    }
+    QTest::keyClick(key_field(), Qt::Key_Delete, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(prog->frmmain.txt_hotkey.text(), "Ctrl+Alt+Delete");
+    ASSERT_TRUE(plat->listening.has_value());
+    EXPECT_EQ(hotkey_text(*plat->listening), "Ctrl+Alt+Delete");
+}
+
 }  // namespace
 
 }  // namespace pastrel

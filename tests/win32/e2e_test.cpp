@@ -1193,6 +1193,24 @@ class e2e_tray_click : public e2e_test {
 const wchar_t* const click_icon =
     L"search --onlyvisible --classname ^panel$ mousemove --window %1 11 14 sleep 0.3 click 1";
 
+// A message of the start answered with a real click on its OK, with the icon in the tray;
+// then a real click on the docked icon opens the popup, which Escape closes.
+void answer_then_click_the_icon(HWND box, HWND tray) {
+    EXPECT_TRUE(icon_present(tray));
+    RECT r;
+    GetWindowRect(GetDlgItem(box, IDOK), &r);
+    ASSERT_TRUE(run_xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
+                            std::to_wstring((r.top + r.bottom) / 2) + L" click 1"));
+    EXPECT_TRUE(wait_hidden(box, 5000));
+    ASSERT_TRUE(run_xdotool(click_icon));
+    HWND popup = wait_popup(5000);
+    EXPECT_NE(popup, nullptr) << "a real click on the docked icon opened no popup";
+    if (popup) {
+        press_chord({VK_ESCAPE});
+        EXPECT_TRUE(wait_hidden(popup, 5000));
+    }
+}
+
 // Type It on, notepad in front, the docked icon clicked for real: "go" is typed into
 // notepad and the clipboard is left as it was. Then the same once notepad has been closed
 // and another one brought forward by a program, with the pointer still resting on the
@@ -1254,21 +1272,57 @@ TEST_F(e2e_tray_click, a_hotkey_taken_at_start_is_told_and_the_docked_icon_still
     HWND own = nullptr;
     HWND box = start_with_hotkey_held(own);
     ASSERT_NE(box, nullptr) << "no message about the taken hotkey";
-    EXPECT_TRUE(icon_present(tray));
-    // OK clicked as a user clicks it.
-    RECT r;
-    GetWindowRect(GetDlgItem(box, IDOK), &r);
-    ASSERT_TRUE(run_xdotool(L"mousemove " + std::to_wstring((r.left + r.right) / 2) + L" " +
-                            std::to_wstring((r.top + r.bottom) / 2) + L" click 1"));
-    EXPECT_TRUE(wait_hidden(box, 5000));
-    ASSERT_TRUE(run_xdotool(click_icon));
-    HWND popup = wait_popup(5000);
-    EXPECT_NE(popup, nullptr) << "a real click on the docked icon opened no popup";
-    if (popup) {
-        press_chord({VK_ESCAPE});
-        EXPECT_TRUE(wait_hidden(popup, 5000));
-    }
+    answer_then_click_the_icon(box, tray);
     let_go_of_hotkey(own);
+}
+
+// Lets everyone only read the program key (and give the rights back); false when the
+// registry does not take the change.
+bool set_program_key_read_only(bool read_only) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, program_key.c_str(), 0, READ_CONTROL | WRITE_DAC, &k) !=
+        ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR sd;
+    InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+    alignas(DWORD) BYTE everyone[SECURITY_MAX_SID_SIZE];
+    DWORD sid_size = sizeof(everyone);
+    alignas(DWORD) BYTE acl_bytes[256];
+    auto* acl = reinterpret_cast<PACL>(acl_bytes);
+    bool ok = true;
+    if (read_only) {
+        ok = CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sid_size) &&
+             InitializeAcl(acl, sizeof(acl_bytes), ACL_REVISION) &&
+             AddAccessAllowedAce(acl, ACL_REVISION, KEY_READ | WRITE_DAC | DELETE, everyone) &&
+             SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+    } else {
+        ok = SetSecurityDescriptorDacl(&sd, TRUE, nullptr, FALSE);  // no DACL: all rights
+    }
+    ok = ok && RegSetKeySecurity(k, DACL_SECURITY_INFORMATION, &sd) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return ok;
+}
+
+// A registry key that refuses every write, and a damaged value to repair at start: the
+// message about it comes once the icon is docked, and after it is answered a real click on
+// the docked icon opens the popup.
+TEST_F(e2e_tray_click, a_store_that_refuses_writes_is_told_and_the_docked_icon_takes_clicks) {
+    seed({{L"G", L"go"}});
+    reg_write(program_key, L"ldate", L"damaged");  // rewritten at start, which is refused
+    ASSERT_TRUE(set_program_key_read_only(true));
+    reg_write(program_key, L"probe", L"written");
+    bool written = false;
+    reg_read(program_key, L"probe", &written);
+    if (written) {
+        set_program_key_read_only(false);
+        GTEST_SKIP() << "this registry writes to a key whose DACL only lets it be read";
+    }
+    start_program();
+    HWND box = find_window(prog.pi.dwProcessId, L"Varnock Pastrel", 5000);
+    EXPECT_NE(box, nullptr) << "no message about the store that keeps no changes";
+    if (box)
+        answer_then_click_the_icon(box, tray);
+    EXPECT_TRUE(set_program_key_read_only(false));
 }
 
 // The hotkey pressed while the popup of a real click on the icon is open: the menu closes,

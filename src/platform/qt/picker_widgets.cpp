@@ -209,7 +209,8 @@ class special_key_filter : public QObject {
 };
 
 // The field takes one combination, at the press of its key: a usable one becomes the box's
-// text through its setter, any other leaves the box as it was. Plain Tab and Shift+Tab
+// text through its setter, any other leaves the box as it was. Backspace, Delete or Space
+// alone empties it (no hotkey), as the Windows key field does. Plain Tab and Shift+Tab
 // leave the field, as in every other control; on leaving, it shows the box's text again.
 class hotkey_field_filter : public QObject {
   public:
@@ -231,6 +232,12 @@ class hotkey_field_filter : public QObject {
         if (tab && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             if (QWidget* p = edit_->parentWidget())
                 QCoreApplication::sendEvent(p, e);
+            return true;
+        }
+        bool clear = key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Space;
+        if (clear && !mods) {
+            box_.enter_text(std::string());
+            show_hotkey_text(edit_, box_.text());
             return true;
         }
         if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
