@@ -17,7 +17,8 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPASTREL_TESTS=OFF -DPASTREL_FUZZ=ON >/dev/null
 cmake --build "$out" -j"$jobs" >/dev/null
 mkdir -p "$out/findings"
-for t in fuzz_text fuzz_clipboard fuzz_dump fuzz_snippet_file; do
+for t in fuzz_text fuzz_clipboard fuzz_dump fuzz_snippet_file fuzz_hotkey fuzz_filter \
+    fuzz_abbreviation; do
     name=${t#fuzz_}
     # libFuzzer adds what it finds to the first folder only; the seeds are read alone.
     corpora=("$out/corpus/$t")
