@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,18 +16,11 @@
 
 #include "expand/abbreviation.h"
 #include "forms/text.h"
+#include "fuzz_check.h"
 
 using namespace pastrel;
 
 namespace {
-
-// A broken promise aborts, so that libFuzzer keeps the input; the line tells which.
-void check(bool ok, int line = __builtin_LINE()) {
-    if (!ok) {
-        std::fprintf(stderr, "property broken at %s:%d\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 std::u32string decode(const std::string& text) {
     std::u32string out;

@@ -8,25 +8,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "forms/text.h"
+#include "fuzz_check.h"
 #include "picker/filter.h"
 
 using namespace pastrel;
 
 namespace {
-
-// A broken promise aborts, so that libFuzzer keeps the input; the line tells which.
-void check(bool ok, int line = __builtin_LINE()) {
-    if (!ok) {
-        std::fprintf(stderr, "property broken at %s:%d\n", __FILE__, line);
-        std::abort();
-    }
-}
 
 // The capital of a small letter that folding must treat alike: ASCII, Latin-1, Latin
 // Extended-A, Greek and Cyrillic.
@@ -69,17 +60,14 @@ bool has_capital(const std::string& folded) {
     return false;
 }
 
+// The words of a query: what stands between spaces, tabs and line breaks.
 std::vector<std::string> words_of(const std::string& folded) {
+    const char* const gaps = " \t\r\n";
     std::vector<std::string> words;
-    std::string word;
-    for (char c : folded + ' ') {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
+    for (std::size_t at = folded.find_first_not_of(gaps); at != std::string::npos;) {
+        std::size_t end = std::min(folded.find_first_of(gaps, at), folded.size());
+        words.push_back(folded.substr(at, end - at));
+        at = folded.find_first_not_of(gaps, end);
     }
     return words;
 }
