@@ -22,13 +22,6 @@ using namespace pastrel;
 
 namespace {
 
-std::u32string decode(const std::string& text) {
-    std::u32string out;
-    for (std::size_t pos = 0; pos < text.size();)
-        out += next_char(text, pos);
-    return out;
-}
-
 // Everything typed since the last reset, and the part of it the matcher can still know: it
 // keeps at most `capacity` characters (from `window` on) and remembers whether a word
 // starts at the first of them, which it no longer knows once Backspace went past them.
@@ -88,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [a, snippet] : given) {
         if (!check_abbreviation(a).empty())
             continue;
-        entries.emplace_back(decode(trim(a)), snippet);
+        std::string t = trim(a);
+        std::u32string chars;
+        for (std::size_t pos = 0; pos < t.size();)
+            chars += next_char(t, pos);
+        entries.emplace_back(chars, snippet);
         longest = std::max(longest, entries.back().first.size());
         alphabet += entries.back().first;
     }
