@@ -20,9 +20,14 @@ TEST(picker_test, folding_drops_case_and_accents_of_latin_greek_and_cyrillic) {
         {"СЪЕШЬ ЁЛКУ", "съешь елку"},
         {"Cafe\xCC\x81", "cafe"},  // e followed by a combining acute accent
         {"日本語 € 😀", "日本語 € 😀"},
+        // U+03A2, the unassigned place of a capital final sigma, is no letter to fold.
+        {"\xCE\xA2", "\xCE\xA2"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(fold_for_search(c.text), c.folded) << c.text;
+        // Folded text is searched as it is: folding it again changes nothing.
+        EXPECT_EQ(fold_for_search(c.folded), c.folded) << c.text;
+    }
 }
 
 TEST(picker_test, rows_rank_by_where_the_words_match) {

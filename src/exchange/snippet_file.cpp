@@ -82,12 +82,15 @@ snippet_file_read read_snippet_file(const std::string& bytes) {
         format->get<std::string>() != format_name)
         return refused("The file is not a Pastrel snippet file.");
     auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || version->get<long long>() < 1)
+    // A version that is not negative is kept unsigned: read it so, or one above the largest
+    // signed number would turn negative and read as no version at all.
+    if (version == doc.end() || !version->is_number_integer() ||
+        (version->is_number_unsigned() ? version->get<unsigned long long>() < 1
+                                       : version->get<long long>() < 1))
         return refused("The file is not a Pastrel snippet file: it has no format version.");
-    if (version->get<long long>() > snippet_file_version)
+    if (version->get<unsigned long long>() > snippet_file_version)  // at least 1 here
         return refused("The file was written by a newer Pastrel (format version " +
-                       std::to_string(version->get<long long>()) +
-                       "); this version reads format version " +
+                       version->dump() + "); this version reads format version " +
                        std::to_string(snippet_file_version) + ".");
     auto list = doc.find("snippets");
     if (list == doc.end() || !list->is_array())

@@ -112,8 +112,12 @@ std::optional<expansion> abbreviation_matcher::type(char32_t c) {
     }
     typed_ += c;
     if (typed_.size() > capacity_) {
-        typed_.erase(0, typed_.size() - capacity_);
-        start_known_ = false;
+        // The last character let go is the one before the first kept: a word starts after
+        // it only when it is a boundary.
+        std::size_t drop = typed_.size() - capacity_;
+        start_known_ = is_word_boundary(typed_[drop - 1]);
+        typed_.erase(0, drop);
+        dropped_ = true;
     }
     if (trigger_ == trigger::immediate)
         return match_at_end(std::u32string());
@@ -123,6 +127,8 @@ std::optional<expansion> abbreviation_matcher::type(char32_t c) {
 void abbreviation_matcher::backspace() {
     if (!typed_.empty())
         typed_.pop_back();
+    else if (dropped_)
+        start_known_ = false;  // it took a character that was let go: what is before is unknown
 }
 
 void abbreviation_matcher::clear(char32_t before) {
@@ -135,6 +141,7 @@ void abbreviation_matcher::clear() {
     std::fill(typed_.begin(), typed_.end(), U'\0');
     typed_.clear();
     start_known_ = true;
+    dropped_ = false;
 }
 
 }  // namespace pastrel

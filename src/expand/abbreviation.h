@@ -62,9 +62,12 @@ class abbreviation_matcher {
     std::size_t capacity_ = 0;
     trigger trigger_ = trigger::boundary;
     std::u32string typed_;
-    // The characters kept start right after a clear, so a word may start at the first one;
-    // false once older characters were dropped to stay within the capacity.
+    // Whether a word starts at the first character kept: true right after a clear; once older
+    // characters were let go to stay within the capacity, whether the last of them is a word
+    // boundary, and false when Backspace took one of those.
     bool start_known_ = true;
+    // Characters were let go since the last clear.
+    bool dropped_ = false;
 };
 
 // The programs abbreviations are never expanded in unless the user changes the list:

@@ -83,7 +83,8 @@ void append_folded(std::string& out, char32_t c) {
                 c = 0x3C3;
                 break;  // final sigma
             default:
-                if (c >= 0x391 && c <= 0x3A9)
+                // U+03A2 is unassigned: no capital of the final sigma.
+                if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2)
                     c += 0x20;
         }
         append_utf8(out, c);
