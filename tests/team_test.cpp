@@ -76,10 +76,10 @@ TEST_F(team_test, team_snippets_follow_the_own_ones_under_a_separator_and_delive
     // A caption of "-" is a snippet there, not a separator; "&" is an ampersand.
     EXPECT_EQ(tail(), full_tail);
     tail(7 + 5);  // "R&D"
-    EXPECT_EQ(plat->clipboard, "Research and development");
+    EXPECT_EQ(plat->clipboard(), "Research and development");
     EXPECT_EQ(plat->sounds, std::vector<std::string>{"c:\\windows\\ding.wav"});
     tail(7 + 4);  // "-"
-    EXPECT_EQ(plat->clipboard, "a dash");
+    EXPECT_EQ(plat->clipboard(), "a dash");
 
     // Nothing of the team file reaches the store, the settings list or an export, nor does
     // the monitor take a delivered team snippet for a copy of the user's.
@@ -154,7 +154,7 @@ TEST_F(team_test, a_file_that_turns_bad_is_told_once_and_the_last_good_copy_stay
         }
         EXPECT_EQ(plat->messages.size(), 1u);
         tail(7 + 1);  // own snippets deliver as before
-        EXPECT_EQ(plat->clipboard, "1 Main Street");
+        EXPECT_EQ(plat->clipboard(), "1 Main Street");
 
         // Read fine again, a new copy shows; spoiled once more, it is told once more.
         write_team({{"Returns", "30 days", ""}});
@@ -192,7 +192,7 @@ TEST_F(team_test, the_popup_shows_the_last_copy_at_once_and_its_message_waits_un
     };
     plat->on_tray_click(tray_click::left_down);
     EXPECT_EQ(during, 0u);
-    EXPECT_EQ(plat->clipboard, "30 days");
+    EXPECT_EQ(plat->clipboard(), "30 days");
     ASSERT_EQ(plat->messages.size(), 1u);
     EXPECT_NE(plat->messages[0].prompt.find("does not exist"), std::string::npos);
 }
@@ -234,7 +234,7 @@ TEST_F(team_test, a_file_unusable_from_the_start_is_told_once_and_own_snippets_w
     EXPECT_EQ(tail(), own_tail);
     plat->finish_background();
     EXPECT_EQ(tail(0 + 7), own_tail);
-    EXPECT_EQ(plat->clipboard, "Kind regards");
+    EXPECT_EQ(plat->clipboard(), "Kind regards");
     EXPECT_EQ(plat->messages.size(), 1u);
 }
 
