@@ -50,6 +50,7 @@ if [ "${1:-}" = all ]; then
     bench/qt_team_popup.sh
     bench/qt_picker.sh
     bench/qt_import.sh
+    bench/qt_copy_cost.sh
     bench/typing.sh
     bench/paste.sh
     bench/typing_keymap.sh

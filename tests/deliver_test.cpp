@@ -168,8 +168,7 @@ TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_f
         logging_platform plat2(make_test_store());
         program prog2(plat2);
         pastrel::start(plat2, prog2, {{"chk_wav", "1"}, {"chk_typeit", c.typeit}});
-        plat2.clipboard = "what the user copied";
-        plat2.clipboard_own = false;
+        plat2.set_clipboard("what the user copied");
         plat2.refuse_keys = c.refuse;
         plat2.refuse_clipboard = c.refuse_clipboard;
         prog2.state.last_window = c.target;
@@ -183,11 +182,11 @@ TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_f
         EXPECT_EQ(plat2.log, c.log);
         bool typed = std::find(c.log.begin(), c.log.end(), "keys") != c.log.end();
         EXPECT_EQ(plat2.typed, typed ? text_to_keys(letter) : std::vector<key_action>{});
-        bool copied = plat2.clipboard != "what the user copied";
+        bool copied = plat2.clipboard() != "what the user copied";
         EXPECT_EQ(copied, !typed && !c.refuse_clipboard);
         if (copied) {
-            EXPECT_EQ(plat2.clipboard, letter);
-            EXPECT_TRUE(plat2.clipboard_own);
+            EXPECT_EQ(plat2.clipboard(), letter);
+            EXPECT_TRUE(plat2.clipboard_is_own());
         }
         for (const auto& m : plat2.messages) {
             EXPECT_EQ(m.buttons, mb_critical);
@@ -203,7 +202,7 @@ TEST_F(deliver_test, with_type_it_on_the_chosen_snippet_is_typed_into_the_editor
     EXPECT_EQ(plat.brought_to_front, std::vector<window_handle>{editor});
     EXPECT_EQ(plat.typed, text_to_keys(letter));
     EXPECT_EQ(plat.log, (std::vector<std::string>{"front 42", "keys"}));
-    EXPECT_FALSE(plat.clipboard.has_value());
+    EXPECT_FALSE(plat.clipboard().has_value());
     EXPECT_TRUE(prog.frmmain.tim_clip.enabled());
 }
 
@@ -211,8 +210,8 @@ TEST_F(deliver_test, with_type_it_off_the_text_goes_to_the_clipboard_exactly) {
     start({});
     prog.state.last_window = editor;
     choose("Letter");
-    EXPECT_EQ(plat.clipboard, letter);
-    EXPECT_TRUE(plat.clipboard_own);
+    EXPECT_EQ(plat.clipboard(), letter);
+    EXPECT_TRUE(plat.clipboard_is_own());
     EXPECT_TRUE(plat.typed.empty());
     EXPECT_TRUE(plat.brought_to_front.empty());
     EXPECT_TRUE(plat.sounds.empty());
@@ -227,9 +226,9 @@ TEST_F(deliver_test, an_entry_loaded_after_startup_delivers_its_own_text) {
     write_value(st, item_key(2), "Text", "1 Main Street");
     write_value(st, program_key, "Number", "2");
     choose("Address");
-    EXPECT_EQ(plat.clipboard, "1 Main Street");
+    EXPECT_EQ(plat.clipboard(), "1 Main Street");
     choose("Greeting");
-    EXPECT_EQ(plat.clipboard, "Hello");
+    EXPECT_EQ(plat.clipboard(), "Hello");
 }
 
 TEST_F(deliver_test, a_snippet_without_an_entry_delivers_nothing_and_plays_nothing) {

@@ -74,8 +74,7 @@ void start(headless_platform& plat, program& prog, const seed_values& options = 
         write_value(plat.store(), item_key(i), "Abbreviation", abbreviations[i]);
     ASSERT_TRUE(frmmain_load(prog));
     plat.foreground = editor;
-    plat.clipboard = "what the user copied";
-    plat.clipboard_own = false;
+    plat.set_clipboard("what the user copied");
 }
 
 class expander_test : public program_test {
@@ -129,7 +128,7 @@ TEST_F(expander_test, typed_keys_become_the_snippet_in_the_window_in_front) {
         EXPECT_EQ(render(plat->typed), c.sent) << c.what;
         // The sound after each expansion; the clipboard is left alone.
         EXPECT_EQ(plat->sounds.size(), c.expansions) << c.what;
-        EXPECT_EQ(plat->clipboard, "what the user copied") << c.what;
+        EXPECT_EQ(plat->clipboard(), "what the user copied") << c.what;
         EXPECT_TRUE(plat->messages.empty()) << c.what;
     }
 }
@@ -223,8 +222,8 @@ TEST_F(expander_test, a_watcher_that_cannot_start_is_reported_once) {
 TEST_F(expander_test, keys_the_window_refuses_go_to_the_clipboard_with_the_type_it_message) {
     plat->refuse_keys = true;
     type(U";s ");
-    EXPECT_EQ(plat->clipboard, "S!");
-    EXPECT_TRUE(plat->clipboard_own);
+    EXPECT_EQ(plat->clipboard(), "S!");
+    EXPECT_TRUE(plat->clipboard_is_own());
     ASSERT_EQ(plat->messages.size(), 1u);
     EXPECT_EQ(plat->messages[0].prompt, refused_message);
     EXPECT_EQ(plat->sounds.size(), 1u);

@@ -214,7 +214,7 @@ TEST_F(menu_cache_test, an_unchanged_store_is_not_read_again_but_the_dates_are_c
     plat->popup_choice = [](const std::vector<popup_item>&) { return 8; };  // "B"
     popup();
     EXPECT_EQ(last_reads, 0);
-    EXPECT_EQ(plat->clipboard.value_or(""), "b");
+    EXPECT_EQ(plat->clipboard().value_or(""), "b");
 }
 
 TEST_F(menu_cache_test, another_programs_change_shows_on_the_next_popup) {
@@ -306,7 +306,7 @@ TEST_F(menu_test, a_store_that_cannot_be_read_shows_the_list_last_read) {
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(popup_items(), (std::vector<std::string>{"A", "B"}));
     mnu_items_click(*prog, 1);
-    EXPECT_EQ(plat->clipboard, "b");
+    EXPECT_EQ(plat->clipboard(), "b");
     lockable.locked = false;
     EXPECT_EQ(popup_items(), (std::vector<std::string>{"A", "B2"}));
 }
@@ -329,8 +329,7 @@ TEST_F(menu_cache_test, the_programs_own_save_capture_and_delete_show_on_the_nex
          {"A", "B saved", "C"}},
         {"capture",
          [&] {
-             plat->clipboard = "captured";
-             plat->clipboard_own = false;
+             plat->set_clipboard("captured");
              plat->on_clipboard_changed();
              f.tim_clip.tick();
          },

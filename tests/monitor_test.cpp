@@ -68,9 +68,7 @@ class monitor_test : public program_test {
 
     // Another program puts text on the clipboard.
     void copy(const std::string& text, bool secret = false) {
-        plat->clipboard = text;
-        plat->clipboard_secret = secret;
-        plat->clipboard_own = false;
+        plat->set_clipboard(text, secret);
         plat->on_clipboard_changed();
     }
 
@@ -87,9 +85,9 @@ class monitor_test : public program_test {
 };
 
 TEST_F(monitor_test, text_there_when_monitoring_starts_stays_there_and_is_not_captured) {
-    plat->clipboard = "copied before";
+    plat->set_clipboard("copied before");
     load(true, false);
-    EXPECT_EQ(plat->clipboard, "copied before");
+    EXPECT_EQ(plat->clipboard(), "copied before");
     EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_EQ(stored(program_key, "Number"), "1");
     EXPECT_FALSE(tim().needs_ticks());
@@ -128,13 +126,13 @@ TEST_F(monitor_test, text_copied_while_the_timer_was_off_is_captured_when_it_com
 // timer comes on, so a copy that the platform reports after it is a new copy, also when the
 // clipboard already held it before the first tick ran.
 TEST_F(monitor_test, a_copy_made_right_after_monitoring_starts_is_captured) {
-    plat->clipboard = "there before";
+    plat->set_clipboard("there before");
     load(false, false);
     EXPECT_FALSE(tim().enabled());
     f().chk_value.set_value(1);
     tim().set_enabled(true);
     // The copy lands before the timer's first tick; its report comes after that tick.
-    plat->clipboard = "copied right after";
+    plat->set_clipboard("copied right after");
     tim().tick();
     plat->on_clipboard_changed();
     EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "copied right after"}));
@@ -166,7 +164,7 @@ TEST_F(monitor_test, which_copies_become_items) {
         ASSERT_TRUE(frmmain_load(prog2));
         prog2.frmmain.tim_clip.tick();
         for (const std::string& text : c.copies) {
-            plat2.clipboard = text;
+            plat2.set_clipboard(text);
             plat2.on_clipboard_changed();
         }
         std::vector<std::string> expected{"Alpha", "Beta"};
@@ -234,7 +232,7 @@ TEST_F(monitor_test, a_full_list_captures_nothing_then_or_later) {
             prog2.state.row_index.push_back(-1);
         }
         std::size_t before = list.rows().size();
-        plat2.clipboard = "too many";
+        plat2.set_clipboard("too many");
         plat2.on_clipboard_changed();
         EXPECT_EQ(list.rows().size(), before);
         EXPECT_EQ(read_value(st, program_key, "Number"), std::to_string(capture_limit - 1));
@@ -252,10 +250,98 @@ TEST_F(monitor_test, a_full_list_captures_nothing_then_or_later) {
         t.set_enabled(true);
         t.tick();
         EXPECT_EQ(list.rows().size(), static_cast<std::size_t>(capture_limit - 2));
-        plat2.clipboard = "fits now";
+        plat2.set_clipboard("fits now");
         plat2.on_clipboard_changed();
         EXPECT_EQ(list.rows().back(), "fits now");
     }
+}
+
+// A copy that cannot become an item is passed over without reading its text, and stays
+// passed over for as long as it is on the clipboard: the same content reported again,
+// after the timer was off, or once the full list has room, is neither read nor captured.
+// A new copy is read once and captured.
+TEST_F(monitor_test, a_copy_that_cannot_become_an_item_is_never_read) {
+    enum class copy_kind { other, secret, own, before_start };
+    struct {
+        const char* name;
+        int rows;
+        bool monitor;
+        copy_kind kind;
+    } cases[] = {
+        {"the list full", capture_limit, true, copy_kind::other},
+        {"Monitor off", 2, false, copy_kind::other},
+        {"a secret", 2, true, copy_kind::secret},
+        {"the program's own delivery", 2, true, copy_kind::own},
+        {"there when monitoring started", 2, true, copy_kind::before_start},
+    };
+    const std::string big(1 << 20, 'm');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless_platform plat2(make_test_store());
+        program prog2(plat2);
+        store_backend& st = plat2.store();
+        seed_list list;
+        for (int i = 0; i < c.rows; ++i)
+            list.emplace_back("item " + std::to_string(i), "text");
+        seed_store(st, list, {{"mon", c.monitor ? "1" : "0"}});
+        if (c.kind == copy_kind::before_start)
+            plat2.set_clipboard(big);
+        ASSERT_TRUE(frmmain_load(prog2));
+        timer& t = prog2.frmmain.tim_clip;
+        list_box& rows = prog2.frmmain.lst_items;
+        t.tick();
+        if (c.kind == copy_kind::own)
+            ASSERT_TRUE(plat2.set_clipboard_text(big));
+        else if (c.kind != copy_kind::before_start)
+            plat2.set_clipboard(big, c.kind == copy_kind::secret);
+        plat2.on_clipboard_changed();
+        plat2.on_clipboard_changed();
+        t.set_enabled(false);
+        t.set_enabled(true);
+        t.tick();
+        if (c.rows == capture_limit) {
+            write_value(st, item_key(0), "Caption", "");
+            rows.clear();
+            check_settings(prog2, rows);
+            ASSERT_EQ(rows.list_count(), capture_limit - 1);
+            plat2.on_clipboard_changed();
+            t.set_enabled(false);
+            t.set_enabled(true);
+        }
+        EXPECT_EQ(plat2.clipboard_reads, 0);
+        EXPECT_EQ(rows.list_count(), c.rows == capture_limit ? capture_limit - 1 : c.rows);
+
+        if (!c.monitor)
+            prog2.frmmain.chk_value.set_value(1);
+        plat2.set_clipboard("a new copy");
+        plat2.on_clipboard_changed();
+        plat2.on_clipboard_changed();
+        EXPECT_EQ(plat2.clipboard_reads, 1);
+        EXPECT_EQ(rows.rows().back(), "a new copy");
+    }
+}
+
+// On X11 the text of another program's copy is read off the window's thread once the
+// monitor asks for it, and its report comes when it has been read: the copy is captured
+// then, once, and a newer copy made meanwhile takes the place of the older one.
+TEST_F(monitor_test, a_text_read_later_is_captured_when_it_arrives) {
+    load(true, false);
+    plat->read_clipboard_later = true;
+    copy("read later");
+    EXPECT_EQ(plat->clipboard_reads, 0);
+    EXPECT_EQ(rows().size(), 2u);
+    plat->on_clipboard_changed();
+    EXPECT_EQ(plat->run_posted(), 2);
+    EXPECT_EQ(plat->clipboard_reads, 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "read later"}));
+    plat->on_clipboard_changed();
+    EXPECT_EQ(plat->clipboard_reads, 1);
+
+    copy("older");
+    copy("newer");
+    plat->run_posted();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "read later", "newer"}));
+    EXPECT_EQ(plat->clipboard_reads, 2);
 }
 
 TEST_F(monitor_test, secrets_and_the_programs_own_deliveries_are_not_captured) {
@@ -418,7 +504,7 @@ TEST_F(monitor_test, monitor_off_or_the_timer_off_does_nothing) {
             t.set_enabled(false);
         EXPECT_FALSE(t.enabled());
         std::size_t tray_calls = plat2.tray_calls.size();
-        plat2.clipboard = "new text";
+        plat2.set_clipboard("new text");
         plat2.foreground = window_handle{42};
         plat2.on_clipboard_changed();
         plat2.on_foreground_changed();
@@ -444,9 +530,9 @@ TEST_F(monitor_test, edits_on_the_settings_screen_survive_many_events) {
     f().txt_wavfile.set_text("/tmp/other.wav");
     for (int i = 0; i < 40; ++i) {
         if (i % 3 == 0)
-            plat->clipboard.reset();
+            plat->set_clipboard(std::nullopt);
         else
-            plat->clipboard = "copy " + std::to_string(i / 2);
+            plat->set_clipboard("copy " + std::to_string(i / 2));
         plat->on_clipboard_changed();
         plat->on_foreground_changed();
         tim().tick();
@@ -478,7 +564,7 @@ TEST_F(monitor_test, a_capture_the_store_refuses_leaves_no_half_item) {
             w.transactions = transactions;
             w.refused = refused;
             for (int i = 0; i < 3; ++i) {
-                plat2.clipboard = "refused " + std::to_string(i);
+                plat2.set_clipboard("refused " + std::to_string(i));
                 plat2.on_clipboard_changed();
             }
             EXPECT_EQ(prog2.frmmain.lst_items.rows(), std::vector<std::string>{"Alpha"});
@@ -490,7 +576,7 @@ TEST_F(monitor_test, a_capture_the_store_refuses_leaves_no_half_item) {
             // The refused copies were kept: once the store takes writes again they land
             // first, in the order they were made, each one whole.
             w.refused.clear();
-            plat2.clipboard = "accepted";
+            plat2.set_clipboard("accepted");
             plat2.on_clipboard_changed();
             std::vector<std::string> all{"Alpha", "refused 0", "refused 1", "refused 2",
                                          "accepted"};
@@ -524,7 +610,7 @@ TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) 
         t.tick();
         w.refused = "Caption";
         for (const char* text : {"first", "second", "no room"}) {
-            plat2.clipboard = text;
+            plat2.set_clipboard(text);
             plat2.on_clipboard_changed();
         }
         EXPECT_EQ(prog2.frmmain.lst_items.list_count(), capture_limit - 2);
@@ -576,7 +662,7 @@ TEST_F(monitor_test, a_damaged_number_never_costs_an_item) {
         ASSERT_TRUE(frmmain_load(prog2));
         prog2.frmmain.tim_clip.tick();
         write_value(st, program_key, "Number", number);
-        plat2.clipboard = "new";
+        plat2.set_clipboard("new");
         plat2.on_clipboard_changed();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(read_text(st, item_key(i), "Caption"), "item " + std::to_string(i));

@@ -36,7 +36,7 @@ class paste_platform : public headless_platform {
         return ok;
     }
     bool paste_and_wait(int timeout_ms) override {
-        log.push_back("paste " + clipboard.value_or(""));
+        log.push_back("paste " + clipboard().value_or(""));
         return headless_platform::paste_and_wait(timeout_ms);
     }
     bool restore_clipboard(const clipboard_content& content) override {
@@ -56,8 +56,7 @@ class paste_platform : public headless_platform {
     }
     // Another program copies a text.
     void copy(const std::string& text) {
-        clipboard = text;
-        clipboard_own = false;
+        set_clipboard(text);
         report_change();
     }
 
@@ -87,7 +86,7 @@ class paste_test : public ::testing::Test {
                     {"mon", s.mon},
                     {"chk_wav", "1"},
                     {"wavfile", "ding.wav"}});
-        plat.clipboard = old_text;
+        plat.set_clipboard(old_text);
         plat.clipboard_formats = {{"text/html", "<b>what</b> the user copied"}};
         ASSERT_TRUE(frmmain_load(prog));
         prog.state.last_window = editor;
@@ -209,8 +208,7 @@ TEST(paste_route_test, long_texts_are_pasted_and_the_clipboard_is_given_back) {
                     {"chk_wav", "1"},
                     {"wavfile", "ding.wav"}});
         ASSERT_TRUE(frmmain_load(prog));
-        plat.clipboard = old_text;
-        plat.clipboard_own = false;
+        plat.set_clipboard(old_text);
         plat.clipboard_formats = {{"text/html", "<i>old</i>"}, {"Rich Text Format", "{\\rtf1}"}};
         plat.paste_unread = c.unread;
         plat.refuse_clipboard = c.refuse_clipboard;
@@ -230,7 +228,7 @@ TEST(paste_route_test, long_texts_are_pasted_and_the_clipboard_is_given_back) {
                                                     {"text", old_text},
                                                     {"text/html", "<i>old</i>"},
                                                     {"Rich Text Format", "{\\rtf1}"}}));
-            EXPECT_EQ(plat.clipboard, old_text);
+            EXPECT_EQ(plat.clipboard(), old_text);
             EXPECT_EQ(plat.clipboard_formats.size(), 2u);
         }
     }
@@ -238,20 +236,20 @@ TEST(paste_route_test, long_texts_are_pasted_and_the_clipboard_is_given_back) {
 
 TEST_F(paste_test, an_empty_clipboard_is_left_empty_after_the_paste) {
     start({});
-    plat.clipboard.reset();
+    plat.set_clipboard(std::nullopt);
     plat.clipboard_formats.clear();
     choose("Letter");
     EXPECT_EQ(plat.log, pasted_letter);
     ASSERT_EQ(plat.restored.size(), 1u);
     EXPECT_TRUE(plat.restored[0].empty());
-    EXPECT_FALSE(plat.clipboard.has_value());
+    EXPECT_FALSE(plat.clipboard().has_value());
 }
 
 // A clipboard of which nothing could be kept (an image too large, an owner that does not
 // answer) stays as it is: the text is typed instead of pasted.
 TEST_F(paste_test, a_clipboard_that_cannot_be_kept_is_left_alone_and_the_text_typed) {
     start({});
-    plat.clipboard.reset();
+    plat.set_clipboard(std::nullopt);
     plat.clipboard_formats.clear();
     plat.clipboard_left_out = {"image/png"};
     choose("Letter");
@@ -276,7 +274,7 @@ TEST_F(paste_test, the_dates_and_the_picker_follow_the_same_rule) {
     EXPECT_EQ(plat.pasted, (std::vector<std::string>{"Friday, March 14 1997", umlauts}));
     EXPECT_EQ(plat.brought_to_front.back(), editor);
     EXPECT_TRUE(plat.typed.empty());
-    EXPECT_EQ(plat.clipboard, old_text);
+    EXPECT_EQ(plat.clipboard(), old_text);
 }
 
 // With the monitor on, neither the pasted snippet nor the content given back is captured,
@@ -288,7 +286,7 @@ TEST_F(paste_test, the_monitor_captures_nothing_of_a_paste) {
         program prog2(plat2);
         seed_store(plat2.store(), {{"Letter", letter}},
                    {{"chk_typeit", "1"}, {"chk_paste", "1"}, {"paste_min", "0"}, {"mon", "1"}});
-        plat2.clipboard = old_text;
+        plat2.set_clipboard(old_text);
         ASSERT_TRUE(frmmain_load(prog2));
         if (!seen)
             prog2.state.last_clip.clear();
@@ -303,7 +301,7 @@ TEST_F(paste_test, the_monitor_captures_nothing_of_a_paste) {
         tray_notify(prog2, tray_left_down);
         ASSERT_EQ(plat2.pasted, std::vector<std::string>{letter});
         EXPECT_TRUE(prog2.frmmain.tim_clip.enabled());
-        EXPECT_EQ(plat2.clipboard, old_text);
+        EXPECT_EQ(plat2.clipboard(), old_text);
         EXPECT_EQ(prog2.frmmain.lst_items.rows(), before);
         EXPECT_EQ(read_value(plat2.store(), program_key, "Number"), "0");
 

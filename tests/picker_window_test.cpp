@@ -81,7 +81,7 @@ TEST_F(picker_window_test, a_target_closed_while_the_picker_is_open_gets_the_cli
     EXPECT_TRUE(key(special_key::enter));
     EXPECT_TRUE(plat->typed.empty());
     EXPECT_TRUE(plat->brought_to_front.empty());
-    EXPECT_EQ(plat->clipboard, "1 Main Street");
+    EXPECT_EQ(plat->clipboard(), "1 Main Street");
     ASSERT_EQ(plat->messages.size(), 1u);
     EXPECT_EQ(plat->messages[0].prompt, window_gone_message);
 }
@@ -91,13 +91,13 @@ TEST_F(picker_window_test, a_date_a_double_click_and_the_clipboard_deliver_as_th
     plat->on_hotkey();
     type("short date");
     key(special_key::enter);
-    EXPECT_EQ(plat->clipboard, "3/14/97");
+    EXPECT_EQ(plat->clipboard(), "3/14/97");
     EXPECT_TRUE(plat->typed.empty());
 
     plat->on_hotkey();
     prog->frmpicker.lst_picker.set_list_index(2);
     prog->frmpicker.lst_picker.dbl_click();
-    EXPECT_EQ(plat->clipboard, "1 Main Street");
+    EXPECT_EQ(plat->clipboard(), "1 Main Street");
     EXPECT_FALSE(prog->frmmain.tim_clip.enabled());  // neither Monitor nor Type It is on
 }
 

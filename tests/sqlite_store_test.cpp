@@ -122,7 +122,7 @@ int check_read_only_folder(const fs::path& top,
     if (!prog.frmmain.mnu_items(1).visible() || prog.frmmain.mnu_items(1).caption() != "Beta")
         return 3;
     mnu_items_click(prog, 1);
-    if (plat.clipboard != "beta\r\ntext")
+    if (plat.clipboard() != "beta\r\ntext")
         return 4;
     if (writable)
         return plat.messages.empty() && write_value(plat.store(), item_key(0), "Caption", "new")

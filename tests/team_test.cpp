@@ -94,10 +94,10 @@ TEST_F(team_test, team_snippets_follow_the_own_ones_under_a_separator_and_delive
     // A caption of "-" is a snippet there, not a separator; "&" is an ampersand.
     EXPECT_EQ(tail(), full_tail);
     tail(7 + 5);  // "R&D"
-    EXPECT_EQ(plat->clipboard, "Research and development");
+    EXPECT_EQ(plat->clipboard(), "Research and development");
     EXPECT_EQ(plat->sounds, std::vector<std::string>{"c:\\windows\\ding.wav"});
     tail(7 + 4);  // "-"
-    EXPECT_EQ(plat->clipboard, "a dash");
+    EXPECT_EQ(plat->clipboard(), "a dash");
 
     // Nothing of the team file reaches the store, the settings list or an export, nor does
     // the monitor take a delivered team snippet for a copy of the user's.
@@ -189,7 +189,7 @@ TEST_F(team_test, a_file_that_turns_bad_is_told_once_and_the_last_good_copy_stay
         }
         EXPECT_EQ(told().size(), 1u);
         tail(7 + 1);  // own snippets deliver as before
-        EXPECT_EQ(plat->clipboard, "1 Main Street");
+        EXPECT_EQ(plat->clipboard(), "1 Main Street");
 
         // Read fine again, a new copy shows; spoiled once more, it is told once more.
         std::filesystem::remove(std::filesystem::u8path(team_path));
@@ -235,7 +235,7 @@ TEST_F(team_test, the_popup_shows_the_last_copy_at_once_and_a_box_waits_until_it
     };
     plat->on_tray_click(tray_click::left_down);
     EXPECT_EQ(during, 0u);
-    EXPECT_EQ(plat->clipboard, "30 days");
+    EXPECT_EQ(plat->clipboard(), "30 days");
     ASSERT_EQ(plat->messages.size(), 1u);
     EXPECT_NE(plat->messages[0].prompt.find("does not exist"), std::string::npos);
     EXPECT_TRUE(told().empty());
@@ -280,7 +280,7 @@ TEST_F(team_test, a_file_unusable_from_the_start_is_told_once_and_own_snippets_w
     EXPECT_EQ(tail(), own_tail);
     plat->finish_background();
     EXPECT_EQ(tail(0 + 7), own_tail);
-    EXPECT_EQ(plat->clipboard, "Kind regards");
+    EXPECT_EQ(plat->clipboard(), "Kind regards");
     settle();
     EXPECT_EQ(told().size(), 1u);
     EXPECT_TRUE(plat->messages.empty());
@@ -373,7 +373,7 @@ TEST_F(team_test, a_long_team_list_shows_its_head_in_the_menu_and_all_of_it_in_t
     EXPECT_EQ(lines.back(), "More team snippets (" + std::to_string(count - team_menu_max) +
                                 ") in the picker...");
     tail(7 + 3 + 5);  // "Team 5"
-    EXPECT_EQ(plat->clipboard, "answer number 5");
+    EXPECT_EQ(plat->clipboard(), "answer number 5");
 
     // The last entry opens the picker, with a page of rows; typing finds the last snippet.
     plat->finish_background();
@@ -384,7 +384,7 @@ TEST_F(team_test, a_long_team_list_shows_its_head_in_the_menu_and_all_of_it_in_t
     prog->frmpicker.txt_search.set_text("number 99999");
     EXPECT_EQ(prog->frmpicker.lst_picker.rows(), std::vector<std::string>{"Team 99999 (team)"});
     EXPECT_TRUE(prog->frmpicker.txt_search.on_special_key(special_key::enter));
-    EXPECT_EQ(plat->clipboard, "answer number 99999");
+    EXPECT_EQ(plat->clipboard(), "answer number 99999");
     EXPECT_FALSE(prog->frmpicker.visible());
 
     // A file of no more than the menu's entries shows whole, without the extra entry.

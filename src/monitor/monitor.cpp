@@ -57,14 +57,12 @@ bool kept_already(const program& p, const std::string& text) {
     return false;
 }
 
-// Turns new clipboard text into an item, unless it is already a caption in the list or the
-// list is full. Anything the clipboard held is safe here: invalid UTF-8 and NULs are
-// cleaned, and only the first 100 characters are kept. A copy the store refuses now is kept
-// and stored once the store takes it again.
+// Turns new clipboard text into an item, unless it is already a caption in the list; the
+// caller has seen that the list has room. Anything the clipboard held is safe here: invalid
+// UTF-8 and NULs are cleaned, and only the first 100 characters are kept. A copy the store
+// refuses now is kept and stored once the store takes it again.
 void capture(program& p, const std::string& raw) {
     frmmain_form& f = p.frmmain;
-    if (room_taken(p) >= capture_limit)
-        return;
     bool whole = f.chk_whole.checked();
     std::string text = clean_utf8(whole ? first_bytes(raw, whole_copy_limit) : raw);
     std::string caption = trim(first_chars(text, write_cut));
@@ -121,22 +119,33 @@ namespace {
 // switched on: the first such look only remembers what is there, so that text copied before
 // monitoring ran is never captured, and the clipboard is left as the user had it. A change
 // the platform reports is new text by definition and is taken up at once.
+//
+// A content is known by the clipboard's generation, so that its text is read at most once,
+// and not at all when it could not become an item: what is there at the first look, a
+// password manager's secret, the program's own delivery and a copy that meets a full list
+// are passed over unread, and stay passed over for as long as they stay on the clipboard.
 void check_clipboard(program& p, bool at_start) {
     program_state& s = p.state;
-    bool primed = s.clip_primed;
+    bool first = at_start && !s.clip_primed;
     s.clip_primed = true;
-    // A password manager's secret is not even read.
-    if (!p.plat.clipboard_has_text() || p.plat.clipboard_is_secret())
+    unsigned long generation = p.plat.clipboard_generation();
+    if (!first && generation == s.clip_generation)
         return;
+    if (first)
+        s.last_clip.clear();
+    if (first || !p.plat.clipboard_has_text() || p.plat.clipboard_is_secret() ||
+        p.plat.clipboard_is_own() || room_taken(p) >= capture_limit) {
+        s.clip_generation = generation;
+        return;
+    }
+    // Text that another program has to hand over first comes with a report of its own.
+    if (!p.plat.clipboard_text_ready())
+        return;
+    s.clip_generation = generation;
     std::string raw = p.plat.clipboard_text();
     if (raw.empty() || raw == s.last_clip)
         return;
     s.last_clip = std::move(raw);
-    if (at_start && !primed)
-        return;
-    // A snippet the program delivered itself is never captured again.
-    if (p.plat.clipboard_is_own())
-        return;
     capture(p, s.last_clip);
 }
 

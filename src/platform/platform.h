@@ -26,7 +26,15 @@ class platform {
     virtual bool acquire_single_instance() = 0;
 
     // Clipboard (text only).
+    // A number that moves whenever the clipboard gets new content, whoever put it there, and
+    // stays while the content stays: the same number is the same copy, known without
+    // reading it. The marks below (text, secret, own) belong to the content it numbers.
+    virtual unsigned long clipboard_generation() = 0;
     virtual bool clipboard_has_text() = 0;
+    // True when clipboard_text can answer at once. False when the text has to be read from
+    // another program first: the backend reads it then, without holding up the caller, and
+    // reports on_clipboard_changed again once it has it.
+    virtual bool clipboard_text_ready() = 0;
     virtual std::string clipboard_text() = 0;
     // Puts text there, marked as the program's own delivery; false when the clipboard
     // could not be had (another program keeps it open).

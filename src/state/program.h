@@ -120,7 +120,10 @@ struct program_state {
     int menu_top = 0;
     std::string ldate;
     std::string sdate;
+    // The text last read from the clipboard, and the clipboard content last looked at (its
+    // generation), whether its text was read or not.
     std::string last_clip;
+    unsigned long clip_generation = 0;
     window_handle last_window;
     int icon_countdown = 0;
     bool clip_primed = false;

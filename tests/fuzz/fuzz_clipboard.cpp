@@ -54,9 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.start();
     std::string raw(reinterpret_cast<const char*>(data), size);
     int rows = s.prog->frmmain.lst_items.list_count();
-    s.plat->clipboard = raw;
-    s.plat->clipboard_own = false;
-    s.plat->clipboard_secret = size > 0 && data[0] == 0x01;
+    s.plat->set_clipboard(raw, size > 0 && data[0] == 0x01);
     s.plat->on_clipboard_changed();
     int now = s.prog->frmmain.lst_items.list_count();
     if (now == rows + 1) {
@@ -64,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string key = item_key(s.prog->state.row_index.back());
         if (read_text(s.plat->store(), key, "Text") != expected)
             std::abort();
-        if (s.plat->clipboard_secret)
+        if (s.plat->clipboard_is_secret())
             std::abort();
     } else if (now != rows) {
         std::abort();
     }
-    if (s.plat->clipboard != raw)  // the user's clipboard is never touched
+    if (s.plat->clipboard() != raw)  // the user's clipboard is never touched
         std::abort();
     return 0;
 }

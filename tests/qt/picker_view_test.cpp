@@ -147,7 +147,7 @@ TEST_F(drawn_picker, the_search_box_hands_the_list_keys_to_the_picker_and_keeps_
     EXPECT_EQ(list()->currentRow(), 0);
     QTest::keyClick(search(), Qt::Key_Return);
     EXPECT_FALSE(picker_view->window().isVisible());
-    EXPECT_EQ(plat->clipboard.value_or(""), "Dear customer, your invoice");
+    EXPECT_EQ(plat->clipboard().value_or(""), "Dear customer, your invoice");
 }
 
 TEST_F(drawn_picker, escape_closes_the_picker_and_delivers_nothing) {
@@ -156,7 +156,7 @@ TEST_F(drawn_picker, escape_closes_the_picker_and_delivers_nothing) {
     QTest::keyClick(search(), Qt::Key_Escape);
     EXPECT_FALSE(prog->frmpicker.visible());
     EXPECT_FALSE(picker_view->window().isVisible());
-    EXPECT_FALSE(plat->clipboard.has_value());
+    EXPECT_FALSE(plat->clipboard().has_value());
 }
 
 TEST_F(drawn_picker, a_double_click_on_a_row_delivers_that_row) {
@@ -166,7 +166,7 @@ TEST_F(drawn_picker, a_double_click_on_a_row_delivers_that_row) {
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_FALSE(prog->frmpicker.visible());
-    EXPECT_EQ(plat->clipboard.value_or(""), "1 Main Street");
+    EXPECT_EQ(plat->clipboard().value_or(""), "1 Main Street");
 }
 
 TEST_F(drawn_picker, losing_the_activation_closes_the_picker_but_hiding_does_not_count) {
@@ -174,7 +174,7 @@ TEST_F(drawn_picker, losing_the_activation_closes_the_picker_but_hiding_does_not
     QEvent away(QEvent::WindowDeactivate);
     QCoreApplication::sendEvent(&picker_view->window(), &away);
     EXPECT_FALSE(prog->frmpicker.visible());
-    EXPECT_FALSE(plat->clipboard.has_value());
+    EXPECT_FALSE(plat->clipboard().has_value());
     // Hidden, the window's deactivation reaches nothing.
     int closed = 0;
     prog->frmpicker.on_deactivate = [&closed] { ++closed; };

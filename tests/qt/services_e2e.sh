@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux program's services on an X display with trayer and openbox: a clipboard owner
 # that never answers, an error that reaches the event loop, the maximised Test It editor,
-# quick clicks on Play, and a copy made right after monitoring is switched on.
+# quick clicks on Play, a copy made right after monitoring is switched on, and a copy that
+# meets a full list, whose text is never asked for.
 # Usage: services_e2e.sh PATH_TO_PASTREL   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
@@ -136,6 +137,33 @@ if [ "$pulse" = 1 ]; then
     check "Play still plays after twenty quick clicks" test "$(loudness 2.5)" -gt 1000
     stop_app
 fi
+
+# With the list full (30 snippets) a copy's owner is asked what it holds, never for the
+# text, and the copy is not stored; with room in the list, the owner of the next copy is
+# asked for the text, and the copy is stored.
+asked_texts() { grep -cxe UTF8_STRING -e STRING "$1" || true; }
+text_stored() { sqlite3 "$db" "select value from vals where name='Text'" | grep -qx "$1"; }
+text_not_stored() { ! text_stored "$1"; }
+for room in full free; do
+    seed_store $([ $room = full ] && echo 30 || echo 29) mon=1
+    start_app
+    "$tools/asked_owner" "copied, the list $room" >"$work/asked-$room" &
+    pids+=($!)
+    x_wait grep -qx TARGETS "$work/asked-$room" || true
+    [ $room = full ] && sleep 1 || x_wait text_stored "copied, the list $room" || true
+    echo "     the owner of a copy with the list $room was asked for: $(tr '\n' ' ' <"$work/asked-$room")"
+    check "the owner of a copy, the list $room, is asked what it holds" grep -qx TARGETS "$work/asked-$room"
+    if [ $room = full ]; then
+        check "the owner of a copy that meets a full list is never asked for its text" \
+            test "$(asked_texts "$work/asked-$room")" = 0
+        check "a copy that meets a full list is not stored" text_not_stored "copied, the list full"
+    else
+        check "the owner of a copy with room in the list is asked for its text once" \
+            test "$(asked_texts "$work/asked-$room")" = 1
+        check "a copy with room in the list is stored" text_stored "copied, the list free"
+    fi
+    stop_app
+done
 
 # An error that reaches the event loop ends the program with the run time's message.
 PASTREL_TEST_TRAY_ERROR=13 "$pastrel" >>"$work/pastrel.log" 2>&1 &

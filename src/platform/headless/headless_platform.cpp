@@ -25,12 +25,39 @@ bool headless_platform::acquire_single_instance() {
     return !other_instance_running;
 }
 
+void headless_platform::set_clipboard(std::optional<std::string> text, bool secret) {
+    clipboard_ = std::move(text);
+    clipboard_secret_ = secret;
+    clipboard_own_ = false;
+    ++clipboard_generation_;
+}
+
+bool headless_platform::clipboard_text_ready() {
+    if (!read_clipboard_later || read_generation_ == clipboard_generation_)
+        return true;
+    unsigned long generation = clipboard_generation_;
+    posted.push_back([this, generation] {
+        if (generation != clipboard_generation_)
+            return;  // the clipboard changed again meanwhile; that change reports itself
+        read_generation_ = generation;
+        if (on_clipboard_changed)
+            on_clipboard_changed();
+    });
+    return false;
+}
+
+std::string headless_platform::clipboard_text() {
+    ++clipboard_reads;
+    return clipboard_.value_or("");
+}
+
 bool headless_platform::set_clipboard_text(const std::string& text) {
     if (refuse_clipboard)
         return false;
-    clipboard = text;
-    clipboard_own = true;
-    clipboard_secret = false;
+    clipboard_ = text;
+    clipboard_own_ = true;
+    clipboard_secret_ = false;
+    ++clipboard_generation_;
     return true;
 }
 
@@ -54,8 +81,8 @@ std::vector<std::string> headless_platform::window_program_names(window_handle w
 
 clipboard_content headless_platform::save_clipboard() {
     clipboard_content c;
-    if (clipboard)
-        c.formats.emplace_back("text", *clipboard);
+    if (clipboard_)
+        c.formats.emplace_back("text", *clipboard_);
     c.formats.insert(c.formats.end(), clipboard_formats.begin(), clipboard_formats.end());
     c.left_out = clipboard_left_out;
     return c;
@@ -65,24 +92,25 @@ bool headless_platform::restore_clipboard(const clipboard_content& content) {
     if (refuse_clipboard)
         return false;
     restored.push_back(content);
-    clipboard.reset();
+    clipboard_.reset();
     clipboard_formats.clear();
     clipboard_left_out.clear();
     for (const auto& [name, bytes] : content.formats) {
         if (name == "text")
-            clipboard = bytes;
+            clipboard_ = bytes;
         else
             clipboard_formats.emplace_back(name, bytes);
     }
-    clipboard_own = true;
-    clipboard_secret = false;
+    clipboard_own_ = true;
+    clipboard_secret_ = false;
+    ++clipboard_generation_;
     return true;
 }
 
 bool headless_platform::paste_and_wait(int) {
     if (refuse_keys)
         return false;
-    pasted.push_back(clipboard.value_or(""));
+    pasted.push_back(clipboard_.value_or(""));
     return !paste_unread;
 }
 

@@ -31,9 +31,15 @@ class headless_platform : public platform {
     bool other_instance_running = false;
     std::deque<int> message_answers;       // numbers; when empty, the default button answers
     std::deque<std::string> file_answers;  // when empty, the dialog is cancelled
-    std::optional<std::string> clipboard;  // nothing: no text on the clipboard
-    bool clipboard_secret = false;
-    bool clipboard_own = false;
+    // Another program puts `text` on the clipboard (nothing: no text), marked secret or
+    // not; the clipboard's generation moves.
+    void set_clipboard(std::optional<std::string> text, bool secret = false);
+    // The text on the clipboard, if any.
+    const std::optional<std::string>& clipboard() const { return clipboard_; }
+    // The text is read from its owner later, as from another program on X11: the first
+    // clipboard_text_ready of each content posts the read (run_posted runs it), which reports
+    // the change again.
+    bool read_clipboard_later = false;
     window_handle foreground;
     window_handle desktop{1};
     std::set<std::uintptr_t> shell_windows;
@@ -93,6 +99,8 @@ class headless_platform : public platform {
     bool quit_called = false;
     // The keyboard watcher is on.
     bool watching = false;
+    // Calls of clipboard_text: each one reads the whole text.
+    int clipboard_reads = 0;
     // The clipboard text at each paste key sent.
     std::vector<std::string> pasted;
     // Each content given back by restore_clipboard.
@@ -110,11 +118,13 @@ class headless_platform : public platform {
 
     store_backend& store() override { return *store_; }
     bool acquire_single_instance() override;
-    bool clipboard_has_text() override { return clipboard.has_value(); }
-    std::string clipboard_text() override { return clipboard.value_or(""); }
+    unsigned long clipboard_generation() override { return clipboard_generation_; }
+    bool clipboard_has_text() override { return clipboard_.has_value(); }
+    bool clipboard_text_ready() override;
+    std::string clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
-    bool clipboard_is_secret() override { return clipboard_secret; }
-    bool clipboard_is_own() override { return clipboard_own; }
+    bool clipboard_is_secret() override { return clipboard_secret_; }
+    bool clipboard_is_own() override { return clipboard_own_; }
     window_handle foreground_window() override { return foreground; }
     bool is_desktop(window_handle w) override { return w && w == desktop; }
     bool is_shell_or_own(window_handle w) override;
@@ -160,6 +170,12 @@ class headless_platform : public platform {
   private:
     std::unique_ptr<store_backend> store_;
     std::string dir_;
+    std::optional<std::string> clipboard_;
+    bool clipboard_secret_ = false;
+    bool clipboard_own_ = false;
+    unsigned long clipboard_generation_ = 0;
+    // The generation whose text a later read has fetched.
+    unsigned long read_generation_ = 0;
 };
 
 }  // namespace pastrel

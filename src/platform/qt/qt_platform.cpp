@@ -83,8 +83,9 @@ void qt_platform::raise_kept_error() {
 }
 
 // Another program's clipboard is read on a thread of its own (a frozen owner would
-// otherwise hold the whole program for Qt's five seconds per request); what this program
-// owns itself, or what a display without X holds, Qt answers at once.
+// otherwise hold the whole program for Qt's five seconds per request): each change only for
+// what its owner offers, the text once the monitor asks for it. What this program owns
+// itself, or what a display without X holds, Qt answers at once.
 void qt_platform::watch_clipboard() {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         clip_reader_ = std::make_unique<x11_clipboard_reader>();
@@ -98,7 +99,7 @@ void qt_platform::watch_clipboard() {
         };
         // What is there at the start is known before the monitor first looks.
         first_read_ = ++clip_generation_;
-        clip_ = clip_reader_->read_now(first_read_, 500);
+        clip_ = clip_reader_->read_now(first_read_, 500, false);
     } else {
         clip_ = local_clipboard();
     }
@@ -114,15 +115,18 @@ void qt_platform::clipboard_moved() {
         report_clipboard_change();
         return;
     }
-    clip_reader_->read(generation);
+    clip_reader_->read(generation, false);
 }
 
-// Only the newest read counts; the one of the start is no change, even when it comes late.
+// Only the newest read counts, and of it first what the owner offers, then the text when it
+// was asked for; the offer of the start is no change, even when it comes late.
 void qt_platform::took_clipboard(const clip_snapshot& snap) {
-    if (snap.generation != clip_generation_ || clip_.generation == snap.generation)
+    if (snap.generation != clip_generation_)
+        return;
+    if (clip_.generation == snap.generation && (clip_.text_read || !snap.text_read))
         return;
     clip_ = snap;
-    if (snap.generation != first_read_)
+    if (snap.generation != first_read_ || snap.text_read)
         report_clipboard_change();
 }
 
@@ -137,6 +141,7 @@ clip_snapshot qt_platform::local_clipboard() const {
     if (!m || !m->hasText())
         return snap;
     snap.has_text = true;
+    snap.text_read = true;
     snap.own = m->hasFormat(QString::fromLatin1(own_mime));
     snap.secret = m->hasFormat(QString::fromLatin1(secret_mime)) &&
                   m->data(QString::fromLatin1(secret_mime)).trimmed() == "secret";
@@ -242,8 +247,21 @@ bool qt_platform::acquire_single_instance() {
     return true;
 }
 
+// The content whose offer has been read: a newer one is reported once its offer is known.
+unsigned long qt_platform::clipboard_generation() {
+    return clip_.generation;
+}
+
 bool qt_platform::clipboard_has_text() {
     return clip_.has_text;
+}
+
+bool qt_platform::clipboard_text_ready() {
+    if (clip_.text_read || !clip_.has_text || !clip_reader_)
+        return true;
+    if (clip_.generation == clip_generation_)
+        clip_reader_->read(clip_.generation, true);
+    return false;
 }
 
 std::string qt_platform::clipboard_text() {

@@ -48,7 +48,9 @@ class qt_platform : public QObject, public platform {
     store_backend& store() override;
     bool acquire_single_instance() override;
 
+    unsigned long clipboard_generation() override;
     bool clipboard_has_text() override;
+    bool clipboard_text_ready() override;
     std::string clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     bool clipboard_is_secret() override;
@@ -124,7 +126,8 @@ class qt_platform : public QObject, public platform {
     std::unique_ptr<store_backend> store_;
     std::exception_ptr pending_error_;
     // What the clipboard holds, kept up to date off the event loop's thread: the reads that
-    // the monitor makes answer from here and never wait on another program.
+    // the monitor makes answer from here and never wait on another program. Its generation
+    // is that of the newest change whose offer has been read.
     std::unique_ptr<x11_clipboard_reader> clip_reader_;
     clip_snapshot clip_;
     unsigned clip_generation_ = 0;

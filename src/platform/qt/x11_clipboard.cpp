@@ -64,22 +64,27 @@ x11_clipboard_reader::~x11_clipboard_reader() {
     XCloseDisplay(dpy(display_));
 }
 
-void x11_clipboard_reader::read(unsigned generation) {
+void x11_clipboard_reader::read(unsigned generation, bool with_text) {
     if (!display_)
         return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        wanted_ = generation;
+        if (wanted_ != generation) {
+            wanted_ = generation;
+            wanted_text_ = false;
+        }
+        wanted_text_ = wanted_text_ || with_text;
     }
     wake_.notify_all();
 }
 
-clip_snapshot x11_clipboard_reader::read_now(unsigned generation, int wait_ms) {
-    read(generation);
+clip_snapshot x11_clipboard_reader::read_now(unsigned generation, int wait_ms, bool with_text) {
+    read(generation, with_text);
     std::unique_lock<std::mutex> lock(mutex_);
+    auto read_whole = [&] { return done_ == generation && (done_text_ || !with_text); };
     wake_.wait_for(lock, std::chrono::milliseconds(wait_ms),
-                   [&] { return done_ == generation || !display_; });
-    return done_ == generation ? last_ : clip_snapshot{};
+                   [&] { return read_whole() || !display_; });
+    return read_whole() ? last_ : clip_snapshot{};
 }
 
 clip_snapshot x11_clipboard_reader::read_formats_now(unsigned generation, int wait_ms) {
@@ -87,7 +92,12 @@ clip_snapshot x11_clipboard_reader::read_formats_now(unsigned generation, int wa
         std::lock_guard<std::mutex> lock(mutex_);
         formats_for_ = generation;
     }
-    return read_now(generation, wait_ms);
+    return read_now(generation, wait_ms, true);
+}
+
+bool x11_clipboard_reader::want_formats_of(unsigned generation) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return formats_for_ == generation;
 }
 
 bool x11_clipboard_reader::superseded(unsigned generation) {
@@ -98,14 +108,17 @@ bool x11_clipboard_reader::superseded(unsigned generation) {
 void x11_clipboard_reader::run() {
     for (;;) {
         unsigned generation;
+        bool with_text;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stop_ || wanted_ != done_; });
+            wake_.wait(lock,
+                       [&] { return stop_ || wanted_ != done_ || (wanted_text_ && !done_text_); });
             if (stop_)
                 return;
             generation = wanted_;
+            with_text = wanted_text_;
         }
-        clip_snapshot snap = fetch(generation);
+        clip_snapshot snap = fetch(generation, with_text);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             // A read given up for a newer one reports nothing; the newer one follows.
@@ -114,6 +127,7 @@ void x11_clipboard_reader::run() {
             if (wanted_ != generation)
                 continue;
             done_ = generation;
+            done_text_ = with_text;
             last_ = snap;
         }
         wake_.notify_all();
@@ -323,18 +337,23 @@ void x11_clipboard_reader::fetch_formats(unsigned generation,
     }
 }
 
-clip_snapshot x11_clipboard_reader::fetch(unsigned generation) {
+// The owner's TARGETS tell whether it holds a text, a secret or this program's own
+// delivery; the text itself, which may be megabytes, is read only when asked for.
+clip_snapshot x11_clipboard_reader::fetch(unsigned generation, bool with_text) {
     Display* d = dpy(display_);
     clip_snapshot snap;
     snap.generation = generation;
+    bool want_formats = want_formats_of(generation);
+    with_text = with_text || want_formats;
+    // Whatever this read finds is all there is to read of the content.
+    snap.text_read = with_text;
     if (XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False)) == None)
         return snap;
     std::string raw;
     unsigned long type = 0;
     if (!convert(generation, XInternAtom(d, "TARGETS", False), raw, type, 32)) {
         // An owner that does not say what it holds: a read of every format keeps nothing.
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (formats_for_ == generation)
+        if (want_formats)
             snap.left_out.push_back("TARGETS");
         return snap;
     }
@@ -355,11 +374,6 @@ clip_snapshot x11_clipboard_reader::fetch(unsigned generation) {
     Atom latin1 = offered("STRING");
     if (latin1 == None)
         latin1 = offered("text/plain");
-    bool want_formats;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        want_formats = formats_for_ == generation;
-    }
     if (utf8 == None && latin1 == None && !want_formats)
         return snap;
     snap.has_text = utf8 != None || latin1 != None;
@@ -377,7 +391,7 @@ clip_snapshot x11_clipboard_reader::fetch(unsigned generation) {
     }
     if (want_formats)
         fetch_formats(generation, targets, snap);
-    if (!snap.has_text)
+    if (!snap.has_text || !with_text)
         return snap;
     std::string text;
     if (utf8 != None && convert(generation, utf8, text, type, 8)) {

@@ -17,7 +17,9 @@ struct clip_snapshot {
     bool has_text = false;
     bool secret = false;  // marked secret by a password manager; the text is not read then
     bool own = false;     // marked as this program's own delivery
-    std::string text;     // UTF-8
+    // The text was asked for and `text` holds it; otherwise only the marks above were read.
+    bool text_read = false;
+    std::string text;  // UTF-8
     // Every target of content the owner offers (name, bytes), when the read asked for them;
     // none of a secret.
     std::vector<std::pair<std::string, std::string>> formats;
@@ -40,11 +42,13 @@ class x11_clipboard_reader {
     x11_clipboard_reader& operator=(const x11_clipboard_reader&) = delete;
 
     bool available() const { return display_ != nullptr; }
-    // Asks for a read; the result comes through on_read, on the reader's thread. A read
-    // still running for an older generation is given up.
-    void read(unsigned generation);
+    // Asks for a read of what the owner offers, and of the text too when `with_text`; the
+    // result comes through on_read, on the reader's thread. A read still running for an
+    // older generation is given up; the text asked for later of the same generation is read
+    // once the read running ends.
+    void read(unsigned generation, bool with_text);
     // Reads once and waits up to `wait_ms` for the answer; an empty snapshot without one.
-    clip_snapshot read_now(unsigned generation, int wait_ms);
+    clip_snapshot read_now(unsigned generation, int wait_ms, bool with_text);
     // The same, with every target of content of the owner in `formats`.
     clip_snapshot read_formats_now(unsigned generation, int wait_ms);
     // Set before the first read.
@@ -52,7 +56,7 @@ class x11_clipboard_reader {
 
   private:
     void run();
-    clip_snapshot fetch(unsigned generation);
+    clip_snapshot fetch(unsigned generation, bool with_text);
     void fetch_formats(unsigned generation,
                        const std::vector<unsigned long>& targets,
                        clip_snapshot& snap);
@@ -64,14 +68,17 @@ class x11_clipboard_reader {
                  std::size_t limit = static_cast<std::size_t>(-1));
     bool wait_for(int type, void* event, unsigned generation, long long deadline_ms);
     bool superseded(unsigned generation);
+    bool want_formats_of(unsigned generation);
 
     void* display_ = nullptr;
     unsigned long window_ = 0;
     int timeout_ms_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    unsigned wanted_ = 0;  // the newest generation asked for
-    unsigned done_ = 0;    // the newest generation read
+    unsigned wanted_ = 0;       // the newest generation asked for
+    bool wanted_text_ = false;  // with its text
+    unsigned done_ = 0;         // the newest generation read
+    bool done_text_ = false;    // with its text
     // The generation whose read takes every text target.
     unsigned formats_for_ = 0;
     clip_snapshot last_;

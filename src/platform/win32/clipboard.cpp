@@ -17,6 +17,11 @@ bool win32_platform::open_clipboard() {
     return false;
 }
 
+// The system counts every change of the clipboard's content.
+unsigned long win32_platform::clipboard_generation() {
+    return GetClipboardSequenceNumber();
+}
+
 bool win32_platform::clipboard_has_text() {
     return IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
 }

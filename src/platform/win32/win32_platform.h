@@ -71,7 +71,10 @@ class win32_platform : public platform {
     store_backend& store() override { return *store_; }
     bool acquire_single_instance() override;
 
+    unsigned long clipboard_generation() override;
     bool clipboard_has_text() override;
+    // The text is read on demand, from the clipboard the system holds.
+    bool clipboard_text_ready() override { return true; }
     std::string clipboard_text() override;
     bool set_clipboard_text(const std::string& text) override;
     bool clipboard_is_secret() override;
