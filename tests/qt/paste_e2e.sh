@@ -67,12 +67,7 @@ paste_over() {
     # The monitor takes up a plain text copy as a new snippet; an HTML-only copy it leaves.
     sleep 0.5
     before=$(captions)
-    [ -z "$target" ] || { kill "$target" 2>/dev/null || true; wait "$target" 2>/dev/null || true; }
-    "$helper" type "$out" >/dev/null 2>&1 &
-    target=$!
-    pids+=("$target")
-    x_wait xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$'
-    xdotool windowactivate --sync "$(xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$' | head -1)"
+    fresh_target "$out"
     choose_from_popup 6
     check "the long snippet is pasted exactly over a $1 copy" x_wait holds "$out" "$work/long.txt"
     import -window root "$shots/pasted-${1//\//-}.png"

@@ -162,13 +162,17 @@ x_script_cleanup() {
 # the last call ended first; $target is its pid), then snippet INDEX from the popup (past
 # About, Settings, Exit and the two dates).
 target=""
-choose() {
+# fresh_target OUT: the text window of choose, in front, without choosing anything.
+fresh_target() {
     [ -z "$target" ] || { kill "$target" 2>/dev/null || true; wait "$target" 2>/dev/null || true; }
-    "$helper" type "$2" >/dev/null 2>&1 &
+    "$helper" type "$1" >/dev/null 2>&1 &
     target=$!
     pids+=("$target")
     x_wait xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$'
     xdotool windowactivate --sync "$(xdotool search --all --onlyvisible --pid "$target" --name '^Typing Target$' | head -1)"
+}
+choose() {
+    fresh_target "$2"
     sleep 0.3
     sleep 0.5  # past the double-click time since the last click on the icon
     xdotool mousemove --window "$(icon_window)" 10 10 click 1

@@ -860,14 +860,7 @@ class e2e_picker : public e2e_test {
             Sleep(10);
         ASSERT_TRUE(IsWindowVisible(box));
         SetForegroundWindow(settings);
-        RECT r;
-        GetWindowRect(box, &r);
-        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        INPUT click[2] = {};
-        click[0].type = click[1].type = INPUT_MOUSE;
-        click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput(2, click, sizeof(INPUT));
+        click_on(box);
         for (int i = 0; i < 200 && focus_of(settings) != box; ++i)
             Sleep(10);
         ASSERT_EQ(focus_of(settings), box);
