@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <tuple>
 
+#include "forms/text.h"
+
 namespace pastrel {
 
 namespace {
@@ -380,24 +382,6 @@ class json_reader {
         return true;
     }
 
-    static void append_utf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-
     // Reads a string whose quote is next: its escapes decoded (a surrogate only as a pair),
     // no control character unescaped, and valid UTF-8 throughout.
     bool read_string(std::string& out) {
@@ -436,7 +420,7 @@ class json_reader {
                         return false;
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 }
-                append_utf8(out, code);
+                append_utf8(out, static_cast<char32_t>(code));
                 continue;
             }
             std::size_t bad = 0;
