@@ -56,6 +56,7 @@ if [ "${1:-}" = all ]; then
     bench/typing_keymap.sh
     bench/idle.sh
     bench/expand.sh
+    bench/win32_size.sh
     bench/win32_startup.sh
     bench/win32_memory.sh
     bench/win32_store.sh

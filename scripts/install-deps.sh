@@ -6,7 +6,7 @@ set -euo pipefail
 # What building and running the Linux program needs, with the private X server, tray host
 # and window manager that scripts/start.sh uses on a machine without a display.
 run_packages=(
-    cmake ninja-build g++ pkg-config libsqlite3-dev sqlite3 nlohmann-json3-dev
+    cmake ninja-build g++ pkg-config libsqlite3-dev sqlite3
     qt6-base-dev qt6-multimedia-dev libxtst-dev libx11-dev libxi-dev libx11-xcb-dev
     libxkbcommon-x11-dev fonts-liberation
     xvfb xauth xdotool trayer openbox x11-utils imagemagick

@@ -84,6 +84,93 @@ TEST(snippet_file_test, damaged_or_foreign_files_are_refused_with_a_reason) {
     }
 }
 
+// The reader takes what any strict JSON reader takes and refuses the rest: a byte order mark,
+// escapes and surrogate pairs, members in any order or given twice (the last counts), values
+// of other members nested deeply; never a lone surrogate, a control character in a string, a
+// number that overflows a double, or anything after the document.
+TEST(snippet_file_test, the_reader_follows_json_exactly) {
+    auto file = [](const std::string& snippets, const std::string& more = "") {
+        return R"({"format":"pastrel-snippets","version":1,"snippets":)" + snippets + more + "}";
+    };
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "[{\"a\":";
+    deep += "0";
+    for (int i = 0; i < 100000; ++i)
+        deep += "}]";
+    struct {
+        const char* what;
+        std::string bytes;
+        const char* caption;  // of the one snippet read; null: the file is refused
+    } cases[] = {
+        {"a byte order mark", "\xEF\xBB\xBF " + file(R"([{"caption":"A","text":"a"}])"), "A"},
+        {"escapes", file(R"([{"caption":"\"\\\/\b\f\n\r\t\u00e9\u20AC","text":"a"}])"),
+         "\"\\/\b\f\n\r\t\xC3\xA9\xE2\x82\xAC"},
+        {"a surrogate pair", file(R"([{"caption":"\ud83d\ude00","text":"a"}])"),
+         "\xF0\x9F\x98\x80"},
+        {"members in another order and space between tokens",
+         " {\"snippets\" : [ { \"text\" : \"a\" , \"caption\" : \"A\" } ] ,\n\t\"version\":1,"
+         "\r\"format\":\"pastrel-snippets\"} \n",
+         "A"},
+        {"a member given twice", file(R"([{"caption":"A","text":"a","caption":"B"}])"), "B"},
+        {"the list given twice",
+         file(R"([{"caption":"A","text":"a"}])", R"(,"snippets":[{"caption":"C","text":"c"}])"),
+         "C"},
+        {"other members of any kind",
+         file(R"([{"caption":"A","text":"a","x":[true,false,null,{"y":-0.5E-3}]}])",
+              ",\"big\":1.7976931348623157e308,\"deep\":" + deep),
+         "A"},
+        {"a lone surrogate", file(R"([{"caption":"\ud83d","text":"a"}])"), nullptr},
+        {"a low surrogate first", file(R"([{"caption":"\ude00\ud83d","text":"a"}])"), nullptr},
+        {"a line break in a string", file("[{\"caption\":\"A\nB\",\"text\":\"a\"}]"), nullptr},
+        {"an overlong UTF-8 form", file("[{\"caption\":\"\xC0\xAF\",\"text\":\"a\"}]"), nullptr},
+        {"a UTF-8 surrogate", file("[{\"caption\":\"\xED\xA0\x80\",\"text\":\"a\"}]"), nullptr},
+        {"a number that overflows", file(R"([{"caption":"A","text":"a"}])", ",\"x\":1.8e308"),
+         nullptr},
+        {"a number with a leading zero", file(R"([{"caption":"A","text":"a"}])", ",\"x\":01"),
+         nullptr},
+        {"a trailing comma", file(R"([{"caption":"A","text":"a"},])"), nullptr},
+        {"a second document", file(R"([{"caption":"A","text":"a"}])") + "{}", nullptr},
+        {"single quotes", file(R"([{'caption':'A','text':'a'}])"), nullptr},
+        {"a version with a fraction",
+         R"({"format":"pastrel-snippets","version":1.0,"snippets":[]})", nullptr},
+    };
+    for (const auto& c : cases) {
+        snippet_file_read r = read_snippet_file(c.bytes);
+        if (!c.caption) {
+            EXPECT_FALSE(r.ok) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
+        ASSERT_EQ(r.snippets.size(), 1u) << c.what;
+        EXPECT_EQ(r.snippets[0].caption, c.caption) << c.what;
+    }
+}
+
+// The written layout is the one every earlier version wrote: two spaces of indent, members by
+// name, text as UTF-8 with JSON's escapes, and U+FFFD for bytes that are not UTF-8.
+TEST(snippet_file_test, the_writer_keeps_its_layout) {
+    EXPECT_EQ(write_snippet_file({}),
+              "{\n  \"format\": \"pastrel-snippets\",\n  \"snippets\": [],\n  \"version\": 1\n}\n");
+    EXPECT_EQ(write_snippet_file({{"A\"\\/", "\x01\b\t\n\f\r\x7F\xC3\xA9", ";a"},
+                                  {"bad \xFF\xE2\x82 end", "\xF0\x9F\x98", ""}}),
+              "{\n"
+              "  \"format\": \"pastrel-snippets\",\n"
+              "  \"snippets\": [\n"
+              "    {\n"
+              "      \"abbreviation\": \";a\",\n"
+              "      \"caption\": \"A\\\"\\\\/\",\n"
+              "      \"text\": \"\\u0001\\b\\t\\n\\f\\r\x7F\xC3\xA9\"\n"
+              "    },\n"
+              "    {\n"
+              "      \"caption\": \"bad \xEF\xBF\xBD\xEF\xBF\xBD end\",\n"
+              "      \"text\": \"\xEF\xBF\xBD\"\n"
+              "    }\n"
+              "  ],\n"
+              "  \"version\": 1\n"
+              "}\n");
+}
+
 // No store keeps a NUL character: a snippet that holds some is read without them, and the
 // reader says which snippets lost any.
 TEST(snippet_file_test, nul_characters_are_left_out_and_their_snippets_named) {
@@ -93,8 +180,9 @@ TEST(snippet_file_test, nul_characters_are_left_out_and_their_snippets_named) {
         R"({"caption":"Cap\u0000tion","text":"a\u0000b\u0000","abbreviation":";x\u0000"},)"
         R"({"caption":"Text only","text":"\u0000t"}]})");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.snippets, (std::vector<snippet>{
-                              {"Plain", "plain", ""}, {"Caption", "ab", ";x"}, {"Text only", "t", ""}}));
+    EXPECT_EQ(r.snippets,
+              (std::vector<snippet>{
+                  {"Plain", "plain", ""}, {"Caption", "ab", ";x"}, {"Text only", "t", ""}}));
     EXPECT_EQ(r.nul_removed, (std::vector<std::size_t>{1, 2}));
     EXPECT_TRUE(read_snippet_file(write_snippet_file(r.snippets)).nul_removed.empty());
 }

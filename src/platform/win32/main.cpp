@@ -8,6 +8,15 @@
 #include "platform/platform.h"
 #include "platform/win32/wide.h"
 
+// What the run time calls when an exception is not caught. Its own version writes the
+// exception's demangled type to stderr, which a windowed program does not have, and brings the
+// whole demangler into the exe (some 45 KB); this one ends the program the same way, by abort.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
+}
+}  // namespace __gnu_cxx
+
 // The Windows program: the core's start-up on the Win32 desktop.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show) {
     (void)instance;
