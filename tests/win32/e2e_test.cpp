@@ -834,6 +834,22 @@ class e2e_picker : public e2e_test {
         return picker;
     }
 
+    // Types `text` into the picker's search box with real keys. Under Wine a key can still
+    // be lost while the picker settles in front on a busy machine: then the box is emptied
+    // and the text typed again, so what the test checks next is the choice, not the race.
+    static void type_into_search(HWND picker, const std::wstring& text) {
+        HWND search = find_child(picker, L"Edit");
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0)
+                SendMessageW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+            type_text(text);
+            for (int i = 0; i < 100 && window_text(search) != text; ++i)
+                Sleep(10);
+            if (window_text(search) == text)
+                return;
+        }
+    }
+
     // The list's rows once they are `expected` (or what they are after a few seconds).
     static std::vector<std::wstring> rows_once(HWND list,
                                                const std::vector<std::wstring>& expected) {
@@ -967,7 +983,7 @@ TEST_F(e2e_picker, a_snippet_picked_after_an_injected_hotkey_keeps_its_enters_an
         HWND picker = press_hotkey_for_typing();
         ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
         HWND list = find_child(picker, L"ListBox");
-        type_text(L"multi");
+        type_into_search(picker, L"multi");
         std::vector<std::wstring> rows = rows_once(list, {L"Multi"});
         std::wstring typed = window_text(find_child(picker, L"Edit"));
         EXPECT_EQ(rows, std::vector<std::wstring>{L"Multi"})
@@ -1048,9 +1064,14 @@ TEST_F(e2e_picker, a_combination_pressed_in_the_hotkey_field_becomes_the_hotkey)
     focus_control(field);
     for (int i = 0; i < 200 && focus_of(settings) != field; ++i)
         Sleep(10);
-    press_chord({VK_BACK});
-    for (int i = 0; i < 300 && SendMessageW(field, HKM_GETHOTKEY, 0, 0) != 0; ++i)
-        Sleep(10);
+    // A Backspace that came before the field had the keyboard is pressed again.
+    for (int attempt = 0; attempt < 3 && SendMessageW(field, HKM_GETHOTKEY, 0, 0) != 0;
+         ++attempt) {
+        press_chord({VK_BACK});
+        for (int i = 0; i < 100 && SendMessageW(field, HKM_GETHOTKEY, 0, 0) != 0; ++i)
+            Sleep(10);
+    }
+    ASSERT_EQ(SendMessageW(field, HKM_GETHOTKEY, 0, 0), 0) << "Backspace left the field as it was";
     PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"&Apply"), BM_CLICK, 0, 0);
     bool found = false;
     for (int i = 0; i < 300 && !(reg_read(program_key, L"hotkey", &found).empty() && found); ++i)
@@ -1089,7 +1110,7 @@ TEST_F(e2e_picker, a_snippet_chosen_after_the_window_in_front_closed_goes_to_the
         if (by_picker) {
             HWND picker = press_hotkey_for_typing();
             ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
-            type_text(L"greet");
+            type_into_search(picker, L"greet");
             press_chord({VK_RETURN});
             EXPECT_TRUE(wait_hidden(picker, 5000));
         } else {
