@@ -10,8 +10,8 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 
+#include "clipboard_probe.h"
 #include "platform/win32/win32_platform.h"
 
 namespace {
@@ -44,18 +44,6 @@ namespace {
 win32_platform& the_platform() {
     static auto plat = std::make_unique<win32_platform>(GetModuleHandleW(nullptr));
     return *plat;
-}
-
-// Whether another thread can open the clipboard now, in one attempt: what another program
-// that copies or pastes would find.
-bool clipboard_free_for_others() {
-    bool opened = false;
-    std::thread([&opened] {
-        opened = OpenClipboard(nullptr) != FALSE;
-        if (opened)
-            CloseClipboard();
-    }).join();
-    return opened;
 }
 
 }  // namespace

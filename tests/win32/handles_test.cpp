@@ -9,20 +9,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "clipboard_probe.h"
+
 namespace pastrel {
 
 namespace {
-
-// Whether another thread can open the clipboard now, in one attempt.
-bool clipboard_free_for_others() {
-    bool opened = false;
-    std::thread([&opened] {
-        opened = OpenClipboard(nullptr) != FALSE;
-        if (opened)
-            CloseClipboard();
-    }).join();
-    return opened;
-}
 
 // A hidden window of the test's own to open the clipboard with, as the program opens it
 // with its tray window.
