@@ -22,11 +22,7 @@ struct background_job {
 // waited for: on a share that stops answering, opening the folder may block for minutes,
 // and the window's thread must not block with it. It holds the watch until it ends.
 struct file_watch {
-    HANDLE stop = nullptr;
-    ~file_watch() {
-        if (stop)
-            CloseHandle(stop);
-    }
+    unique_handle stop;
 };
 
 namespace {
@@ -45,14 +41,15 @@ void watch_folder(HWND window,
                   const std::wstring& folder,
                   const std::wstring& name,
                   std::shared_ptr<file_watch> watch) {
-    HANDLE stop = watch->stop;
-    HANDLE dir = CreateFileW(
+    HANDLE stop = watch->stop.get();
+    unique_handle dir(CreateFileW(
         folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-    if (dir == INVALID_HANDLE_VALUE)
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+    if (!dir)
         return;
+    unique_handle done_event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     OVERLAPPED ov{};
-    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ov.hEvent = done_event.get();
     std::vector<DWORD> records(8 * 1024);  // FILE_NOTIFY_INFORMATION is DWORD-aligned
     auto* buffer = reinterpret_cast<BYTE*>(records.data());
     const DWORD buffer_size = static_cast<DWORD>(records.size() * sizeof(DWORD));
@@ -60,16 +57,17 @@ void watch_folder(HWND window,
         FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
     while (ov.hEvent) {
         ResetEvent(ov.hEvent);
-        if (!ReadDirectoryChangesW(dir, buffer, buffer_size, FALSE, filter, nullptr, &ov, nullptr))
+        if (!ReadDirectoryChangesW(dir.get(), buffer, buffer_size, FALSE, filter, nullptr, &ov,
+                                   nullptr))
             break;
         HANDLE events[2] = {ov.hEvent, stop};
         DWORD n = 0;
         if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) {
-            CancelIo(dir);
-            GetOverlappedResult(dir, &ov, &n, TRUE);
+            CancelIo(dir.get());
+            GetOverlappedResult(dir.get(), &ov, &n, TRUE);
             break;
         }
-        if (!GetOverlappedResult(dir, &ov, &n, FALSE))
+        if (!GetOverlappedResult(dir.get(), &ov, &n, FALSE))
             break;
         bool named = n == 0;
         for (DWORD at = 0; n != 0 && !named;) {
@@ -82,9 +80,6 @@ void watch_folder(HWND window,
         if (named)
             PostMessageW(window, watched_file_message, number, 0);
     }
-    if (ov.hEvent)
-        CloseHandle(ov.hEvent);
-    CloseHandle(dir);
 }
 
 }  // namespace
@@ -149,7 +144,7 @@ bool win32_platform::handle_background(UINT msg, WPARAM wp, LPARAM lp) {
 
 void win32_platform::stop_file_watch() {
     if (file_watch_)
-        SetEvent(file_watch_->stop);
+        SetEvent(file_watch_->stop.get());
     file_watch_.reset();
 }
 
@@ -178,7 +173,7 @@ void win32_platform::watch_file(const std::string& path) {
     std::wstring folder(full.c_str(), static_cast<std::size_t>(name - full.c_str()));
     std::wstring file_name = name;
     auto watch = std::make_shared<file_watch>();
-    watch->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    watch->stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!watch->stop)
         return;
     try {

@@ -7,14 +7,9 @@
 
 namespace pastrel {
 
-// Another program may hold the clipboard open for a moment; try for a short while.
-bool win32_platform::open_clipboard() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (OpenClipboard(tray_hwnd_))
-            return true;
-        Sleep(5);
-    }
-    return false;
+// Another program may hold the clipboard open for a moment; the session tries for a while.
+clipboard_session win32_platform::open_clipboard() {
+    return clipboard_session(tray_hwnd_);
 }
 
 // The system counts every change of the clipboard's content.
@@ -28,34 +23,30 @@ bool win32_platform::clipboard_has_text() {
 
 // The Unicode text up to its first NUL; a damaged surrogate reads as U+FFFD.
 std::string win32_platform::clipboard_text() {
-    if (!clipboard_has_text() || !open_clipboard())
+    if (!clipboard_has_text())
         return std::string();
-    std::string text;
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    if (data) {
-        const auto* chars = static_cast<const wchar_t*>(GlobalLock(data));
-        if (chars) {
-            std::size_t limit = GlobalSize(data) / sizeof(wchar_t);
-            text = from_wide(chars, wcsnlen(chars, limit));
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
+    clipboard_session session = open_clipboard();
+    if (!session)
+        return std::string();
+    global_lock<const wchar_t> chars(GetClipboardData(CF_UNICODETEXT));
+    if (!chars)
+        return std::string();
+    return from_wide(chars.get(), wcsnlen(chars.get(), chars.size() / sizeof(wchar_t)));
 }
 
 HGLOBAL copy_to_global(const void* bytes, std::size_t size) {
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
     if (!mem)
         return nullptr;
-    void* p = GlobalLock(mem);
-    if (!p) {
-        GlobalFree(mem);
-        return nullptr;
+    {
+        global_lock<void> p(mem);
+        if (!p) {
+            GlobalFree(mem);
+            return nullptr;
+        }
+        if (size)
+            memcpy(p.get(), bytes, size);
     }
-    if (size)
-        memcpy(p, bytes, size);
-    GlobalUnlock(mem);
     return mem;
 }
 
@@ -63,7 +54,8 @@ HGLOBAL copy_to_global(const void* bytes, std::size_t size) {
 // program's own delivery, so the clipboard monitor does not take it for a new copy.
 bool win32_platform::set_clipboard_text(const std::string& text) {
     std::wstring w = to_wide(text);
-    if (!open_clipboard())
+    clipboard_session session = open_clipboard();
+    if (!session)
         return false;
     bool ok = EmptyClipboard() != 0;
     HGLOBAL mem = copy_to_global(w.c_str(), (w.size() + 1) * sizeof(wchar_t));
@@ -76,7 +68,6 @@ bool win32_platform::set_clipboard_text(const std::string& text) {
     HGLOBAL mark = copy_to_global(&pid, sizeof pid);
     if (mark && !SetClipboardData(own_format_, mark))
         GlobalFree(mark);
-    CloseClipboard();
     return ok;
 }
 
@@ -98,19 +89,13 @@ bool win32_platform::clipboard_is_secret() {
             return true;
     }
     UINT history = RegisterClipboardFormatW(L"CanIncludeInClipboardHistory");
-    if (!history || !IsClipboardFormatAvailable(history) || !open_clipboard())
+    if (!history || !IsClipboardFormatAvailable(history))
         return false;
-    bool secret = false;
-    HANDLE data = GetClipboardData(history);
-    if (data && GlobalSize(data) >= sizeof(DWORD)) {
-        const auto* value = static_cast<const DWORD*>(GlobalLock(data));
-        if (value) {
-            secret = *value == 0;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return secret;
+    clipboard_session session = open_clipboard();
+    if (!session)
+        return false;
+    global_lock<const DWORD> value(GetClipboardData(history));
+    return value && value.size() >= sizeof(DWORD) && *value.get() == 0;
 }
 
 }  // namespace pastrel

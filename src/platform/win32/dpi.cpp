@@ -1,6 +1,7 @@
 #include "platform/win32/dpi.h"
 
 #include "forms/view_rules.h"
+#include "platform/win32/handles.h"
 
 namespace pastrel {
 
@@ -20,9 +21,8 @@ UINT dpi_for_system() {
     static fn get = user32_proc<fn>("GetDpiForSystem");
     if (get)
         return get();
-    HDC dc = GetDC(nullptr);
-    UINT dpi = static_cast<UINT>(GetDeviceCaps(dc, LOGPIXELSX));
-    ReleaseDC(nullptr, dc);
+    window_dc screen(nullptr);
+    UINT dpi = static_cast<UINT>(GetDeviceCaps(screen.get(), LOGPIXELSX));
     return dpi ? dpi : 96;
 }
 

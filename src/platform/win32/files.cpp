@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 
 namespace pastrel {
@@ -42,44 +43,37 @@ file_status read_file(const std::string& path, std::string& data, std::size_t li
     // Shared for writing and deleting too: a reading never makes the program that writes,
     // replaces or removes the file (an editor, a sync tool) fail. A file caught half written
     // does not parse, and a team file is read again once it has settled.
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    unique_handle h(CreateFileW(wide.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h)
         return open_failure(wide, GetLastError());
     LARGE_INTEGER size{};
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
+    if (GetFileType(h.get()) != FILE_TYPE_DISK)
         return file_status::not_regular;
-    }
-    if (GetFileSizeEx(h, &size) && static_cast<unsigned long long>(size.QuadPart) > limit) {
-        CloseHandle(h);
+    if (GetFileSizeEx(h.get(), &size) && static_cast<unsigned long long>(size.QuadPart) > limit)
         return file_status::too_large;
-    }
     std::string buf(65536, '\0');
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(h, &buf[0], static_cast<DWORD>(buf.size()), &got, nullptr)) {
-            CloseHandle(h);
+        if (!ReadFile(h.get(), &buf[0], static_cast<DWORD>(buf.size()), &got, nullptr))
             return file_status::io_error;
-        }
         if (got == 0)
             break;
         data.append(buf, 0, got);
         if (data.size() > limit) {
-            CloseHandle(h);
             data.clear();
             return file_status::too_large;
         }
     }
-    return CloseHandle(h) ? file_status::ok : file_status::io_error;
+    return h.close() ? file_status::ok : file_status::io_error;
 }
 
 file_status write_file(const std::string& path, const std::string& data) {
     std::wstring wide = to_wide(path);
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    unique_handle h(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) {
         file_status s = open_failure(wide, GetLastError());
         return s == file_status::not_found ? file_status::path_not_found : s;
     }
@@ -87,13 +81,11 @@ file_status write_file(const std::string& path, const std::string& data) {
     while (done < data.size()) {
         DWORD want = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, piece));
         DWORD put = 0;
-        if (!WriteFile(h, data.data() + done, want, &put, nullptr) || put == 0) {
-            CloseHandle(h);
+        if (!WriteFile(h.get(), data.data() + done, want, &put, nullptr) || put == 0)
             return file_status::io_error;
-        }
         done += put;
     }
-    return CloseHandle(h) ? file_status::ok : file_status::io_error;
+    return h.close() ? file_status::ok : file_status::io_error;
 }
 
 bool remove_file(const std::string& path) {

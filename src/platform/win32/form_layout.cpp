@@ -27,7 +27,7 @@ void form_window::register_class(HINSTANCE instance) {
 
 form_window::form_window(win32_platform& plat, form& f, UINT dpi)
     : plat_(plat), form_(f), fixed_dpi_(dpi) {
-    grey_brush_ = CreateSolidBrush(RGB(read_only_grey, read_only_grey, read_only_grey));
+    grey_brush_.reset(CreateSolidBrush(RGB(read_only_grey, read_only_grey, read_only_grey)));
     create_window();
     form_.set_view(this);
 }
@@ -40,12 +40,6 @@ form_window::~form_window() {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
-    free_fonts();
-    DeleteObject(grey_brush_);
-    if (tab_brush_)
-        DeleteObject(tab_brush_);
-    if (tab_bitmap_)
-        DeleteObject(tab_bitmap_);
 }
 
 DWORD form_window::window_style() const {
@@ -70,7 +64,6 @@ void form_window::create_window() {
                             plat_.instance(), this);
     if (!hwnd_) {
         DWORD error = GetLastError();
-        DeleteObject(grey_brush_);
         throw std::runtime_error(window_failure_message(error));
     }
     dpi_ = fixed_dpi_ ? fixed_dpi_ : dpi_for_window(hwnd_);
@@ -260,11 +253,11 @@ void form_window::layout() {
         int cx = r.width;
         int cy = r.height;
         SetWindowPos(w.hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
-        HFONT font = font_;
+        HFONT font = font_.get();
         if (w.model->kind() == control_kind::tab_control)
-            font = tab_font_;
+            font = tab_font_.get();
         else if (font_of(*w.model).bold)
-            font = bold_font_;
+            font = bold_font_.get();
         SendMessageW(w.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         if (w.model->kind() == control_kind::list_box)
             SendMessageW(w.hwnd, LB_SETITEMHEIGHT, 0, list_row_height(w.hwnd, font));

@@ -29,48 +29,41 @@ HFONT make_font(const std::string& face, double points, bool bold, UINT dpi) {
 void form_window::make_fonts() {
     free_fonts();
     font_choice chosen = form_font();
-    font_ = make_font(chosen.family, chosen.points, false, dpi_);
-    bold_font_ = make_font(chosen.family, chosen.points, true, dpi_);
+    font_.reset(make_font(chosen.family, chosen.points, false, dpi_));
+    bold_font_.reset(make_font(chosen.family, chosen.points, true, dpi_));
     for (const widget& w : widgets_) {
         if (w.model->kind() == control_kind::tab_control) {
             font_choice tab = font_of(*w.model);
-            tab_font_ = make_font(tab.family, tab.points, tab.bold, dpi_);
+            tab_font_.reset(make_font(tab.family, tab.points, tab.bold, dpi_));
         }
     }
 }
 
 void form_window::free_fonts() {
-    for (HFONT* f : {&font_, &bold_font_, &tab_font_}) {
-        if (*f)
-            DeleteObject(*f);
-        *f = nullptr;
-    }
+    font_.reset();
+    bold_font_.reset();
+    tab_font_.reset();
 }
 
 // The tab control draws its body in the theme's colour (white on a themed desktop), not in
 // the window's: the controls on its pages paint their background from a picture of it.
 void form_window::make_tab_brush() {
-    if (tab_brush_)
-        DeleteObject(tab_brush_);
-    if (tab_bitmap_)
-        DeleteObject(tab_bitmap_);
-    tab_brush_ = nullptr;
-    tab_bitmap_ = nullptr;
+    tab_brush_.reset();
+    tab_bitmap_.reset();
     if (!tab_hwnd_)
         return;
     RECT r;
     GetClientRect(tab_hwnd_, &r);
-    HDC screen = GetDC(tab_hwnd_);
-    HDC mem = CreateCompatibleDC(screen);
-    tab_bitmap_ = CreateCompatibleBitmap(screen, r.right, r.bottom);
-    HGDIOBJ old = SelectObject(mem, tab_bitmap_);
-    FillRect(mem, &r, GetSysColorBrush(COLOR_BTNFACE));
-    SendMessageW(tab_hwnd_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem),
-                 PRF_CLIENT | PRF_ERASEBKGND);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    ReleaseDC(tab_hwnd_, screen);
-    tab_brush_ = CreatePatternBrush(tab_bitmap_);
+    {
+        window_dc screen(tab_hwnd_);
+        memory_dc mem(screen.get());
+        tab_bitmap_.reset(CreateCompatibleBitmap(screen.get(), r.right, r.bottom));
+        selected_object picture(mem.get(), tab_bitmap_.get());
+        FillRect(mem.get(), &r, GetSysColorBrush(COLOR_BTNFACE));
+        SendMessageW(tab_hwnd_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem.get()),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+    }
+    tab_brush_.reset(CreatePatternBrush(tab_bitmap_.get()));
 }
 
 // The window's background, and the tab body under the tab control: themed controls ask
@@ -91,7 +84,7 @@ void form_window::paint_background(HDC dc) {
     MapWindowPoints(tab_hwnd_, hwnd_, &origin, 1);
     LPtoDP(dc, &origin, 1);
     SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
-    FillRect(dc, &body, tab_brush_);
+    FillRect(dc, &body, tab_brush_.get());
 }
 
 // A control on a tab page fills its background with the tab body, aligned to the tab.
@@ -114,13 +107,13 @@ HBRUSH form_window::on_ctl_color(HDC dc, HWND child) {
         kind == control_kind::check_box || kind == control_kind::option_button) {
         SetBkMode(dc, TRANSPARENT);
         if (paint_page_background(child, dc))
-            return tab_brush_;
+            return tab_brush_.get();
         return GetSysColorBrush(COLOR_BTNFACE);
     }
     if (w->model->kind() == control_kind::text_box &&
         look_of(*static_cast<text_box*>(w->model)).grey) {
         SetBkColor(dc, RGB(read_only_grey, read_only_grey, read_only_grey));
-        return grey_brush_;
+        return grey_brush_.get();
     }
     if (w->model->kind() == control_kind::label) {
         SetBkMode(dc, TRANSPARENT);
@@ -141,7 +134,7 @@ form_window::frame_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, 
         RECT r;
         GetClientRect(hwnd, &r);
         bool page = self->paint_page_background(hwnd, dc);
-        FillRect(dc, &r, page ? self->tab_brush_ : GetSysColorBrush(COLOR_BTNFACE));
+        FillRect(dc, &r, page ? self->tab_brush_.get() : GetSysColorBrush(COLOR_BTNFACE));
         return 1;
     }
     if (msg == WM_NCDESTROY)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/control.h"
+#include "platform/win32/handles.h"
 
 namespace pastrel {
 
@@ -109,13 +110,13 @@ class form_window : public form_view {
     std::vector<widget> widgets_;
     std::vector<timer*> timers_;
     std::map<timer*, bool> ticking_;
-    HFONT font_ = nullptr;
-    HFONT bold_font_ = nullptr;
-    HFONT tab_font_ = nullptr;
-    HBRUSH grey_brush_ = nullptr;
+    gdi_object<HFONT> font_;
+    gdi_object<HFONT> bold_font_;
+    gdi_object<HFONT> tab_font_;
+    gdi_object<HBRUSH> grey_brush_;
     // The tab control's body as a brush, for the controls drawn on its pages.
-    HBRUSH tab_brush_ = nullptr;
-    HBITMAP tab_bitmap_ = nullptr;
+    gdi_object<HBITMAP> tab_bitmap_;
+    gdi_object<HBRUSH> tab_brush_;
     HWND tab_hwnd_ = nullptr;
     HWND saved_focus_ = nullptr;
     // Set while the view itself writes to a widget: its notifications are not user actions.

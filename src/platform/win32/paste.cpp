@@ -101,25 +101,26 @@ std::vector<INPUT> paste_key_events() {
 
 // What another program holds is read once here; one that renders on request renders now.
 // A secret of a password manager is not kept: the clipboard is then given back empty.
+// The copies are made while the clipboard is open; should memory run out, the session
+// still closes it, so other programs are never locked out.
 clipboard_content win32_platform::save_clipboard() {
     clipboard_content content;
-    if (clipboard_is_secret() || !open_clipboard())
+    if (clipboard_is_secret())
+        return content;
+    clipboard_session session = open_clipboard();
+    if (!session)
         return content;
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
         if (format == own_format_ || !is_memory_format(format))
             continue;
         HANDLE data = GetClipboardData(format);
-        if (!data)
+        if (!data || !GlobalSize(data))
             continue;
-        SIZE_T size = GlobalSize(data);
-        const void* bytes = size ? GlobalLock(data) : nullptr;
+        global_lock<const char> bytes(data);
         if (!bytes)
             continue;
-        content.formats.emplace_back(format_name(format),
-                                     std::string(static_cast<const char*>(bytes), size));
-        GlobalUnlock(data);
+        content.formats.emplace_back(format_name(format), std::string(bytes.get(), bytes.size()));
     }
-    CloseClipboard();
     return content;
 }
 
@@ -127,10 +128,10 @@ clipboard_content win32_platform::save_clipboard() {
 // little longer than for a delivery. The content goes back exactly, in the order it was
 // listed; the monitor knows it by the sequence number it leaves.
 bool win32_platform::restore_clipboard(const clipboard_content& content) {
-    bool opened = false;
-    for (int attempt = 0; attempt < 10 && !(opened = open_clipboard()); ++attempt)
+    clipboard_session session;
+    for (int attempt = 0; attempt < 10 && !(session = open_clipboard()); ++attempt)
         Sleep(20);
-    if (!opened)
+    if (!session)
         return false;
     paste_pending_ = false;
     bool ok = EmptyClipboard() != 0;
@@ -139,7 +140,7 @@ bool win32_platform::restore_clipboard(const clipboard_content& content) {
         if (format && format != own_format_)
             put_format(format, bytes);
     }
-    CloseClipboard();
+    session.close();
     restored_sequence_ = GetClipboardSequenceNumber();
     return ok;
 }
@@ -149,7 +150,8 @@ bool win32_platform::restore_clipboard(const clipboard_content& content) {
 // Messages are handled while waiting, as they must be for that request to arrive.
 bool win32_platform::paste_and_wait(int timeout_ms) {
     std::string text = clipboard_text();
-    if (!open_clipboard())
+    clipboard_session session = open_clipboard();
+    if (!session)
         return false;
     EmptyClipboard();
     paste_text_ = to_wide(text);
@@ -158,7 +160,7 @@ bool win32_platform::paste_and_wait(int timeout_ms) {
     SetClipboardData(CF_UNICODETEXT, nullptr);
     DWORD pid = GetCurrentProcessId();
     put_format(own_format_, std::string(reinterpret_cast<const char*>(&pid), sizeof pid));
-    CloseClipboard();
+    session.close();
 
     std::vector<INPUT> events = paste_key_events();
     if (SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT)) != events.size())
@@ -198,12 +200,11 @@ bool win32_platform::handle_paste_message(UINT msg, WPARAM wp) {
         case WM_RENDERALLFORMATS:
             if (!paste_pending_)
                 return false;
-            if (OpenClipboard(tray_hwnd_)) {
+            if (clipboard_session session{tray_hwnd_, 1}) {
                 if (GetClipboardOwner() == tray_hwnd_)
                     put_format(CF_UNICODETEXT,
                                std::string(reinterpret_cast<const char*>(paste_text_.c_str()),
                                            (paste_text_.size() + 1) * sizeof(wchar_t)));
-                CloseClipboard();
             }
             paste_pending_ = false;
             return true;

@@ -94,7 +94,7 @@ std::wstring hotkey_field_caption(HWND control) {
 // Draws the caption where and as the control draws its own, with the caret after it.
 void draw_hotkey_field(HWND control, HDC dc, const std::wstring& caption) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
+    selected_object chosen_font(dc, font);
     bool enabled = IsWindowEnabled(control) != FALSE;
     COLORREF old_text = SetTextColor(dc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
     COLORREF old_back = SetBkColor(dc, GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
@@ -106,8 +106,6 @@ void draw_hotkey_field(HWND control, HDC dc, const std::wstring& caption) {
     GetTextExtentPoint32W(dc, caption.c_str(), length, &extent);
     SetBkColor(dc, old_back);
     SetTextColor(dc, old_text);
-    if (old_font)
-        SelectObject(dc, old_font);
     if (GetFocus() == control)
         SetCaretPos(x + extent.cx, y);
 }
@@ -148,10 +146,8 @@ hotkey_field_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_
                 draw_hotkey_field(hwnd, reinterpret_cast<HDC>(wp), caption);
                 return 0;
             }
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            draw_hotkey_field(hwnd, dc, caption);
-            EndPaint(hwnd, &ps);
+            paint_dc dc(hwnd);
+            draw_hotkey_field(hwnd, dc.get(), caption);
             return 0;
         }
         case WM_SETFOCUS: {
@@ -266,12 +262,10 @@ bool hotkey_field_cleared(HWND control) {
 }
 
 int list_row_height(HWND list, HFONT font) {
-    HDC dc = GetDC(list);
-    HGDIOBJ old = SelectObject(dc, font);
+    window_dc dc(list);
+    selected_object chosen_font(dc.get(), font);
     TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(list, dc);
+    GetTextMetricsW(dc.get(), &tm);
     return std::max<int>(tm.tmHeight, 1);
 }
 
@@ -363,7 +357,7 @@ bool form_window::handle_view_extras(UINT msg, WPARAM wp, LPARAM lp, LRESULT& re
             auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (m->CtlType != ODT_LISTBOX)
                 return false;
-            m->itemHeight = static_cast<UINT>(list_row_height(hwnd_, font_));
+            m->itemHeight = static_cast<UINT>(list_row_height(hwnd_, font_.get()));
             result = TRUE;
             return true;
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/wide.h"
 #include "store/store_backend.h"
 
@@ -28,8 +29,6 @@ class registry_store : public store_backend {
     explicit registry_store(std::string root) : root_(std::move(root)) {}
     ~registry_store() override {
         stop_watch();
-        if (watch_event_)
-            CloseHandle(watch_event_);
         release_all();
     }
 
@@ -118,7 +117,7 @@ class registry_store : public store_backend {
             // Whatever happened while nothing was watched counts as a change.
             return ++changes_;
         }
-        DWORD state = WaitForSingleObject(watch_event_, 0);
+        DWORD state = WaitForSingleObject(watch_event_.get(), 0);
         if (state == WAIT_TIMEOUT) {
             // Not every system signals the watch when the watched key itself is deleted;
             // asked directly, a deleted key says so.
@@ -139,7 +138,7 @@ class registry_store : public store_backend {
   private:
     bool start_watch(const std::wstring& wpath) {
         if (!watch_event_)
-            watch_event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            watch_event_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!watch_event_ ||
             RegOpenKeyExW(HKEY_CURRENT_USER, wpath.c_str(), 0, KEY_NOTIFY | KEY_QUERY_VALUE,
                           &watch_key_) != ERROR_SUCCESS) {
@@ -155,10 +154,10 @@ class registry_store : public store_backend {
     }
 
     bool arm_watch() {
-        ResetEvent(watch_event_);
+        ResetEvent(watch_event_.get());
         return RegNotifyChangeKeyValue(watch_key_, TRUE,
                                        REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
-                                       watch_event_, TRUE) == ERROR_SUCCESS;
+                                       watch_event_.get(), TRUE) == ERROR_SUCCESS;
     }
 
     void stop_watch() {
@@ -283,7 +282,7 @@ class registry_store : public store_backend {
     std::vector<held_key> held_;
     HKEY watch_key_ = nullptr;
     std::wstring watch_path_;
-    HANDLE watch_event_ = nullptr;
+    unique_handle watch_event_;
     // Moves on each own write, each fired watch and each failed read.
     std::uint64_t changes_ = 0;
 };

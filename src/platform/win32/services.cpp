@@ -23,20 +23,20 @@ constexpr LONGLONG sound_read_limit = 64LL << 20;
 // The whole of a RIFF WAVE file, read through the wide-character file calls; false when
 // the path names no such file.
 bool read_wave_file(const std::wstring& path, std::vector<char>& data) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
+    unique_handle f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f)
         return false;
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(f, &size) && size.QuadPart >= 12 && size.QuadPart <= sound_read_limit;
+    bool ok =
+        GetFileSizeEx(f.get(), &size) && size.QuadPart >= 12 && size.QuadPart <= sound_read_limit;
     if (ok) {
         data.resize(static_cast<std::size_t>(size.QuadPart));
         DWORD got = 0;
-        ok = ReadFile(f, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) &&
+        ok = ReadFile(f.get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr) &&
              got == data.size() && std::memcmp(data.data(), "RIFF", 4) == 0 &&
              std::memcmp(data.data() + 8, "WAVE", 4) == 0;
     }
-    CloseHandle(f);
     return ok;
 }
 
@@ -206,10 +206,7 @@ window_handle win32_platform::start_program(const std::string& path, show_mode m
     if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return window_handle{};
     CloseHandle(pi.hThread);
-    struct handle_closer {
-        HANDLE h;
-        ~handle_closer() { CloseHandle(h); }
-    } process{pi.hProcess};
+    unique_handle process(pi.hProcess);
 
     window_search search;
     search.process = pi.dwProcessId;

@@ -502,13 +502,13 @@ std::vector<std::string> win32_platform::window_program_names(window_handle w) {
     DWORD pid = 0;
     if (!h || !GetWindowThreadProcessId(h, &pid) || !pid)
         return {};
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    unique_handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!process)
         return {};
     wchar_t path[MAX_PATH * 2] = {};
     DWORD size = MAX_PATH * 2;
-    BOOL ok = QueryFullProcessImageNameW(process, 0, path, &size);
-    CloseHandle(process);
+    BOOL ok = QueryFullProcessImageNameW(process.get(), 0, path, &size);
+    process.close();
     if (!ok)
         return {};
     std::wstring name(path, size);

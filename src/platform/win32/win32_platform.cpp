@@ -45,8 +45,6 @@ win32_platform::~win32_platform() {
         DestroyWindow(tray_hwnd_);
     for (auto& [key, icon] : icons_)
         DestroyIcon(icon);
-    if (instance_mutex_)
-        CloseHandle(instance_mutex_);
     the_platform = nullptr;
 }
 
@@ -208,12 +206,11 @@ void win32_platform::report_foreground(HWND front, bool always) {
 
 bool win32_platform::acquire_single_instance() {
     // One instance per user session: the mutex lives in the session's Local namespace.
-    instance_mutex_ = CreateMutexW(nullptr, FALSE, single_instance_name);
+    instance_mutex_.reset(CreateMutexW(nullptr, FALSE, single_instance_name));
     if (!instance_mutex_)
         return true;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(instance_mutex_);
-        instance_mutex_ = nullptr;
+        instance_mutex_.close();
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/handles.h"
 #include "store/store_backend.h"
 
 namespace pastrel {
@@ -158,7 +159,7 @@ class win32_platform : public platform {
     LRESULT handle_tray_window(UINT msg, WPARAM wp, LPARAM lp);
     void create_tray_window();
     void close_down();
-    bool open_clipboard();
+    clipboard_session open_clipboard();
     // Renders the text that Paste It offers on request (paste.cpp); true when it took `msg`.
     bool handle_paste_message(UINT msg, WPARAM wp);
     void check_clipboard_sequence();
@@ -167,7 +168,7 @@ class win32_platform : public platform {
 
     HINSTANCE instance_;
     std::unique_ptr<store_backend> store_;
-    HANDLE instance_mutex_ = nullptr;
+    unique_handle instance_mutex_;
     HWND tray_hwnd_ = nullptr;
     UINT taskbar_created_ = 0;
     UINT own_format_ = 0;
