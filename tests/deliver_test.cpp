@@ -72,7 +72,7 @@ void choose(logging_platform& plat, program& prog, const std::string& caption) {
                 return static_cast<int>(i);
         return -1;
     };
-    tray_notify(prog, tray_left_down);
+    tray_notify(prog, tray_click::left_down);
 }
 
 class deliver_test : public ::testing::Test {
@@ -320,7 +320,7 @@ TEST_F(deliver_test, the_timer_comes_back_after_every_popup) {
                     return static_cast<int>(i);
             return -1;
         };
-        tray_notify(prog2, tray_left_down);
+        tray_notify(prog2, tray_click::left_down);
         EXPECT_FALSE(timer_during_popup);
         EXPECT_EQ(prog2.frmmain.tim_clip.enabled(), c.timer);
     }

@@ -76,7 +76,7 @@ class menu_cache_test : public program_test {
     // Opens the popup, dismissed, and gives its captions and the store reads it took.
     std::vector<std::string> popup() {
         counted->reads = 0;
-        tray_notify(*prog, tray_left_down);
+        tray_notify(*prog, tray_click::left_down);
         last_reads = counted->reads;
         return plat->popups.back();
     }
@@ -192,7 +192,7 @@ TEST_F(menu_test, a_left_click_rebuilds_the_popup_from_the_store) {
     write_value(store(), item_key(1), "Caption", "B");
     write_value(store(), program_key, "Number", "1");
     plat->date = {2026, 12, 22, 2};
-    tray_notify(*prog, tray_left_down);
+    tray_notify(*prog, tray_click::left_down);
     ASSERT_EQ(plat->popups.size(), 1u);
     EXPECT_EQ(plat->popups[0], (std::vector<std::string>{"About", "Settings", "Exit", "-",
                                                          "Long Date : Tuesday, December 22 2026",
@@ -296,7 +296,7 @@ TEST_F(menu_test, a_store_that_cannot_be_read_shows_the_list_last_read) {
     seed({{"A", "a"}, {"B", "b"}});
     ASSERT_TRUE(frmmain_load(*prog));
     auto popup_items = [this] {
-        tray_notify(*prog, tray_left_down);
+        tray_notify(*prog, tray_click::left_down);
         const std::vector<std::string>& all = plat->popups.back();
         return std::vector<std::string>(all.begin() + 7, all.end());
     };
@@ -363,24 +363,19 @@ TEST_F(menu_cache_test, a_build_that_wrote_to_the_store_is_not_kept) {
     EXPECT_EQ(last_reads, 0);
 }
 
-TEST_F(menu_test, other_tray_codes_change_nothing_and_right_click_shows_settings) {
+// Only a left press opens the popup: a double click changes nothing, a right press shows
+// the settings window and leaves the monitor running.
+TEST_F(menu_test, a_double_click_changes_nothing_and_right_click_shows_settings) {
     ASSERT_TRUE(frmmain_load(*prog));
     prog->frmmain.tim_clip.set_enabled(true);
-    for (int code : {512, 514, 515, 517})
-        tray_notify(*prog, code);
+    tray_notify(*prog, tray_click::left_double);
     EXPECT_TRUE(plat->popups.empty());
     EXPECT_FALSE(prog->frmmain.visible());
-    tray_notify(*prog, tray_right_down);
+    EXPECT_TRUE(prog->frmmain.tim_clip.enabled());
+    tray_notify(*prog, tray_click::right_down);
+    EXPECT_TRUE(plat->popups.empty());
     EXPECT_TRUE(prog->frmmain.visible());
     EXPECT_TRUE(prog->frmmain.tim_clip.enabled());
-}
-
-// Each click kind the backend reports stands for its mouse code; only a left press opens
-// the popup.
-TEST_F(menu_test, tray_clicks_stand_for_their_mouse_codes) {
-    EXPECT_EQ(tray_code(tray_click::left_down), 513);
-    EXPECT_EQ(tray_code(tray_click::right_down), 516);
-    EXPECT_EQ(tray_code(tray_click::left_double), 515);
 }
 
 // A shell that refuses the icon: the program goes on, does not count the picture as shown,

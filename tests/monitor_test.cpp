@@ -621,7 +621,7 @@ TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) 
             for (int i = 0; i < 60; ++i)
                 t.tick();
         } else if (when == later::popup) {
-            tray_notify(prog2, tray_left_down);
+            tray_notify(prog2, tray_click::left_down);
         } else {
             mnu_exit_click(prog2);
         }

@@ -100,7 +100,7 @@ class paste_test : public ::testing::Test {
                     return static_cast<int>(i);
             return -1;
         };
-        tray_notify(prog, tray_left_down);
+        tray_notify(prog, tray_click::left_down);
     }
 
     paste_platform plat;
@@ -298,7 +298,7 @@ TEST_F(paste_test, the_monitor_captures_nothing_of_a_paste) {
                     return static_cast<int>(i);
             return -1;
         };
-        tray_notify(prog2, tray_left_down);
+        tray_notify(prog2, tray_click::left_down);
         ASSERT_EQ(plat2.pasted, std::vector<std::string>{letter});
         EXPECT_TRUE(prog2.frmmain.tim_clip.enabled());
         EXPECT_EQ(plat2.clipboard(), old_text);

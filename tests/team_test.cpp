@@ -174,10 +174,13 @@ TEST_F(team_test, a_file_that_turns_bad_is_told_once_and_the_last_good_copy_stay
         settle();
         ASSERT_EQ(told().size(), 1u);
         EXPECT_TRUE(plat->messages.empty());  // a balloon, never a box
-        const std::string message = told()[0];
-        EXPECT_NE(message.find(team_path), std::string::npos) << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-        EXPECT_NE(message.find("last read"), std::string::npos) << message;
+        // The balloon names the file, what is wrong with it and that the last copy stays.
+        auto tells_the_problem = [&](const std::string& message) {
+            EXPECT_NE(message.find(team_path), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+            EXPECT_NE(message.find("last read"), std::string::npos) << message;
+        };
+        tells_the_problem(told()[0]);
 
         // Further popups, changes and readings: the same copy, no second message.
         for (int i = 0; i < 3; ++i) {
@@ -202,7 +205,8 @@ TEST_F(team_test, a_file_that_turns_bad_is_told_once_and_the_last_good_copy_stay
         changed();
         settle();
         settle();
-        EXPECT_EQ(told().size(), 2u);
+        ASSERT_EQ(told().size(), 2u);
+        tells_the_problem(told()[1]);
         EXPECT_TRUE(plat->messages.empty());
     }
 }

@@ -63,12 +63,6 @@ TEST_F(typing_test, type_text_sends_the_keys_and_reports_a_refusal) {
     EXPECT_EQ(plat->typed.size(), 3u);
 }
 
-TEST_F(typing_test, type_char_sends_one_key) {
-    for (char32_t c : {U'Q', U'\u20AC', U'\r', U'\n', U'\t'})
-        type_char(*prog, c);
-    EXPECT_EQ(plat->typed, (std::vector<key_action>{ch('Q'), ch(U'\u20AC'), enter, enter, tab}));
-}
-
 std::vector<std::string> split_on_cr(const std::string& text) {
     std::vector<std::string> lines(1);
     for (char c : text) {

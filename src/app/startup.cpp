@@ -93,7 +93,7 @@ void wire_handlers(program& p) {
     frmmain_form& f = p.frmmain;
     f.mnu_exit.on_click = [&p] { mnu_exit_click(p); };
     f.on_unload = [&p] { frmmain_unload(p); };
-    p.plat.on_tray_click = [&p](tray_click click) { tray_notify(p, tray_code(click)); };
+    p.plat.on_tray_click = [&p](tray_click click) { tray_notify(p, click); };
     p.plat.on_tray_recreated = [&p] { readd_tray_icon(p); };
     p.plat.on_exit_requested = [&p] { mnu_exit_click(p); };
     wire_delivery(p);

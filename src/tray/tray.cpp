@@ -89,18 +89,6 @@ void readd_tray_icon(program& p) {
     add_to_shell(p);
 }
 
-int tray_code(tray_click click) {
-    switch (click) {
-        case tray_click::left_down:
-            return tray_left_down;
-        case tray_click::right_down:
-            return tray_right_down;
-        case tray_click::left_double:
-            return tray_left_double;
-    }
-    return 0;
-}
-
 namespace {
 
 // Clears tray_busy however the handling ends.
@@ -111,14 +99,14 @@ struct busy_guard {
 
 }  // namespace
 
-void tray_notify(program& p, int code) {
+void tray_notify(program& p, tray_click click) {
     program_state& s = p.state;
     if (s.tray_busy)
         return;
     s.tray_busy = true;
     busy_guard guard{s.tray_busy};
     frmmain_form& f = p.frmmain;
-    if (code == tray_left_down) {
+    if (click == tray_click::left_down) {
         // Copies the store refused before go into this menu if it takes them now.
         if (f.tim_clip.enabled())
             store_kept_copies(p);
@@ -137,7 +125,7 @@ void tray_notify(program& p, int code) {
             chosen->click();
         resume_timer(p);
         tell_team_problem(p);
-    } else if (code == tray_right_down) {
+    } else if (click == tray_click::right_down) {
         f.set_visible(true);
     }
 }

@@ -6,10 +6,6 @@
 
 namespace pastrel {
 
-// Left and right button down and the left double click on the tray icon.
-constexpr int tray_left_down = 513;
-constexpr int tray_right_down = 516;
-constexpr int tray_left_double = 515;
 constexpr int tip_limit = 63;
 
 void add_tray_icon(program& p, const std::string& text);
@@ -22,9 +18,7 @@ void tell_once_docked(program& p, std::function<void()> tell);
 void change_icon(program& p);
 // The shell restarted; put the icon back as it was.
 void readd_tray_icon(program& p);
-// A tray notification with its mouse message code.
-void tray_notify(program& p, int code);
-// The mouse message code of a click the backend reported.
-int tray_code(tray_click click);
+// A click on the tray icon: a left press opens the popup, a right press the settings window.
+void tray_notify(program& p, tray_click click);
 
 }  // namespace pastrel

@@ -68,10 +68,6 @@ bool type_text(program& p, const std::string& text) {
     return send_own_keys(p, keys);
 }
 
-void type_char(program& p, char32_t c) {
-    send_own_keys(p, {key_for(c)});
-}
-
 // The lines are joined with CR alone; an empty line is a blank line of the demonstration.
 std::string demo_text() {
     static const char* const lines[] = {

@@ -19,7 +19,6 @@ std::vector<key_action> text_to_keys(const std::string& text);
 bool send_own_keys(program& p, const std::vector<key_action>& keys);
 // Types `text` into the window that has the focus; false when the system refused it.
 bool type_text(program& p, const std::string& text);
-void type_char(program& p, char32_t c);
 // The demonstration text of the Test It run, its lines ended by CR alone.
 std::string demo_text();
 // Test It: after a Yes, starts the text editor and types the demonstration into it.

@@ -72,20 +72,30 @@ TEST_F(loaded_program, checking_type_it_enables_apply_and_apply_stores_it) {
     EXPECT_FALSE(f.cmd_apply.enabled());
 }
 
+// An empty store: Add shows the new row in the list, unselected; a click on it fills the
+// editing frame with the new item's texts.
 TEST_F(loaded_program, adding_an_item_shows_it_in_the_list_and_the_editing_frame) {
     frmmain_form& f = prog->frmmain;
     QPushButton* add = w<QPushButton>(f.cmd_add);
-    ASSERT_TRUE(add);
-    QTest::mouseClick(add, Qt::LeftButton);
     QListWidget* list = w<QListWidget>(f.lst_items);
-    ASSERT_EQ(list->count(), f.lst_items.list_count());
-    for (int row = 0; row < list->count(); ++row)
-        EXPECT_EQ(list->item(row)->text().toStdString(), f.lst_items.list(row));
-    EXPECT_EQ(list->currentRow(), f.lst_items.list_index());
-    EXPECT_EQ(!view->widget(f.Frame1)->isHidden(), f.Frame1.visible());
-    EXPECT_EQ(w<QLineEdit>(f.txt_caption)->text().toStdString(), f.txt_caption.text());
-    EXPECT_EQ(w<QPushButton>(f.cmd_apply)->isEnabled(), f.cmd_apply.enabled());
-    EXPECT_GT(list->count(), 0);
+    QLineEdit* caption = w<QLineEdit>(f.txt_caption);
+    ASSERT_TRUE(add && list && caption);
+    ASSERT_EQ(list->count(), 0);
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "NEW-ITEM");
+    EXPECT_EQ(list->currentRow(), -1);
+    EXPECT_TRUE(view->widget(f.Frame1)->isHidden());
+    EXPECT_TRUE(w<QPushButton>(f.cmd_apply)->isEnabled());
+
+    QRect row = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_FALSE(view->widget(f.Frame1)->isHidden());
+    EXPECT_EQ(caption->text(), "NEW-ITEM");
+    EXPECT_EQ(w<QPlainTextEdit>(f.txt_text)->toPlainText(), "Item number 0");
+    EXPECT_TRUE(w<QPushButton>(f.cmd_save)->isEnabled());
 }
 
 // The editing round a user makes on the widgets: Add and Apply store a new item; a row

@@ -2,8 +2,9 @@
 # Abbreviations in the real Linux program: another program (xdotool, through XTest) types
 # ";sig " into a text window and the program puts the snippet in its place, on a US layout
 # and on a German one, where a second abbreviation is typed with a dead key and AltGr. The
-# program's own settings window and a program on the exclusion list are left alone. With
-# expansion off the program is not even woken by the keys typed elsewhere; with it on, it is.
+# program's own settings window and a program on the exclusion list are left alone, while
+# the abbreviation typed next elsewhere still expands. With expansion off the program is not
+# even woken by the keys typed elsewhere; with it on, it is.
 # Usage: expand_e2e.sh PATH_TO_PASTREL   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
@@ -47,6 +48,15 @@ new_target() {
 holds() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
 # stays FILE TEXT: FILE holds TEXT and still does a moment later.
 stays() { x_wait holds "$1" "$2" && sleep 0.7 && holds "$1" "$2"; }
+# still_expands NAME: ";sig " typed into a fresh window NAME becomes the snippet. Run after
+# each check that nothing expanded, it shows that the program still hears the keys, so that
+# the nothing came from the program's choice, not from a watcher that stopped.
+still_expands() {
+    new_target "$1"
+    xdotool type --delay 20 ';sig '
+    check "  and \";sig \" typed next into another window still becomes the snippet" \
+        x_wait holds "$work/$1.txt" "$signature "
+}
 
 start_with chk_expand=1
 
@@ -104,6 +114,9 @@ echo "     holds: $(tr '\n' '|' <"$work/second-group.txt" 2>/dev/null)"
 new_target first-group
 press_keycodes 0 +59 39 31 42 65  # the same keys in the US group: "<sig "
 check "the same keys in the US first group type \"<sig \" and stay" stays "$work/first-group.txt" '<sig '
+press_keycodes 1 +59 39 31 42 65
+check "  and pressed next in the German group, in the same window, they become the snippet" \
+    x_wait holds "$work/first-group.txt" "<sig $signature "
 setxkbmap us
 
 # The program's own settings window: the caption box keeps what is typed.
@@ -130,6 +143,8 @@ sleep 0.3
 check "typing \";sig \" into the program's own settings window does not expand" \
     sh -c "[ \"\$(xclip -o -selection clipboard 2>/dev/null)\" = ';sig ' ]"
 echo "     the caption box holds: $(xclip -o -selection clipboard 2>/dev/null | tr '\n' '|')"
+still_expands after-settings
+xdotool windowactivate --sync "$settings" 2>/dev/null || true
 xdotool mousemove --window "$settings" 236 355 click 1  # cmd_cancel's middle
 x_wait sh -c "! xdotool search --onlyvisible --name '^Pastrel Setting Screen\$'"
 
@@ -138,6 +153,7 @@ RESOURCE_NAME=keepassxc new_target excluded
 echo "     the excluded window's $(xprop -id "$target_window" WM_CLASS)"
 xdotool type --delay 20 ';sig '
 check "a program on the exclusion list keeps \";sig \" as typed" stays "$work/excluded.txt" ';sig '
+still_expands after-excluded
 
 # wakes: the program's context switches (all threads) while 200 keys are typed elsewhere.
 switches() { cat /proc/"$app"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
@@ -159,6 +175,10 @@ check "with expansion off nothing the keys do reaches the program" test "$off" -
 new_target off
 xdotool type --delay 20 ';sig '
 check "with expansion off \";sig \" stays as typed" stays "$work/off.txt" ';sig '
+# Off, there is no watcher to prove alive: the program itself still answers a click.
+opens_menu() { xdotool mousemove --window "$(icon_window)" 10 10 click 1 && x_wait menu_open; }
+check "  and the program still opens its menu on a click on the icon" opens_menu
+xdotool key Escape
 
 if ! check_summary; then
     echo "the program's output:"

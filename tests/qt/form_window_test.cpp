@@ -271,27 +271,76 @@ TEST_F(drawn_frmmain, tab_page_controls_sit_at_their_place_in_the_client_area) {
     }
 }
 
+// Tab walks the settings window in the designed order, the controls of the hidden tabs
+// included (Qt skips them as Windows does), and from the last button round to the tabs.
 TEST_F(drawn_frmmain, the_tab_key_follows_the_designed_order) {
-    // The order of the view rules: by tab index, controls of one index in design order.
-    std::vector<const control*> order;
-    for (const control* c : tab_order(f)) {
-        if (view->widget(*c))
-            order.push_back(c);
+    const std::vector<std::string> expected = {
+        "SSTab1",
+        // Date
+        "opt_sdate(5)",
+        "opt_sdate(4)",
+        "opt_sdate(3)",
+        "opt_sdate(2)",
+        "opt_sdate(1)",
+        "opt_sdate(0)",
+        "opt_ldate(1)",
+        "opt_ldate(0)",
+        // Settings
+        "chk_value",
+        "cmd_play",
+        "cmd_wav",
+        "txt_wavfile",
+        "chk_wav",
+        // Items Text
+        "txt_text",
+        "cmd_txt",
+        // Settings: Type It
+        "chk_typeit",
+        "cmd_text",
+        // Keyboard
+        "chk_hotkey",
+        "txt_hotkey",
+        "chk_expand",
+        "opt_trigger(0)",
+        "opt_trigger(1)",
+        "txt_exclude",
+        "chk_paste",
+        "txt_paste_min",
+        "chk_whole",
+        "cmd_export",
+        "cmd_import",
+        "txt_team",
+        "cmd_team",
+        // Items/Caption
+        "lst_items",
+        "txt_caption",
+        "txt_abbrev",
+        "cmd_save",
+        "cmd_add",
+        "cmd_delete",
+        // the window's buttons
+        "cmd_ok",
+        "cmd_cancel",
+        "cmd_apply",
+    };
+    std::map<QWidget*, std::string> names;
+    for (const auto& c : f.controls()) {
+        if (QWidget* widget = view->widget(*c))
+            names[widget] = c->full_name();
     }
-    ASSERT_GT(order.size(), 20u);
-    std::set<QWidget*> drawn;
-    for (const control* c : order)
-        drawn.insert(view->widget(*c));
-    for (std::size_t i = 1; i < order.size(); ++i) {
-        // The next control in the chain, past the inner parts of the previous one (the
-        // tab control's bar, a list's viewport).
-        QWidget* next = view->widget(*order[i - 1])->nextInFocusChain();
-        while (next && !drawn.count(next))
-            next = next->nextInFocusChain();
-        EXPECT_EQ(next, view->widget(*order[i]))
-            << order[i - 1]->full_name() << " -> " << order[i]->full_name() << " got "
-            << (next ? next->metaObject()->className() : "none");
+    // The focus chain from the tab control round to it again, past the inner parts of the
+    // controls (the tab control's bar, a list's viewport).
+    QWidget* first = view->widget(f.SSTab1);
+    std::vector<std::string> walked{names[first]};
+    for (QWidget* next = first->nextInFocusChain(); next && next != first;
+         next = next->nextInFocusChain()) {
+        auto it = names.find(next);
+        if (it != names.end() && (next->focusPolicy() & Qt::TabFocus))
+            walked.push_back(it->second);
+        if (walked.size() > 200)
+            break;
     }
+    EXPECT_EQ(walked, expected);
 }
 
 TEST_F(drawn_frmmain, the_native_timer_runs_while_enabled_and_needing_ticks) {

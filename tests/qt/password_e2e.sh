@@ -49,6 +49,15 @@ check "\";sig \" in the GTK password entry stays as typed" \
     x_wait holds "$work/gtk-password.txt" ';sig '
 sleep 1
 check "and is still as typed a moment later" holds "$work/gtk-password.txt" ';sig '
+# Back in the plain entry, the same keys still expand: the program heard the keys typed
+# into the password entry and left them alone.
+xdotool key shift+Tab
+sleep 0.3
+xdotool key End
+xdotool type --delay 20 ';sig '
+check "  and typed next into the plain entry again it becomes the snippet" \
+    x_wait holds "$work/gtk-plain.txt" "$signature $signature "
+check "  while the password entry still holds it as typed" holds "$work/gtk-password.txt" ';sig '
 echo "     plain: $(cat "$work/gtk-plain.txt" 2>/dev/null), password: $(cat "$work/gtk-password.txt" 2>/dev/null)"
 
 if ! check_summary; then

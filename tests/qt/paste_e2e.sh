@@ -75,7 +75,12 @@ paste_over() {
     check "the clipboard holds the $1 again" x_wait clipboard_is "$1" "$2"
     sleep 0.5
     check "the monitor stored nothing of the paste" test "$(captions)" = "$before"
+    # It still runs: a text another program copies next is stored.
+    printf 'copied after the paste over %s' "$1" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+    pids+=($!)
+    check "  and it stores the text another program copies next" x_wait stored_more "$before"
 }
+stored_more() { [ "$(captions)" -gt "$1" ]; }
 
 # choose_from_popup DOWNS: a real click on the docked icon, then DOWNS times Down and Return
 choose_from_popup() {

@@ -128,6 +128,11 @@ xdotool key Num_Lock
 sleep 1
 check "the program's own deliveries are not captured by the monitor ($before captions)" \
     test "$(captions)" = "$before"
+# The monitor still runs: a text another program copies now is stored.
+printf 'Copied after the deliveries' | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+pids+=($!)
+stored_more() { [ "$(captions)" -gt "$before" ]; }
+check "  while a text another program copies next is stored" x_wait stored_more
 check "the program runs on" kill -0 "$app"
 stop_app
 

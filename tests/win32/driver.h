@@ -29,7 +29,7 @@ HWND tray_window(DWORD pid, DWORD ms);
 bool icon_present(HWND tray);
 // Waits until the icon is in the tray; false after `ms`.
 bool wait_icon(HWND tray, DWORD ms);
-// Posts the icon's mouse notification (513 left down, 516 right down).
+// Posts the icon's mouse notification (WM_LBUTTONDOWN, WM_RBUTTONDOWN, ...).
 void post_tray(HWND tray, UINT mouse_message);
 
 // The visible top-level window of `pid` with this caption, waiting up to `ms`.

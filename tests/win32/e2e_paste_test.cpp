@@ -58,7 +58,8 @@ std::wstring settled_text(HWND notepad, const std::wstring& expected) {
 
 // With Type It and Paste It on, a long snippet chosen from the popup reaches notepad
 // exactly, and the clipboard then holds what it held before, each of its formats and
-// nothing of the program's; the monitor, which runs meanwhile, stores nothing of it.
+// nothing of the program's; the monitor, which runs meanwhile, stores nothing of it, and
+// still stores the next copy of another program.
 TEST(e2e_paste, a_long_snippet_is_pasted_and_the_clipboard_given_back) {
     reg_delete_tree(parent_key);
     std::wstring text;
@@ -110,6 +111,13 @@ TEST(e2e_paste, a_long_snippet_is_pasted_and_the_clipboard_given_back) {
     bool marked = clipboard_has_format(L"Varnock.Pastrel.Delivery");
     std::wstring number = reg_read(program_key, L"Number");
     std::wstring captured = reg_read(program_key + L"\\1", L"Caption");
+    // The monitor still runs: the text another program copies next is stored.
+    const std::wstring copied_next = L"Copied after the paste";
+    set_clipboard_text(copied_next);
+    std::wstring taken;
+    for (int i = 0; i < 500 && (taken = reg_read(program_key + L"\\1", L"Caption")) != copied_next;
+         ++i)
+        Sleep(10);
     end_process_of(notepad);
     close(editor);
     stop(prog);
@@ -122,6 +130,7 @@ TEST(e2e_paste, a_long_snippet_is_pasted_and_the_clipboard_given_back) {
     EXPECT_EQ(formats_after, formats_before);
     EXPECT_EQ(number, L"0");
     EXPECT_EQ(captured, L"");
+    EXPECT_EQ(taken, copied_next) << "the monitor stored no outside copy after the paste";
 }
 
 }  // namespace
