@@ -22,49 +22,50 @@ struct control_desc {
     bool access_key = false;  // the caption's "&" marks its access key
 };
 
-// A control_desc written with named values, each left out at its usual value:
+// A control_desc written with named values, each left out at its usual value; in a
+// constexpr table the whole chain is worked out when the program is compiled:
 //   ctl(k::button, "cmd_save").caption("Save").at(120, 3360, 855, 350).in("Frame1").tab(2)
 class ctl {
   public:
-    ctl(control_kind kind, const char* name, int index = -1) {
+    constexpr ctl(control_kind kind, const char* name, int index = -1) {
         d_.kind = kind;
         d_.name = name;
         d_.index = index;
     }
-    ctl& caption(const char* text) {
+    constexpr ctl& caption(const char* text) {
         d_.caption = text;
         return *this;
     }
-    ctl& at(int left, int top, int width, int height) {
+    constexpr ctl& at(int left, int top, int width, int height) {
         d_.geometry = {left, top, width, height};
         return *this;
     }
-    ctl& in(const char* parent, int parent_index = -1) {
+    constexpr ctl& in(const char* parent, int parent_index = -1) {
         d_.parent = parent;
         d_.parent_index = parent_index;
         return *this;
     }
-    ctl& page(int tab_page) {
+    constexpr ctl& page(int tab_page) {
         d_.tab_page = tab_page;
         return *this;
     }
-    ctl& tab(int tab_order) {
+    constexpr ctl& tab(int tab_order) {
         d_.tab_order = tab_order;
         return *this;
     }
-    ctl& disabled() {
+    constexpr ctl& disabled() {
         d_.enabled = false;
         return *this;
     }
-    ctl& hidden() {
+    constexpr ctl& hidden() {
         d_.visible = false;
         return *this;
     }
-    ctl& access_key() {
+    constexpr ctl& access_key() {
         d_.access_key = true;
         return *this;
     }
-    operator control_desc() const { return d_; }
+    constexpr operator control_desc() const { return d_; }
 
   private:
     control_desc d_;

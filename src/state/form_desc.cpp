@@ -1,5 +1,7 @@
 #include "state/form_desc.h"
 
+#include <iterator>
+
 namespace pastrel {
 
 namespace {
@@ -17,7 +19,7 @@ constexpr int keyboard_tab = 4;
 
 const form_desc& frmmain_desc() {
     // clang-format off
-    static const form_desc desc{"frmmain", "Pastrel Setting Screen", 6555, 5745, 2130, 2295, {
+    static constexpr control_desc controls[] = {
         ctl(k::tab_control, "SSTab1").at(120, 120, 6495, 4935).tab(8),
         ctl(k::button, "cmd_ok").caption("OK").at(1800, 5160, 1095, 350).tab(5),
         ctl(k::button, "cmd_cancel").caption("Cancel").at(3000, 5160, 1095, 350).tab(6),
@@ -178,29 +180,35 @@ const form_desc& frmmain_desc() {
         ctl(k::menu_entry, "mnu_sdate").caption("Short Date").in("mnu_current"),
         ctl(k::menu_entry, "mnu_sep2").caption("-").in("mnu_current"),
         ctl(k::menu_entry, "mnu_items", 0).caption("This item is Blank").in("mnu_current"),
-    }};
+    };
+    static const form_desc desc{"frmmain", "Pastrel Setting Screen", 6555, 5745, 2130, 2295,
+                                {std::begin(controls), std::end(controls)}};
     // clang-format on
     return desc;
 }
 
 const form_desc& about_desc() {
     // clang-format off
-    static const form_desc desc{"FrmAproposA", "About", 4305, 4125, -1, -1, {
+    static constexpr control_desc controls[] = {
         ctl(k::image, "picIcon").at(240, 120, 480, 480),
         ctl(k::label, "lbltxt", 0).caption("Pastrel Version 1.0").at(960, 180, 1905, 195),
         ctl(k::text_box, "Text1").caption("www.varnock.com").at(1200, 1320, 1575, 285).tab(1),
         ctl(k::button, "cmdOk").caption("OK").at(3120, 3720, 1035, 350).tab(0),
-    }};
+    };
+    static const form_desc desc{"FrmAproposA", "About", 4305, 4125, -1, -1,
+                                {std::begin(controls), std::end(controls)}};
     // clang-format on
     return desc;
 }
 
 const form_desc& picker_desc() {
     // clang-format off
-    static const form_desc desc{"frmpicker", "Pastrel", 4800, 4440, -1, -1, {
+    static constexpr control_desc controls[] = {
         ctl(k::text_box, "txt_search").at(120, 120, 4560, 315).tab(0),
         ctl(k::list_box, "lst_picker").at(120, 480, 4560, 3840).tab(1),
-    }};
+    };
+    static const form_desc desc{"frmpicker", "Pastrel", 4800, 4440, -1, -1,
+                                {std::begin(controls), std::end(controls)}};
     // clang-format on
     return desc;
 }
