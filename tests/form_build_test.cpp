@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "forms/form_build.h"
+#include "refused_window.h"
 #include "state/form_desc.h"
 
 namespace pastrel {
@@ -11,63 +13,38 @@ namespace {
 
 using k = control_kind;
 
-// A table the build refuses, and the words its message must hold.
-struct refused_case {
-    const char* what;
-    form_desc desc;
-    const char* named;
-};
+// A window of the given controls.
+form_desc test_window(std::vector<control_desc> controls) {
+    return {"frmtest", "Test", 1000, 1000, -1, -1, std::move(controls)};
+}
 
 TEST(form_build, a_control_no_window_holds_stops_the_build_with_its_name) {
-    const refused_case cases[] = {
-        {"a window as a control",
-         {"frmtest", "Test", 1000, 1000, -1, -1, {ctl(k::form, "frm_inner")}},
-         "frm_inner"},
+    const struct {
+        const char* what;
+        form_desc desc;
+        const char* named;
+    } cases[] = {
+        {"a window as a control", test_window({ctl(k::form, "frm_inner")}), "frm_inner"},
         {"a kind this build does not know",
-         {"frmtest",
-          "Test",
-          1000,
-          1000,
-          -1,
-          -1,
-          {ctl(k::button, "cmd_ok"), ctl(static_cast<control_kind>(99), "odd_one", 2)}},
+         test_window({ctl(k::button, "cmd_ok"), ctl(static_cast<control_kind>(99), "odd_one", 2)}),
          "odd_one(2)"},
         {"a parent not made before it",
-         {"frmtest",
-          "Test",
-          1000,
-          1000,
-          -1,
-          -1,
-          {ctl(k::check_box, "chk_early").in("Frame9"), ctl(k::frame, "Frame9")}},
+         test_window({ctl(k::check_box, "chk_early").in("Frame9"), ctl(k::frame, "Frame9")}),
          "chk_early"},
         {"a parent of another array element",
-         {"frmtest",
-          "Test",
-          1000,
-          1000,
-          -1,
-          -1,
-          {ctl(k::frame, "Frame3", 0), ctl(k::label, "Label3").in("Frame3", 1)}},
+         test_window({ctl(k::frame, "Frame3", 0), ctl(k::label, "Label3").in("Frame3", 1)}),
          "Label3"},
     };
-    for (const refused_case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         form f(c.desc.name);
-        try {
-            build_form(f, c.desc);
-            ADD_FAILURE() << "built without complaint";
-        } catch (const std::logic_error& e) {
-            std::string message = e.what();
-            EXPECT_NE(message.find("frmtest"), std::string::npos) << message;
-            EXPECT_NE(message.find(c.named), std::string::npos) << message;
-        }
+        expect_refused([&] { build_form(f, c.desc); }, "frmtest", c.named);
     }
 }
 
 TEST(form_build, values_left_out_take_the_usual_ones) {
     form f("frmtest");
-    build_form(f, {"frmtest", "Test", 1000, 1000, -1, -1, {ctl(k::button, "cmd_plain")}});
+    build_form(f, test_window({ctl(k::button, "cmd_plain")}));
     const control& c = *f.find("cmd_plain");
     EXPECT_EQ(c.kind(), k::button);
     EXPECT_EQ(c.index(), -1);

@@ -12,9 +12,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <set>
-#include <stdexcept>
 #include <string>
 
+#include "../refused_window.h"
 #include "forms/view_rules.h"
 #include "platform/qt/form_window.h"
 #include "state/program.h"
@@ -365,24 +365,12 @@ TEST(about_window, a_close_by_the_user_asks_the_form) {
     a.set_view(nullptr);
 }
 
-// A control that says it is of a kind the view has no widget for.
-struct odd_control : control {
-    odd_control(form* owner, std::string name) : control(owner, control_kind::form, name) {}
-};
-
 TEST(form_window_kinds, a_control_of_a_kind_without_widget_stops_the_window_with_its_name) {
     form f("frmodd");
     f.create<button>("cmd_ok");
     f.create<odd_control>("odd_one");
     form_window view(f, QIcon());
-    try {
-        view.window();
-        ADD_FAILURE() << "drawn without complaint";
-    } catch (const std::logic_error& e) {
-        std::string message = e.what();
-        EXPECT_NE(message.find("frmodd"), std::string::npos) << message;
-        EXPECT_NE(message.find("odd_one"), std::string::npos) << message;
-    }
+    expect_refused([&] { view.window(); }, "frmodd", "odd_one");
     f.set_view(nullptr);
 }
 

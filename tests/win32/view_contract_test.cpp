@@ -5,10 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "../refused_window.h"
 #include "../view_contract.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/wide.h"
@@ -207,27 +207,11 @@ TEST(win32_hotkey_field, names_the_keys_of_the_combination_it_holds) {
     }
 }
 
-namespace {
-
-// A control that says it is of a kind the view has no widget for.
-struct odd_control : control {
-    odd_control(form* owner, std::string name) : control(owner, control_kind::form, name) {}
-};
-
-}  // namespace
-
 TEST(win32_form_window, a_control_of_a_kind_without_widget_stops_the_window_with_its_name) {
     form f("frmodd");
     f.create<button>("cmd_ok");
     f.create<odd_control>("odd_one");
-    try {
-        form_window view(the_platform(), f, 96);
-        ADD_FAILURE() << "drawn without complaint";
-    } catch (const std::logic_error& e) {
-        std::string message = e.what();
-        EXPECT_NE(message.find("frmodd"), std::string::npos) << message;
-        EXPECT_NE(message.find("odd_one"), std::string::npos) << message;
-    }
+    expect_refused([&] { form_window view(the_platform(), f, 96); }, "frmodd", "odd_one");
     f.set_view(nullptr);
 }
 
