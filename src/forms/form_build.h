@@ -9,9 +9,9 @@ namespace pastrel {
 // One control of a window as designed: what both backends draw and what the core builds.
 struct control_desc {
     const char* name = "";
-    int index = -1;  // -1 outside a control array
-    control_kind kind = control_kind::label;
-    const char* caption = "";  // a text box's text
+    int index = -1;                          // -1 outside a control array
+    control_kind kind = control_kind::form;  // none: ctl always names the kind
+    const char* caption = "";                // a text box's text
     twips_rect geometry;
     const char* parent = nullptr;  // frame, tab control or menu; null for the window itself
     int parent_index = -1;
