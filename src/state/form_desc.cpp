@@ -1,12 +1,12 @@
 #include "state/form_desc.h"
 
+#include <iterator>
+
 namespace pastrel {
 
 namespace {
 
 using k = control_kind;
-constexpr bool on = true;
-constexpr bool off = false;
 
 // Tab pages of SSTab1.
 constexpr int items_tab = 0;
@@ -18,825 +18,199 @@ constexpr int keyboard_tab = 4;
 }  // namespace
 
 const form_desc& frmmain_desc() {
-    static const form_desc desc{
-        "frmmain",
-        "Pastrel Setting Screen",
-        6555,
-        5745,
-        2130,
-        2295,
-        {
-            {"SSTab1", -1, k::tab_control, "", {120, 120, 6495, 4935}, nullptr, -1, -1, 8, on, on},
-            {"cmd_ok", -1, k::button, "OK", {1800, 5160, 1095, 350}, nullptr, -1, -1, 5, on, on},
-            {"cmd_cancel",
-             -1,
-             k::button,
-             "Cancel",
-             {3000, 5160, 1095, 350},
-             nullptr,
-             -1,
-             -1,
-             6,
-             on,
-             on},
-            {"cmd_apply",
-             -1,
-             k::button,
-             "&Apply",
-             {4200, 5160, 1095, 350},
-             nullptr,
-             -1,
-             -1,
-             7,
-             off,
-             on,
-             true},
-            {"tim_clip", -1, k::timer, "", {}, nullptr, -1, -1, -1, off, on},
-            {"Image1", -1, k::image, "", {240, 5280, 495, 375}, nullptr, -1, -1, -1, on, off},
-            {"Image2", -1, k::image, "", {1200, 5160, 495, 375}, nullptr, -1, -1, -1, on, off},
-            {"CMDialog1", -1, k::common_dialog, "", {}, nullptr, -1, -1, -1, on, off},
+    // clang-format off
+    static constexpr control_desc controls[] = {
+        ctl(k::tab_control, "SSTab1").at(120, 120, 6495, 4935).tab(8),
+        ctl(k::button, "cmd_ok").caption("OK").at(1800, 5160, 1095, 350).tab(5),
+        ctl(k::button, "cmd_cancel").caption("Cancel").at(3000, 5160, 1095, 350).tab(6),
+        ctl(k::button, "cmd_apply").caption("&Apply").at(4200, 5160, 1095, 350).tab(7).disabled()
+            .access_key(),
+        ctl(k::timer, "tim_clip").disabled(),
+        ctl(k::image, "Image1").at(240, 5280, 495, 375).hidden(),
+        ctl(k::image, "Image2").at(1200, 5160, 495, 375).hidden(),
+        ctl(k::common_dialog, "CMDialog1").hidden(),
 
-            // Tab "Items/Caption".
-            {"lst_items",
-             -1,
-             k::list_box,
-             "",
-             {120, 600, 2415, 3180},
-             "SSTab1",
-             -1,
-             items_tab,
-             0,
-             on,
-             on},
-            {"cmd_add",
-             -1,
-             k::button,
-             "Add",
-             {120, 3840, 855, 350},
-             "SSTab1",
-             -1,
-             items_tab,
-             3,
-             on,
-             on},
-            {"cmd_delete",
-             -1,
-             k::button,
-             "Delete",
-             {1680, 3840, 855, 350},
-             "SSTab1",
-             -1,
-             items_tab,
-             4,
-             off,
-             on},
-            {"Frame1",
-             -1,
-             k::frame,
-             "Item Description",
-             {2640, 480, 3735, 3735},
-             "SSTab1",
-             -1,
-             items_tab,
-             -1,
-             off,
-             off},
-            {"Label1",
-             0,
-             k::label,
-             "Caption of the Item",
-             {120, 360, 1455, 255},
-             "Frame1",
-             -1,
-             items_tab,
-             -1,
-             on,
-             on},
-            {"txt_caption",
-             -1,
-             k::text_box,
-             "Caption",
-             {120, 600, 3255, 285},
-             "Frame1",
-             -1,
-             items_tab,
-             1,
-             on,
-             on},
-            {"Label2",
-             -1,
-             k::label,
-             "To Put a menu separator bar in. on the caption put a \"-\" minus sign and it will "
-             "becone a separator bar.",
-             {240, 1080, 2295, 855},
-             "Frame1",
-             -1,
-             items_tab,
-             -1,
-             on,
-             on},
-            {"Label4",
-             -1,
-             k::label,
-             "Text For all items is on the next tab since the items now can have 20k or so of text",
-             {240, 2040, 3375, 495},
-             "Frame1",
-             -1,
-             items_tab,
-             -1,
-             on,
-             on},
-            {"Label12",
-             -1,
-             k::label,
-             "Abbreviation (type it anywhere for the text)",
-             {120, 2580, 3375, 255},
-             "Frame1",
-             -1,
-             items_tab,
-             -1,
-             on,
-             on},
-            {"txt_abbrev",
-             -1,
-             k::text_box,
-             "",
-             {120, 2850, 3255, 285},
-             "Frame1",
-             -1,
-             items_tab,
-             1,
-             on,
-             on},
-            {"cmd_save",
-             -1,
-             k::button,
-             "Save",
-             {120, 3360, 855, 350},
-             "Frame1",
-             -1,
-             items_tab,
-             2,
-             off,
-             on},
+        // Tab "Items/Caption".
+        ctl(k::list_box, "lst_items").at(120, 600, 2415, 3180).in("SSTab1").page(items_tab).tab(0),
+        ctl(k::button, "cmd_add").caption("Add").at(120, 3840, 855, 350).in("SSTab1")
+            .page(items_tab).tab(3),
+        ctl(k::button, "cmd_delete").caption("Delete").at(1680, 3840, 855, 350).in("SSTab1")
+            .page(items_tab).tab(4).disabled(),
+        ctl(k::frame, "Frame1").caption("Item Description").at(2640, 480, 3735, 3735).in("SSTab1")
+            .page(items_tab).disabled().hidden(),
+        ctl(k::label, "Label1", 0).caption("Caption of the Item").at(120, 360, 1455, 255)
+            .in("Frame1").page(items_tab),
+        ctl(k::text_box, "txt_caption").caption("Caption").at(120, 600, 3255, 285).in("Frame1")
+            .page(items_tab).tab(1),
+        ctl(k::label, "Label2")
+            .caption("To Put a menu separator bar in. on the caption put a \"-\" minus sign and "
+                     "it will becone a separator bar.")
+            .at(240, 1080, 2295, 855).in("Frame1").page(items_tab),
+        ctl(k::label, "Label4")
+            .caption("Text For all items is on the next tab since the items now can have 20k or "
+                     "so of text")
+            .at(240, 2040, 3375, 495).in("Frame1").page(items_tab),
+        ctl(k::label, "Label12").caption("Abbreviation (type it anywhere for the text)")
+            .at(120, 2580, 3375, 255).in("Frame1").page(items_tab),
+        ctl(k::text_box, "txt_abbrev").at(120, 2850, 3255, 285).in("Frame1").page(items_tab).tab(1),
+        ctl(k::button, "cmd_save").caption("Save").at(120, 3360, 855, 350).in("Frame1")
+            .page(items_tab).tab(2).disabled(),
 
-            // Tab "Items Text".
-            {"Label1",
-             1,
-             k::label,
-             "Text for the item",
-             {120, 480, 1455, 255},
-             "SSTab1",
-             -1,
-             text_tab,
-             -1,
-             on,
-             on},
-            {"cmd_txt",
-             -1,
-             k::button,
-             "Save",
-             {5520, 480, 855, 350},
-             "SSTab1",
-             -1,
-             text_tab,
-             23,
-             off,
-             on},
-            {"txt_text",
-             -1,
-             k::text_box,
-             "This is my message",
-             {120, 840, 6255, 3975},
-             "SSTab1",
-             -1,
-             text_tab,
-             22,
-             on,
-             on},
+        // Tab "Items Text".
+        ctl(k::label, "Label1", 1).caption("Text for the item").at(120, 480, 1455, 255)
+            .in("SSTab1").page(text_tab),
+        ctl(k::button, "cmd_txt").caption("Save").at(5520, 480, 855, 350).in("SSTab1")
+            .page(text_tab).tab(23).disabled(),
+        ctl(k::text_box, "txt_text").caption("This is my message").at(120, 840, 6255, 3975)
+            .in("SSTab1").page(text_tab).tab(22),
 
-            // Tab "Settings".
-            {"Frame3",
-             0,
-             k::frame,
-             "Sound",
-             {120, 360, 6255, 1575},
-             "SSTab1",
-             -1,
-             settings_tab,
-             -1,
-             on,
-             on},
-            {"chk_wav",
-             -1,
-             k::check_box,
-             "Play Wav File on Password Attempt",
-             {120, 240, 2895, 495},
-             "Frame3",
-             0,
-             settings_tab,
-             21,
-             on,
-             on},
-            {"txt_wavfile",
-             -1,
-             k::text_box,
-             "c:\\windows\\ding.wav",
-             {120, 720, 3015, 285},
-             "Frame3",
-             0,
-             settings_tab,
-             20,
-             on,
-             on},
-            {"cmd_wav",
-             -1,
-             k::button,
-             "Browse",
-             {3240, 720, 855, 350},
-             "Frame3",
-             0,
-             settings_tab,
-             19,
-             on,
-             on},
-            {"cmd_play",
-             -1,
-             k::button,
-             "Play Wav File",
-             {120, 1080, 1215, 350},
-             "Frame3",
-             0,
-             settings_tab,
-             18,
-             on,
-             on},
-            {"Frame3",
-             1,
-             k::frame,
-             "Monitor Clipboard and add item if there is new text in there.",
-             {120, 2040, 6135, 1575},
-             "SSTab1",
-             -1,
-             settings_tab,
-             -1,
-             on,
-             on},
-            {"chk_value",
-             -1,
-             k::check_box,
-             "Monitor The Clipboard",
-             {240, 480, 3135, 195},
-             "Frame3",
-             1,
-             settings_tab,
-             17,
-             on,
-             on},
-            {"Label3",
-             -1,
-             k::label,
-             "This will keep on checking the contents of the clipboard and when they is text in "
-             "it, it will copy the text into a new item the menu. it will not notify you when you "
-             "have reached the maximun number of items",
-             {120, 720, 4815, 735},
-             "Frame3",
-             1,
-             settings_tab,
-             -1,
-             on,
-             on},
-            {"chk_typeit",
-             -1,
-             k::check_box,
-             "Type It!",
-             {360, 3840, 975, 195},
-             "SSTab1",
-             -1,
-             settings_tab,
-             24,
-             on,
-             on},
-            {"cmd_text",
-             -1,
-             k::button,
-             "Test It",
-             {3360, 3720, 855, 350},
-             "SSTab1",
-             -1,
-             settings_tab,
-             25,
-             on,
-             on},
-            {"Label5",
-             -1,
-             k::label,
-             "With the Above Option you can make your Selected text appear in the application of "
-             "your choice as if your have type it in your self. you will see the text appearing "
-             "letter by letter. amazing features..",
-             {120, 4200, 6135, 615},
-             "SSTab1",
-             -1,
-             settings_tab,
-             -1,
-             on,
-             on},
+        // Tab "Settings".
+        ctl(k::frame, "Frame3", 0).caption("Sound").at(120, 360, 6255, 1575).in("SSTab1")
+            .page(settings_tab),
+        ctl(k::check_box, "chk_wav").caption("Play Wav File on Password Attempt")
+            .at(120, 240, 2895, 495).in("Frame3", 0).page(settings_tab).tab(21),
+        ctl(k::text_box, "txt_wavfile").caption("c:\\windows\\ding.wav").at(120, 720, 3015, 285)
+            .in("Frame3", 0).page(settings_tab).tab(20),
+        ctl(k::button, "cmd_wav").caption("Browse").at(3240, 720, 855, 350).in("Frame3", 0)
+            .page(settings_tab).tab(19),
+        ctl(k::button, "cmd_play").caption("Play Wav File").at(120, 1080, 1215, 350)
+            .in("Frame3", 0).page(settings_tab).tab(18),
+        ctl(k::frame, "Frame3", 1)
+            .caption("Monitor Clipboard and add item if there is new text in there.")
+            .at(120, 2040, 6135, 1575).in("SSTab1").page(settings_tab),
+        ctl(k::check_box, "chk_value").caption("Monitor The Clipboard").at(240, 480, 3135, 195)
+            .in("Frame3", 1).page(settings_tab).tab(17),
+        ctl(k::label, "Label3")
+            .caption("This will keep on checking the contents of the clipboard and when they is "
+                     "text in it, it will copy the text into a new item the menu. it will not "
+                     "notify you when you have reached the maximun number of items")
+            .at(120, 720, 4815, 735).in("Frame3", 1).page(settings_tab),
+        ctl(k::check_box, "chk_typeit").caption("Type It!").at(360, 3840, 975, 195).in("SSTab1")
+            .page(settings_tab).tab(24),
+        ctl(k::button, "cmd_text").caption("Test It").at(3360, 3720, 855, 350).in("SSTab1")
+            .page(settings_tab).tab(25),
+        ctl(k::label, "Label5")
+            .caption("With the Above Option you can make your Selected text appear in the "
+                     "application of your choice as if your have type it in your self. you will "
+                     "see the text appearing letter by letter. amazing features..")
+            .at(120, 4200, 6135, 615).in("SSTab1").page(settings_tab),
 
-            // Tab "Date".
-            {"Frame2",
-             -1,
-             k::frame,
-             "Date Long",
-             {120, 480, 6255, 1455},
-             "SSTab1",
-             -1,
-             date_tab,
-             -1,
-             on,
-             on},
-            {"opt_ldate",
-             0,
-             k::option_button,
-             "Option1",
-             {120, 360, 4815, 255},
-             "Frame2",
-             -1,
-             date_tab,
-             16,
-             on,
-             on},
-            {"opt_ldate",
-             1,
-             k::option_button,
-             "Option2",
-             {120, 840, 4455, 375},
-             "Frame2",
-             -1,
-             date_tab,
-             15,
-             on,
-             on},
-            {"Frame4",
-             -1,
-             k::frame,
-             "Date Short",
-             {120, 2160, 6255, 1575},
-             "SSTab1",
-             -1,
-             date_tab,
-             -1,
-             on,
-             on},
-            {"opt_sdate",
-             0,
-             k::option_button,
-             "Option1",
-             {120, 360, 2295, 255},
-             "Frame4",
-             -1,
-             date_tab,
-             14,
-             on,
-             on},
-            {"opt_sdate",
-             1,
-             k::option_button,
-             "Option1",
-             {2640, 720, 2295, 255},
-             "Frame4",
-             -1,
-             date_tab,
-             13,
-             on,
-             on},
-            {"opt_sdate",
-             2,
-             k::option_button,
-             "Option1",
-             {2640, 1080, 2295, 255},
-             "Frame4",
-             -1,
-             date_tab,
-             12,
-             on,
-             on},
-            {"opt_sdate",
-             3,
-             k::option_button,
-             "Option1",
-             {2640, 360, 2295, 255},
-             "Frame4",
-             -1,
-             date_tab,
-             11,
-             on,
-             on},
-            {"opt_sdate",
-             4,
-             k::option_button,
-             "Option1",
-             {120, 720, 2295, 255},
-             "Frame4",
-             -1,
-             date_tab,
-             10,
-             on,
-             on},
-            {"opt_sdate",
-             5,
-             k::option_button,
-             "Option1",
-             {120, 1080, 2295, 255},
-             "Frame4",
-             -1,
-             date_tab,
-             9,
-             on,
-             on},
+        // Tab "Date".
+        ctl(k::frame, "Frame2").caption("Date Long").at(120, 480, 6255, 1455).in("SSTab1")
+            .page(date_tab),
+        ctl(k::option_button, "opt_ldate", 0).caption("Option1").at(120, 360, 4815, 255)
+            .in("Frame2").page(date_tab).tab(16),
+        ctl(k::option_button, "opt_ldate", 1).caption("Option2").at(120, 840, 4455, 375)
+            .in("Frame2").page(date_tab).tab(15),
+        ctl(k::frame, "Frame4").caption("Date Short").at(120, 2160, 6255, 1575).in("SSTab1")
+            .page(date_tab),
+        ctl(k::option_button, "opt_sdate", 0).caption("Option1").at(120, 360, 2295, 255)
+            .in("Frame4").page(date_tab).tab(14),
+        ctl(k::option_button, "opt_sdate", 1).caption("Option1").at(2640, 720, 2295, 255)
+            .in("Frame4").page(date_tab).tab(13),
+        ctl(k::option_button, "opt_sdate", 2).caption("Option1").at(2640, 1080, 2295, 255)
+            .in("Frame4").page(date_tab).tab(12),
+        ctl(k::option_button, "opt_sdate", 3).caption("Option1").at(2640, 360, 2295, 255)
+            .in("Frame4").page(date_tab).tab(11),
+        ctl(k::option_button, "opt_sdate", 4).caption("Option1").at(120, 720, 2295, 255)
+            .in("Frame4").page(date_tab).tab(10),
+        ctl(k::option_button, "opt_sdate", 5).caption("Option1").at(120, 1080, 2295, 255)
+            .in("Frame4").page(date_tab).tab(9),
 
-            // Tab "Keyboard".
-            {"Frame5",
-             -1,
-             k::frame,
-             "Snippet picker",
-             {120, 420, 6255, 1035},
-             "SSTab1",
-             -1,
-             keyboard_tab,
-             -1,
-             on,
-             on},
-            {"chk_hotkey",
-             -1,
-             k::check_box,
-             "Open the snippet picker with this key:",
-             {120, 300, 3495, 255},
-             "Frame5",
-             -1,
-             keyboard_tab,
-             26,
-             on,
-             on},
-            {"txt_hotkey",
-             -1,
-             k::text_box,
-             "Ctrl+Shift+Insert",
-             {3720, 270, 2295, 315},
-             "Frame5",
-             -1,
-             keyboard_tab,
-             27,
-             on,
-             on},
-            {"Label6",
-             -1,
-             k::label,
-             "Click the box and press the keys you want. In the picker, type a few letters, "
-             "choose with the arrow keys and Enter; Escape closes it.",
-             {120, 630, 6015, 375},
-             "Frame5",
-             -1,
-             keyboard_tab,
-             -1,
-             on,
-             on},
+        // Tab "Keyboard".
+        ctl(k::frame, "Frame5").caption("Snippet picker").at(120, 420, 6255, 1035).in("SSTab1")
+            .page(keyboard_tab),
+        ctl(k::check_box, "chk_hotkey").caption("Open the snippet picker with this key:")
+            .at(120, 300, 3495, 255).in("Frame5").page(keyboard_tab).tab(26),
+        ctl(k::text_box, "txt_hotkey").caption("Ctrl+Shift+Insert").at(3720, 270, 2295, 315)
+            .in("Frame5").page(keyboard_tab).tab(27),
+        ctl(k::label, "Label6")
+            .caption("Click the box and press the keys you want. In the picker, type a few "
+                     "letters, choose with the arrow keys and Enter; Escape closes it.")
+            .at(120, 630, 6015, 375).in("Frame5").page(keyboard_tab),
 
-            {"Frame8",
-             -1,
-             k::frame,
-             "Abbreviations",
-             {120, 1500, 6255, 1335},
-             "SSTab1",
-             -1,
-             keyboard_tab,
-             -1,
-             on,
-             on},
-            {"chk_expand",
-             -1,
-             k::check_box,
-             "Replace an abbreviation with its snippet as I type",
-             {120, 300, 6015, 255},
-             "Frame8",
-             -1,
-             keyboard_tab,
-             28,
-             on,
-             on},
-            {"opt_trigger",
-             0,
-             k::option_button,
-             "after a space or punctuation",
-             {360, 600, 3015, 255},
-             "Frame8",
-             -1,
-             keyboard_tab,
-             29,
-             on,
-             on},
-            {"opt_trigger",
-             1,
-             k::option_button,
-             "as soon as it is typed",
-             {3480, 600, 2655, 255},
-             "Frame8",
-             -1,
-             keyboard_tab,
-             30,
-             on,
-             on},
-            {"Label9",
-             -1,
-             k::label,
-             "Never in these programs:",
-             {120, 960, 2055, 255},
-             "Frame8",
-             -1,
-             keyboard_tab,
-             -1,
-             on,
-             on},
-            {"txt_exclude",
-             -1,
-             k::text_box,
-             "",
-             {2280, 900, 3855, 315},
-             "Frame8",
-             -1,
-             keyboard_tab,
-             31,
-             on,
-             on},
+        ctl(k::frame, "Frame8").caption("Abbreviations").at(120, 1500, 6255, 1335).in("SSTab1")
+            .page(keyboard_tab),
+        ctl(k::check_box, "chk_expand")
+            .caption("Replace an abbreviation with its snippet as I type").at(120, 300, 6015, 255)
+            .in("Frame8").page(keyboard_tab).tab(28),
+        ctl(k::option_button, "opt_trigger", 0).caption("after a space or punctuation")
+            .at(360, 600, 3015, 255).in("Frame8").page(keyboard_tab).tab(29),
+        ctl(k::option_button, "opt_trigger", 1).caption("as soon as it is typed")
+            .at(3480, 600, 2655, 255).in("Frame8").page(keyboard_tab).tab(30),
+        ctl(k::label, "Label9").caption("Never in these programs:").at(120, 960, 2055, 255)
+            .in("Frame8").page(keyboard_tab),
+        ctl(k::text_box, "txt_exclude").at(2280, 900, 3855, 315).in("Frame8").page(keyboard_tab)
+            .tab(31),
 
-            {"Frame9",
-             -1,
-             k::frame,
-             "Paste It",
-             {120, 2880, 6255, 675},
-             "SSTab1",
-             -1,
-             keyboard_tab,
-             -1,
-             on,
-             on},
-            {"chk_paste",
-             -1,
-             k::check_box,
-             "With Type It on, paste the texts of at least",
-             {120, 300, 4215, 255},
-             "Frame9",
-             -1,
-             keyboard_tab,
-             32,
-             on,
-             on},
-            {"txt_paste_min",
-             -1,
-             k::text_box,
-             "0",
-             {4380, 270, 735, 315},
-             "Frame9",
-             -1,
-             keyboard_tab,
-             33,
-             on,
-             on},
-            {"Label10",
-             -1,
-             k::label,
-             "characters",
-             {5190, 300, 975, 255},
-             "Frame9",
-             -1,
-             keyboard_tab,
-             -1,
-             on,
-             on},
+        ctl(k::frame, "Frame9").caption("Paste It").at(120, 2880, 6255, 675).in("SSTab1")
+            .page(keyboard_tab),
+        ctl(k::check_box, "chk_paste").caption("With Type It on, paste the texts of at least")
+            .at(120, 300, 4215, 255).in("Frame9").page(keyboard_tab).tab(32),
+        ctl(k::text_box, "txt_paste_min").caption("0").at(4380, 270, 735, 315).in("Frame9")
+            .page(keyboard_tab).tab(33),
+        ctl(k::label, "Label10").caption("characters").at(5190, 300, 975, 255).in("Frame9")
+            .page(keyboard_tab),
 
-            {"Frame6",
-             -1,
-             k::frame,
-             "Clipboard monitor",
-             {120, 3600, 6255, 555},
-             "SSTab1",
-             -1,
-             keyboard_tab,
-             -1,
-             on,
-             on},
-            {"chk_whole",
-             -1,
-             k::check_box,
-             "Keep the whole copied text (up to 1 MB)",
-             {120, 240, 4695, 255},
-             "Frame6",
-             -1,
-             keyboard_tab,
-             34,
-             on,
-             on},
+        ctl(k::frame, "Frame6").caption("Clipboard monitor").at(120, 3600, 6255, 555).in("SSTab1")
+            .page(keyboard_tab),
+        ctl(k::check_box, "chk_whole").caption("Keep the whole copied text (up to 1 MB)")
+            .at(120, 240, 4695, 255).in("Frame6").page(keyboard_tab).tab(34),
 
-            {"Frame7",
-             -1,
-             k::frame,
-             "Snippet files",
-             {120, 4200, 6255, 615},
-             "SSTab1",
-             -1,
-             keyboard_tab,
-             -1,
-             on,
-             on},
-            {"cmd_export",
-             -1,
-             k::button,
-             "Export...",
-             {120, 210, 1095, 350},
-             "Frame7",
-             -1,
-             keyboard_tab,
-             35,
-             on,
-             on},
-            {"cmd_import",
-             -1,
-             k::button,
-             "Import...",
-             {1320, 210, 1095, 350},
-             "Frame7",
-             -1,
-             keyboard_tab,
-             36,
-             on,
-             on},
-            {"Label11",
-             -1,
-             k::label,
-             "Team file:",
-             {2520, 270, 855, 255},
-             "Frame7",
-             -1,
-             keyboard_tab,
-             -1,
-             on,
-             on},
-            {"txt_team",
-             -1,
-             k::text_box,
-             "",
-             {3420, 240, 1815, 315},
-             "Frame7",
-             -1,
-             keyboard_tab,
-             37,
-             on,
-             on},
-            {"cmd_team",
-             -1,
-             k::button,
-             "Browse...",
-             {5280, 210, 855, 350},
-             "Frame7",
-             -1,
-             keyboard_tab,
-             38,
-             on,
-             on},
+        ctl(k::frame, "Frame7").caption("Snippet files").at(120, 4200, 6255, 615).in("SSTab1")
+            .page(keyboard_tab),
+        ctl(k::button, "cmd_export").caption("Export...").at(120, 210, 1095, 350).in("Frame7")
+            .page(keyboard_tab).tab(35),
+        ctl(k::button, "cmd_import").caption("Import...").at(1320, 210, 1095, 350).in("Frame7")
+            .page(keyboard_tab).tab(36),
+        ctl(k::label, "Label11").caption("Team file:").at(2520, 270, 855, 255).in("Frame7")
+            .page(keyboard_tab),
+        ctl(k::text_box, "txt_team").at(3420, 240, 1815, 315).in("Frame7").page(keyboard_tab)
+            .tab(37),
+        ctl(k::button, "cmd_team").caption("Browse...").at(5280, 210, 855, 350).in("Frame7")
+            .page(keyboard_tab).tab(38),
 
-            // The popup menu, in display order.
-            {"mnu_current", -1, k::menu_entry, "Current Objects", {}, nullptr, -1, -1, -1, on, off},
-            {"mnu_about", -1, k::menu_entry, "About", {}, "mnu_current", -1, -1, -1, on, on},
-            {"mnu_settings", -1, k::menu_entry, "Settings", {}, "mnu_current", -1, -1, -1, on, on},
-            {"mnu_exit", -1, k::menu_entry, "Exit", {}, "mnu_current", -1, -1, -1, on, on},
-            {"mnu_break1", -1, k::menu_entry, "-", {}, "mnu_current", -1, -1, -1, on, on},
-            {"mnu_date", -1, k::menu_entry, "Long Date", {}, "mnu_current", -1, -1, -1, on, on},
-            {"mnu_sdate", -1, k::menu_entry, "Short Date", {}, "mnu_current", -1, -1, -1, on, on},
-            {"mnu_sep2", -1, k::menu_entry, "-", {}, "mnu_current", -1, -1, -1, on, on},
-            {"mnu_items",
-             0,
-             k::menu_entry,
-             "This item is Blank",
-             {},
-             "mnu_current",
-             -1,
-             -1,
-             -1,
-             on,
-             on},
-        },
+        // The popup menu, in display order.
+        ctl(k::menu_entry, "mnu_current").caption("Current Objects").hidden(),
+        ctl(k::menu_entry, "mnu_about").caption("About").in("mnu_current"),
+        ctl(k::menu_entry, "mnu_settings").caption("Settings").in("mnu_current"),
+        ctl(k::menu_entry, "mnu_exit").caption("Exit").in("mnu_current"),
+        ctl(k::menu_entry, "mnu_break1").caption("-").in("mnu_current"),
+        ctl(k::menu_entry, "mnu_date").caption("Long Date").in("mnu_current"),
+        ctl(k::menu_entry, "mnu_sdate").caption("Short Date").in("mnu_current"),
+        ctl(k::menu_entry, "mnu_sep2").caption("-").in("mnu_current"),
+        ctl(k::menu_entry, "mnu_items", 0).caption("This item is Blank").in("mnu_current"),
     };
+    static const form_desc desc{"frmmain", "Pastrel Setting Screen", 6555, 5745, 2130, 2295,
+                                {std::begin(controls), std::end(controls)}};
+    // clang-format on
     return desc;
 }
 
 const form_desc& about_desc() {
-    static const form_desc desc{
-        "FrmAproposA",
-        "About",
-        4305,
-        4125,
-        -1,
-        -1,
-        {
-            {"picIcon", -1, k::image, "", {240, 120, 480, 480}, nullptr, -1, -1, -1, on, on},
-            {"lbltxt",
-             0,
-             k::label,
-             "Pastrel Version 1.0",
-             {960, 180, 1905, 195},
-             nullptr,
-             -1,
-             -1,
-             -1,
-             on,
-             on},
-            {"Text1",
-             -1,
-             k::text_box,
-             "www.varnock.com",
-             {1200, 1320, 1575, 285},
-             nullptr,
-             -1,
-             -1,
-             1,
-             on,
-             on},
-            {"cmdOk", -1, k::button, "OK", {3120, 3720, 1035, 350}, nullptr, -1, -1, 0, on, on},
-        },
+    // clang-format off
+    static constexpr control_desc controls[] = {
+        ctl(k::image, "picIcon").at(240, 120, 480, 480),
+        ctl(k::label, "lbltxt", 0).caption("Pastrel Version 1.0").at(960, 180, 1905, 195),
+        ctl(k::text_box, "Text1").caption("www.varnock.com").at(1200, 1320, 1575, 285).tab(1),
+        ctl(k::button, "cmdOk").caption("OK").at(3120, 3720, 1035, 350).tab(0),
     };
+    static const form_desc desc{"FrmAproposA", "About", 4305, 4125, -1, -1,
+                                {std::begin(controls), std::end(controls)}};
+    // clang-format on
     return desc;
 }
 
 const form_desc& picker_desc() {
-    static const form_desc desc{
-        "frmpicker",
-        "Pastrel",
-        4800,
-        4440,
-        -1,
-        -1,
-        {
-            {"txt_search", -1, k::text_box, "", {120, 120, 4560, 315}, nullptr, -1, -1, 0, on, on},
-            {"lst_picker", -1, k::list_box, "", {120, 480, 4560, 3840}, nullptr, -1, -1, 1, on, on},
-        },
+    // clang-format off
+    static constexpr control_desc controls[] = {
+        ctl(k::text_box, "txt_search").at(120, 120, 4560, 315).tab(0),
+        ctl(k::list_box, "lst_picker").at(120, 480, 4560, 3840).tab(1),
     };
+    static const form_desc desc{"frmpicker", "Pastrel", 4800, 4440, -1, -1,
+                                {std::begin(controls), std::end(controls)}};
+    // clang-format on
     return desc;
-}
-
-namespace {
-
-control& create_control(form& f, const control_desc& d) {
-    switch (d.kind) {
-        case k::tab_control:
-            return f.create<tab_control>(d.name);
-        case k::button:
-            return f.create<button>(d.name, d.index);
-        case k::check_box:
-            return f.create<check_box>(d.name, d.index);
-        case k::option_button:
-            return f.create<option_button>(d.name, d.index);
-        case k::text_box:
-            return f.create<text_box>(d.name, d.index);
-        case k::list_box:
-            return f.create<list_box>(d.name, d.index);
-        case k::frame:
-            return f.create<frame>(d.name, d.index);
-        case k::label:
-            return f.create<label>(d.name, d.index);
-        case k::image:
-            return f.create<image>(d.name, d.index);
-        case k::timer:
-            return f.create<timer>(d.name);
-        case k::menu_entry:
-            return f.create<menu_entry>(d.name, d.index);
-        case k::common_dialog:
-            return f.create<common_dialog>(d.name);
-        case k::form:
-            break;
-    }
-    return f.create<label>(d.name, d.index);
-}
-
-}  // namespace
-
-void build_form(form& f, const form_desc& desc) {
-    f.set_caption(desc.caption);
-    f.client_width = desc.client_width;
-    f.client_height = desc.client_height;
-    if (desc.left >= 0)
-        f.set_geometry({desc.left, desc.top, desc.client_width, desc.client_height});
-    for (const control_desc& d : desc.controls) {
-        control& c = create_control(f, d);
-        control* parent = d.parent ? f.find(d.parent, d.parent_index) : nullptr;
-        c.place(parent, d.tab_page, d.tab_order);
-        c.set_geometry(d.geometry);
-        if (c.kind() == k::text_box)
-            static_cast<text_box&>(c).set_text(d.caption);
-        else
-            c.set_caption(d.caption);
-        c.access_key = d.access_key;
-        c.set_enabled(d.enabled);
-        c.set_visible(d.visible);
-    }
 }
 
 }  // namespace pastrel

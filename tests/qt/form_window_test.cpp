@@ -12,7 +12,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <set>
+#include <string>
 
+#include "../refused_window.h"
 #include "forms/view_rules.h"
 #include "platform/qt/form_window.h"
 #include "state/program.h"
@@ -410,6 +412,15 @@ TEST(about_window, a_close_by_the_user_asks_the_form) {
     a.set_visible(false);
     EXPECT_FALSE(view.window().isVisible());
     a.set_view(nullptr);
+}
+
+TEST(form_window_kinds, a_control_of_a_kind_without_widget_stops_the_window_with_its_name) {
+    form f("frmodd");
+    f.create<button>("cmd_ok");
+    f.create<odd_control>("odd_one");
+    form_window view(f, QIcon());
+    expect_refused([&] { view.window(); }, "frmodd", "odd_one");
+    f.set_view(nullptr);
 }
 
 }  // namespace

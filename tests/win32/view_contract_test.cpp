@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../refused_window.h"
 #include "../view_contract.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/wide.h"
@@ -204,6 +205,14 @@ TEST(win32_hotkey_field, names_the_keys_of_the_combination_it_holds) {
         });
         EXPECT_TRUE(shown == wanted) << "the field does not show \"" << from_wide(expected) << "\"";
     }
+}
+
+TEST(win32_form_window, a_control_of_a_kind_without_widget_stops_the_window_with_its_name) {
+    form f("frmodd");
+    f.create<button>("cmd_ok");
+    f.create<odd_control>("odd_one");
+    expect_refused([&] { form_window view(the_platform(), f, 96); }, "frmodd", "odd_one");
+    f.set_view(nullptr);
 }
 
 }  // namespace pastrel

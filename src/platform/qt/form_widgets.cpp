@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <stdexcept>
 
 #include "forms/view_rules.h"
 #include "platform/qt/form_widgets.h"
@@ -199,9 +200,16 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
             l->setAlignment(Qt::AlignCenter);
             return l;
         }
-        default:
+        // Drawn by the tray menu, ticking without a widget, or opened as a dialog.
+        case control_kind::timer:
+        case control_kind::menu_entry:
+        case control_kind::common_dialog:
             return nullptr;
+        case control_kind::form:
+            break;
     }
+    throw std::logic_error("The window " + form_.name() + " has no widget for " + c.full_name() +
+                           ".");
 }
 
 void form_window::connect_widget(control& c, QWidget* w) {

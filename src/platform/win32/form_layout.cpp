@@ -181,11 +181,15 @@ void form_window::create_widget(control& c) {
             timers_.push_back(&static_cast<timer&>(c));
             update_timer(static_cast<timer&>(c));
             return;
-        case control_kind::form:
         case control_kind::menu_entry:
         case control_kind::common_dialog:
             return;
+        case control_kind::form:
+            break;
     }
+    if (!cls)
+        throw std::logic_error("The window " + form_.name() + " has no widget for " +
+                               c.full_name() + ".");
 
     widget w;
     w.model = &c;
