@@ -164,7 +164,9 @@ class sqlite_store : public store_backend {
                  "INSERT OR REPLACE INTO vals(path, name, value) SELECT ?1, ?2, ?3"
                  " WHERE EXISTS(SELECT 1 FROM keys WHERE path = ?1)"),
           keys_below_(db_, "SELECT path FROM keys WHERE path > ?1 AND path < ?2"),
-          vals_below_(db_, "SELECT path, name, value FROM vals WHERE path > ?1 AND path < ?2"),
+          vals_below_(
+              db_,
+              "SELECT path, name, value FROM vals NOT INDEXED WHERE path > ?1 AND path < ?2"),
           data_version_(db_, "PRAGMA data_version") {}
     ~sqlite_store() override { rollback(); }
 
@@ -202,8 +204,9 @@ class sqlite_store : public store_backend {
         return result;
     }
 
-    // Two range scans of the path indices, keys and values, instead of one indexed look-up
-    // per value. Every path below `path` lies between "path\" and "path]" (']' follows '\'),
+    // A range scan of the keys' index and one pass over the values in the order they are
+    // stored (the program key holds nearly all of them), instead of one indexed look-up per
+    // value. Every path below `path` lies between "path\" and "path]" (']' follows '\'),
     // also under the tables' case-blind order, which folds letters only.
     std::optional<std::vector<stored_key>> read_keys_below(const std::string& path) override {
         const std::string low = path + "\\";

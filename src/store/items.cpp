@@ -226,10 +226,11 @@ bool same_name(const std::string& a, const char* b) {
     return i == a.size() && !b[i];
 }
 
-std::optional<std::string> value_in(const stored_key& key, const char* name) {
-    for (const auto& [n, v] : key.values) {
+// The value `name` of `key`, moved out of it.
+std::optional<std::string> take_value(stored_key& key, const char* name) {
+    for (auto& [n, v] : key.values) {
         if (same_name(n, name))
-            return v;
+            return std::move(v);
     }
     return std::nullopt;
 }
@@ -239,24 +240,24 @@ std::optional<std::vector<item_rec>> read_menu_items_at_once(store_backend& stor
     std::optional<std::vector<stored_key>> keys = store.read_keys_below(program_key);
     if (!keys)
         return std::nullopt;
-    std::vector<const stored_key*> at(static_cast<std::size_t>(top + 1), nullptr);
-    for (const stored_key& key : *keys) {
+    std::vector<stored_key*> at(static_cast<std::size_t>(top + 1), nullptr);
+    for (stored_key& key : *keys) {
         int i = index_of(key.name, top);
         if (i >= 0)
             at[static_cast<std::size_t>(i)] = &key;
     }
     std::vector<item_rec> items(at.size());
     for (int i = 0; i <= top; ++i) {
-        const stored_key* key = at[static_cast<std::size_t>(i)];
+        stored_key* key = at[static_cast<std::size_t>(i)];
         // A missing key is a hole, with no size to keep.
         if (!key)
             continue;
         item_rec& item = items[static_cast<std::size_t>(i)];
-        item.caption = trim(fit_value(value_in(*key, caption_value), read_capacity));
-        item.text = whole_text(value_in(*key, text_value));
-        item.abbreviation = whole_text(value_in(*key, abbreviation_value));
+        item.caption = trim(fit_value(take_value(*key, caption_value), read_capacity));
+        item.text = whole_text(take_value(*key, text_value));
+        item.abbreviation = whole_text(take_value(*key, abbreviation_value));
         refresh_size(store, item_key(i), item,
-                     fit_value(value_in(*key, size_value), read_capacity));
+                     fit_value(take_value(*key, size_value), read_capacity));
     }
     return items;
 }
