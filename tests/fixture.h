@@ -39,6 +39,9 @@ class forwarding_store : public store_backend {
                const std::string& value) override {
         return inner_->write(path, name, value);
     }
+    std::optional<std::vector<stored_key>> read_keys_below(const std::string& path) override {
+        return inner_->read_keys_below(path);
+    }
     bool has_transactions() const override { return inner_->has_transactions(); }
     bool read_only() const override { return inner_->read_only(); }
     bool begin() override { return inner_->begin(); }

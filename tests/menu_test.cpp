@@ -29,6 +29,10 @@ class counting_store : public forwarding_store {
         ++reads;
         return inner_->read(path, name);
     }
+    std::optional<std::vector<stored_key>> read_keys_below(const std::string& path) override {
+        ++reads;
+        return inner_->read_keys_below(path);
+    }
     store_backend& inner() { return *inner_; }
     int reads = 0;
 };
@@ -45,6 +49,11 @@ class lockable_store : public forwarding_store {
         if (fail())
             return std::nullopt;
         return inner_->read(path, name);
+    }
+    std::optional<std::vector<stored_key>> read_keys_below(const std::string& path) override {
+        if (fail())
+            return std::nullopt;
+        return inner_->read_keys_below(path);
     }
     std::uint64_t failed_reads() const override { return failed + inner_->failed_reads(); }
     std::optional<std::uint64_t> change_stamp(const std::string& path) override {
@@ -251,6 +260,24 @@ TEST_F(menu_cache_test, another_programs_change_shows_on_the_next_popup) {
         EXPECT_EQ(popup_items(), c.shown);
     }
     EXPECT_EQ(prog->state.item_table[2].text, "c2");
+}
+
+// With many items, a change costs one whole read of the list, not a few reads per item.
+TEST_F(menu_cache_test, a_changed_store_of_many_items_is_read_in_a_few_calls) {
+    seed_list items;
+    for (int i = 0; i < 400; ++i)
+        items.emplace_back("Item " + std::to_string(i), "text " + std::to_string(i));
+    load(items);
+    if (!counted->inner().read_keys_below(program_key))
+        GTEST_SKIP() << "this store reads value by value";
+    std::unique_ptr<store_backend> other = open_test_store_again(counted->inner());
+    write_value(*other, item_key(399), "Caption", "Last changed");
+    std::vector<std::string> shown = popup_items();
+    ASSERT_EQ(shown.size(), 400u);
+    EXPECT_EQ(shown[0], "Item 0");
+    EXPECT_EQ(shown[399], "Last changed");
+    EXPECT_LE(last_reads, 10);
+    EXPECT_EQ(prog->state.item_table[398].text, "text 398");
 }
 
 // Another program holds the store's write lock (a backup tool, sqlite3 in a transaction)

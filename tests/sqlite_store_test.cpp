@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,40 @@ TEST_F(sqlite_store_test, values_survive_closing_and_reopening_the_file) {
               fs::perms::owner_all);
     auto again = make_sqlite_store(path);
     EXPECT_EQ(read_value(*again, item_key(0), "Caption"), "kept \xE2\x82\xAC");
+}
+
+// The whole read of the keys below one key gives each direct child with its values, whatever
+// the case of the stored paths, and nothing of deeper keys or of keys whose names only
+// begin the same way.
+TEST_F(sqlite_store_test, the_keys_below_a_key_are_read_whole_in_one_pass) {
+    auto store = make_sqlite_store((dir / "Pastrel.sqlite").string());
+    const std::string other_keys[] = {
+        "Software\\Varnock Inc\\Pastrel2\\0", "Software\\Varnock Inc\\Pastrel_\\0",
+        "Software\\Varnock Inc\\PastrelA\\0", "Software\\Varnock Inc\\Pastrel\\1\\deeper"};
+    for (const std::string& key : other_keys) {
+        make_key(*store, key);
+        write_value(*store, key, "Caption", "not below");
+    }
+    make_key(*store, item_key(0));
+    write_value(*store, item_key(0), "Caption", "zero");
+    write_value(*store, item_key(0), "Text", std::string("a\0b", 3));
+    make_key(*store, item_key(1));
+    // Written by another program in another case: still the same key.
+    make_key(*store, "SOFTWARE\\varnock inc\\PASTREL\\2");
+    write_value(*store, "software\\VARNOCK INC\\pastrel\\2", "CAPTION", "two");
+
+    std::optional<std::vector<stored_key>> keys = store->read_keys_below(program_key);
+    ASSERT_TRUE(keys);
+    std::vector<std::string> seen;
+    for (const stored_key& key : *keys) {
+        std::string line = key.name + ":";
+        for (const auto& [name, value] : key.values)
+            line += " " + name + "=" + value;
+        seen.push_back(line);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"0: Caption=zero Text=" + std::string("a\0b", 3),
+                                              "1:", "2: CAPTION=two"}));
 }
 
 // A run of reads inside an open transaction (the menu rebuilt in the middle of a rewrite)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/store_backend.h"
@@ -39,6 +40,8 @@ class statement {
             sqlite3_bind_text(stmt_, i++, a->data(), static_cast<int>(a->size()), SQLITE_STATIC);
         return sqlite3_step(stmt_);
     }
+    // The next row of the statement run() started.
+    int step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
     std::int64_t column_int(int col) { return sqlite3_column_int64(stmt_, col); }
     std::string column_text(int col) {
         const char* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
@@ -160,6 +163,10 @@ class sqlite_store : public store_backend {
           write_(db_,
                  "INSERT OR REPLACE INTO vals(path, name, value) SELECT ?1, ?2, ?3"
                  " WHERE EXISTS(SELECT 1 FROM keys WHERE path = ?1)"),
+          keys_below_(db_, "SELECT path FROM keys WHERE path > ?1 AND path < ?2"),
+          vals_below_(
+              db_,
+              "SELECT path, name, value FROM vals NOT INDEXED WHERE path > ?1 AND path < ?2"),
           data_version_(db_, "PRAGMA data_version") {}
     ~sqlite_store() override { rollback(); }
 
@@ -195,6 +202,44 @@ class sqlite_store : public store_backend {
         note_failed_read(rc);
         read_.done();
         return result;
+    }
+
+    // A range scan of the keys' index and one pass over the values in the order they are
+    // stored (the program key holds nearly all of them), instead of one indexed look-up per
+    // value. Every path below `path` lies between "path\" and "path]" (']' follows '\'),
+    // also under the tables' case-blind order, which folds letters only.
+    std::optional<std::vector<stored_key>> read_keys_below(const std::string& path) override {
+        const std::string low = path + "\\";
+        const std::string high = path + "]";
+        std::vector<stored_key> keys;
+        // The keys by their names folded to lower case, as the tables compare them.
+        std::unordered_map<std::string, std::size_t> where;
+        int rc = keys_below_.run({&low, &high});
+        for (; rc == SQLITE_ROW; rc = keys_below_.step()) {
+            std::string name = keys_below_.column_text(0).substr(low.size());
+            if (name.empty() || name.find('\\') != std::string::npos)
+                continue;
+            where.emplace(fold(name), keys.size());
+            keys.push_back({std::move(name), {}});
+        }
+        keys_below_.done();
+        if (rc != SQLITE_DONE) {
+            note_failed_read(rc);
+            return std::nullopt;
+        }
+        rc = vals_below_.run({&low, &high});
+        for (; rc == SQLITE_ROW; rc = vals_below_.step()) {
+            auto found = where.find(fold(vals_below_.column_text(0).substr(low.size())));
+            if (found != where.end())
+                keys[found->second].values.emplace_back(vals_below_.column_text(1),
+                                                        vals_below_.column_text(2));
+        }
+        vals_below_.done();
+        if (rc != SQLITE_DONE) {
+            note_failed_read(rc);
+            return std::nullopt;
+        }
+        return keys;
     }
 
     bool write(const std::string& path,
@@ -287,6 +332,15 @@ class sqlite_store : public store_backend {
         }
     }
 
+    // A name as the tables' NOCASE order sees it: ASCII letters in lower case.
+    static std::string fold(std::string name) {
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return name;
+    }
+
     void apply_lock_wait() {
         if (db_)
             sqlite3_busy_timeout(db_, waiting_ && !reading_ ? lock_wait_ms : 0);
@@ -305,6 +359,8 @@ class sqlite_store : public store_backend {
     statement has_key_;
     statement read_;
     statement write_;
+    statement keys_below_;
+    statement vals_below_;
     statement data_version_;
     bool in_transaction_ = false;
     // A run of reads is open: nothing waits for a lock until it ends.

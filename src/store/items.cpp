@@ -187,16 +187,93 @@ std::vector<std::pair<std::string, int>> read_abbreviations(store_backend& store
     return found;
 }
 
+namespace {
+
+// The item's size as the menu build keeps it: rewritten when it is not the text's length.
+void refresh_size(store_backend& store,
+                  const std::string& key,
+                  const item_rec& item,
+                  const std::string& stored) {
+    std::string size = size_of(item.text);
+    if (stored != size)
+        write_value(store, key, size_value, size);
+}
+
+// A key name that item_key gives: a decimal index without leading zeros, up to `top`.
+int index_of(const std::string& name, int top) {
+    if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0'))
+        return -1;
+    long long n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n <= top ? static_cast<int>(n) : -1;
+}
+
+bool same_name(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return i == a.size() && !b[i];
+}
+
+// The value `name` of `key`, moved out of it.
+std::optional<std::string> take_value(stored_key& key, const char* name) {
+    for (auto& [n, v] : key.values) {
+        if (same_name(n, name))
+            return std::move(v);
+    }
+    return std::nullopt;
+}
+
+// The menu's items from one read of every item key; nothing when the store cannot read so.
+std::optional<std::vector<item_rec>> read_menu_items_at_once(store_backend& store, int top) {
+    std::optional<std::vector<stored_key>> keys = store.read_keys_below(program_key);
+    if (!keys)
+        return std::nullopt;
+    std::vector<stored_key*> at(static_cast<std::size_t>(top + 1), nullptr);
+    for (stored_key& key : *keys) {
+        int i = index_of(key.name, top);
+        if (i >= 0)
+            at[static_cast<std::size_t>(i)] = &key;
+    }
+    std::vector<item_rec> items(at.size());
+    for (int i = 0; i <= top; ++i) {
+        stored_key* key = at[static_cast<std::size_t>(i)];
+        // A missing key is a hole, with no size to keep.
+        if (!key)
+            continue;
+        item_rec& item = items[static_cast<std::size_t>(i)];
+        item.caption = trim(fit_value(take_value(*key, caption_value), read_capacity));
+        item.text = whole_text(take_value(*key, text_value));
+        item.abbreviation = whole_text(take_value(*key, abbreviation_value));
+        refresh_size(store, item_key(i), item,
+                     fit_value(take_value(*key, size_value), read_capacity));
+    }
+    return items;
+}
+
+}  // namespace
+
 std::vector<item_rec> read_menu_items(store_backend& store, int top) {
+    if (std::optional<std::vector<item_rec>> items = read_menu_items_at_once(store, top))
+        return std::move(*items);
     std::vector<item_rec> items;
     for (int i = 0; i <= top; ++i) {
         std::string key = item_key(i);
         item_rec item{read_caption(store, i), read_text(store, key, text_value),
                       read_text(store, key, abbreviation_value)};
         // Every item's size is kept right here, holes included.
-        std::string size = size_of(item.text);
-        if (read_value(store, key, size_value) != size)
-            write_value(store, key, size_value, size);
+        refresh_size(store, key, item, read_value(store, key, size_value));
         items.push_back(std::move(item));
     }
     return items;

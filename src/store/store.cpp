@@ -28,8 +28,11 @@ std::string read_value_sized(store_backend& store,
                              const std::string& path,
                              const std::string& name,
                              long length) {
+    return fit_value(store.read(path, name), length);
+}
+
+std::string fit_value(const std::optional<std::string>& value, long length) {
     std::size_t room = length > 0 ? static_cast<std::size_t>(length) : 0;
-    std::optional<std::string> value = store.read(path, name);
     if (!value)
         return std::string(room, ' ');
     std::string text = up_to_nul(*value);
@@ -60,7 +63,10 @@ bool write_value(store_backend& store,
 }
 
 std::string read_text(store_backend& store, const std::string& path, const std::string& name) {
-    std::optional<std::string> value = store.read(path, name);
+    return whole_text(store.read(path, name));
+}
+
+std::string whole_text(const std::optional<std::string>& value) {
     return value ? up_to_nul(*value) : std::string();
 }
 

@@ -44,6 +44,10 @@ bool write_value_sized(store_backend& store,
 // texts are read with this, so a text longer than any fixed buffer is never lost.
 std::string read_text(store_backend& store, const std::string& path, const std::string& name);
 
+// What read_value_sized and read_text give for a value already read (nothing: missing).
+std::string fit_value(const std::optional<std::string>& value, long length);
+std::string whole_text(const std::optional<std::string>& value);
+
 // What was read from under the program key still stands while the key's change stamp is
 // the one `kept` holds. Otherwise `read` runs again, and `kept` takes the stamp only when the
 // read succeeded and nothing changed while it ran (a store without stamps always reads).

@@ -4,8 +4,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pastrel {
+
+// One key with every value it holds, as a whole read of the keys below another gives it.
+struct stored_key {
+    std::string name;  // its own name, the last part of its path
+    std::vector<std::pair<std::string, std::string>> values;  // value name, value
+};
 
 // A hierarchical key-value store of string values: the registry on Windows, an SQLite file
 // elsewhere. Paths use backslashes ("Software\Varnock Inc\Pastrel\0"); key and value names
@@ -24,6 +32,12 @@ class store_backend {
     virtual bool write(const std::string& path,
                        const std::string& name,
                        const std::string& value) = 0;
+
+    // Every key directly below `path` with all its values, read in one pass. Nothing when
+    // the store cannot read that way or the read failed; the caller then reads value by value.
+    virtual std::optional<std::vector<stored_key>> read_keys_below(const std::string& /*path*/) {
+        return std::nullopt;
+    }
 
     // True when the store could be opened for reading only: every write is refused.
     virtual bool read_only() const { return false; }

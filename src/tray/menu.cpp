@@ -72,14 +72,22 @@ void set_dates(program& p) {
                             f.opt_sdate(static_cast<int>(to_number(p.state.sdate))).caption());
 }
 
+namespace {
+
+void hide_entry(menu_entry& entry) {
+    entry.set_visible(false);
+    entry.set_caption("");
+}
+
+}  // namespace
+
 void remove_menus(program& p) {
     // Every entry that may have been shown is hidden, also past an index that has none, so
     // the menu never keeps a stale entry.
     for (const auto& [index, entry] : p.frmmain.mnu_items.items()) {
         if (index > p.state.menu_top)
             break;
-        entry->set_visible(false);
-        entry->set_caption("");
+        hide_entry(*entry);
     }
 }
 
@@ -105,19 +113,28 @@ bool build_menu(program& p) {
             items = read_menu_items(p.store, top);
         if (p.store.failed_reads() != failed)
             return false;
-        remove_menus(p);
-        s.top_index = top;
-        s.menu_top = s.top_index;
-        s.item_table.assign(s.top_index >= 0 ? s.top_index + 1 : 0, item_rec{});
-        for (int i = 0; i <= s.top_index; ++i) {
+        // The kept entries are updated in place: only a row whose caption or visibility
+        // differs from the last build changes, so the views redraw only those.
+        std::vector<item_rec> table(top >= 0 ? static_cast<std::size_t>(top) + 1 : 0);
+        for (int i = 0; i <= top; ++i) {
             item_rec& item = items[static_cast<std::size_t>(i)];
-            if (item.caption.empty())
+            if (item.caption.empty()) {
+                if (f.mnu_items.exists(i))
+                    hide_entry(f.mnu_items(i));
                 continue;
+            }
             menu_entry& entry = f.load_menu_item(i);
             entry.set_caption(item.caption);
             entry.set_visible(true);
-            s.item_table[i] = std::move(item);
+            table[static_cast<std::size_t>(i)] = std::move(item);
         }
+        for (const auto& [index, entry] : f.mnu_items.items()) {
+            if (index > top)
+                hide_entry(*entry);
+        }
+        s.top_index = top;
+        s.menu_top = top;
+        s.item_table = std::move(table);
         return true;
     } catch (const run_error&) {
         // A damaged Number leaves the menu with its fixed head only.
