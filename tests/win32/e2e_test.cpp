@@ -190,6 +190,12 @@ TEST_F(e2e_test, the_popup_opens_beside_the_pointer_and_not_under_it) {
     for (POINT p : pointers) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         SetCursorPos(p.x, p.y);
+        // Wine moves the X pointer on its own time: the popup must not be asked for while the
+        // pointer still stands where the last round left it.
+        POINT at{};
+        for (int i = 0; i < 100 && (!GetCursorPos(&at) || at.x != p.x || at.y != p.y); ++i)
+            Sleep(10);
+        Sleep(50);
         post_tray(tray, WM_LBUTTONDOWN);
         HWND popup = wait_popup(5000);
         ASSERT_NE(popup, nullptr) << "no popup menu";
