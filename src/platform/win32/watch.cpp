@@ -408,7 +408,7 @@ bool win32_platform::watch_keyboard(bool on) {
             UnhookWindowsHookEx(w.mouse);
         w.keyboard = w.mouse = nullptr;
         forget_typed(w);
-        KillTimer(tray_hwnd_, front_check_timer);
+        stop_front_check();
         return true;
     }
     if (w.keyboard)
@@ -471,19 +471,22 @@ void win32_platform::watch_front_while_typing() {
     if (foreground_events_seen_ || !the_watcher.keyboard)
         return;
     last_key_tick_ = GetTickCount64();
-    SetTimer(tray_hwnd_, front_check_timer, front_check_ms, nullptr);
+    if (!front_check_on_)
+        front_check_on_ = SetTimer(tray_hwnd_, front_check_timer, front_check_ms, nullptr) != 0;
+}
+
+void win32_platform::stop_front_check() {
+    KillTimer(tray_hwnd_, front_check_timer);
+    front_check_on_ = false;
 }
 
 void win32_platform::check_front_window() {
     if (foreground_events_seen_ || !the_watcher.keyboard ||
         GetTickCount64() - last_key_tick_ > front_check_after_key_ms) {
-        KillTimer(tray_hwnd_, front_check_timer);
+        stop_front_check();
         return;
     }
-    HWND front = GetForegroundWindow();
-    if (front == reported_foreground_)
-        return;
-    report_foreground(front);
+    report_foreground(GetForegroundWindow());
 }
 
 bool win32_platform::focus_is_password() {

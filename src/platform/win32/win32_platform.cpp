@@ -186,7 +186,7 @@ void CALLBACK win32_platform::on_win_event(HWINEVENTHOOK hook,
         return;
     if (!the_platform->foreground_events_seen_) {
         the_platform->foreground_events_seen_ = true;
-        KillTimer(the_platform->tray_hwnd_, front_check_timer);
+        the_platform->stop_front_check();
     }
     the_platform->report_foreground(hwnd);
 }

@@ -191,6 +191,10 @@ class win32_platform : public platform {
     // The foreground hook has reported a change: it works, and no look is needed.
     bool foreground_events_seen_ = false;
     ULONGLONG last_key_tick_ = 0;
+    // The look's timer runs; it is started once, not again with every key, which would
+    // push its first tick back for as long as keys come faster than it.
+    bool front_check_on_ = false;
+    void stop_front_check();
     // While keys come and the hook has reported nothing, the timer looks at the window in
     // front (watch.cpp).
     void watch_front_while_typing();
