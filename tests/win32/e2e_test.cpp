@@ -1114,6 +1114,11 @@ TEST_F(e2e_picker, a_snippet_chosen_after_the_window_in_front_closed_goes_to_the
         notepad = nullptr;
         set_clipboard_text(L"untouched");
         if (by_picker) {
+            // Whatever window the window manager hands the focus to once notepad is gone is
+            // a place to type; the program's own window in front leaves none.
+            SetForegroundWindow(tray);
+            for (int i = 0; i < 100 && GetForegroundWindow() != tray; ++i)
+                Sleep(10);
             HWND picker = press_hotkey_for_typing();
             ASSERT_NE(picker, nullptr) << "the hotkey opened no picker";
             type_into_search(picker, L"greet");
