@@ -60,12 +60,21 @@ class platform_contract : public ::testing::Test {
         return plat().clipboard_text();
     }
 
-    // Another program copies `text`; returns once the clipboard's number has moved.
+    // Another program copies `text`; returns once the platform holds that copy: its number
+    // has moved, and its text (or its secret's mark) is there.
     void copy_outside(const std::string& text, bool secret = false) {
         unsigned long before = plat().clipboard_generation();
         backend.outside_copy(text, secret);
-        ASSERT_TRUE(wait_for([&] { return plat().clipboard_generation() != before; }))
-            << "the copy of \"" << text.substr(0, 40) << "\" never reached the platform";
+        ASSERT_TRUE(wait_for([&] {
+            platform& p = plat();
+            if (p.clipboard_generation() == before || p.clipboard_is_own() ||
+                !p.clipboard_has_text())
+                return false;
+            if (secret)
+                return p.clipboard_is_secret();
+            return p.clipboard_text_ready() && p.clipboard_text() == text;
+        })) << "the copy of \""
+            << text.substr(0, 40) << "\" never reached the platform";
     }
 
     // The reports of a change, each with the clipboard's number at that moment.
@@ -148,7 +157,10 @@ TYPED_TEST_P(platform_contract, save_and_restore_give_back_every_format_byte_for
     const std::string html = "<p>the user's <b>text</b> \xC3\xA9</p>";
     unsigned long before = p.clipboard_generation();
     this->backend.outside_offer(text, html);
-    ASSERT_TRUE(this->wait_for([&] { return p.clipboard_generation() != before; }));
+    ASSERT_TRUE(this->wait_for([&] {
+        return p.clipboard_generation() != before && !p.clipboard_is_own() &&
+               p.clipboard_text_ready() && p.clipboard_text() == text;
+    }));
     clipboard_content saved = p.save_clipboard();
     EXPECT_FALSE(saved.empty());
     EXPECT_TRUE(saved.left_out.empty());
@@ -173,36 +185,34 @@ TYPED_TEST_P(platform_contract, save_and_restore_give_back_every_format_byte_for
 TYPED_TEST_P(platform_contract, a_change_is_reported_once_per_outside_copy_never_for_its_own) {
     platform& p = this->plat();
     this->count_reports();
+    // The copies reported so far, by their numbers: a backend that had to fetch the text the
+    // monitor asked for reports the same content once more, under the same number.
+    auto reported = [this] {
+        std::vector<unsigned long> copies;
+        for (unsigned long g : this->reports) {
+            if (copies.empty() || copies.back() != g)
+                copies.push_back(g);
+        }
+        return copies;
+    };
     this->copy_outside("first outside copy");
-    ASSERT_TRUE(this->wait_for([this] { return !this->reports.empty(); }));
-    EXPECT_EQ(this->reports, std::vector<unsigned long>{p.clipboard_generation()});
+    const unsigned long first = p.clipboard_generation();
+    EXPECT_EQ(reported(), std::vector<unsigned long>{first});
 
-    // The program's own set and restore come first; the outside copy after them is then the
-    // only report, so had they been reported, their reports would have come before it.
+    // The program's own set and restore come first and the outside copy after them, so had
+    // they been reported, their reports would have come before that one's.
     clipboard_content saved = p.save_clipboard();
     ASSERT_TRUE(p.set_clipboard_text("delivered by the program"));
     ASSERT_TRUE(p.restore_clipboard(saved));
+    ASSERT_TRUE(p.restore_clipboard(clipboard_content{}));
     ASSERT_TRUE(p.set_clipboard_text("delivered once more"));
     this->copy_outside("second outside copy");
-    ASSERT_TRUE(this->wait_for([this] { return this->reports.size() >= 2; }));
-    EXPECT_EQ(this->reports.size(), 2u);
-    EXPECT_EQ(this->reports.back(), p.clipboard_generation());
-    EXPECT_FALSE(p.clipboard_is_own());
-    EXPECT_EQ(this->read_text(), "second outside copy");
-    // Asked for text the backend had to fetch, it may report the same content once more;
-    // the number of that report is the same.
-    for (std::size_t i = 2; i < this->reports.size(); ++i)
-        EXPECT_EQ(this->reports[i], this->reports[1]);
+    EXPECT_EQ(reported(), (std::vector<unsigned long>{first, p.clipboard_generation()}));
+    EXPECT_LE(this->reports.size(), 4u) << "a copy was reported more than twice";
 }
 
 TYPED_TEST_P(platform_contract, a_started_editor_comes_to_the_front_takes_keys_and_then_closes) {
     platform& p = this->plat();
-    window_handle editor = this->backend.start_editor();
-    ASSERT_TRUE(editor) << "the editor did not start";
-    EXPECT_TRUE(p.window_exists(editor));
-    EXPECT_FALSE(p.is_shell_or_own(editor));
-    EXPECT_FALSE(p.is_desktop(editor));
-
     window_handle own = this->backend.own_window();
     ASSERT_TRUE(own);
     EXPECT_TRUE(p.is_shell_or_own(own));
@@ -211,6 +221,12 @@ TYPED_TEST_P(platform_contract, a_started_editor_comes_to_the_front_takes_keys_a
         EXPECT_TRUE(p.is_desktop(shell)) << shell.id;
         EXPECT_TRUE(p.is_shell_or_own(shell)) << shell.id;
     }
+
+    window_handle editor = this->backend.start_editor();
+    ASSERT_TRUE(editor) << "the editor did not start";
+    EXPECT_TRUE(p.window_exists(editor));
+    EXPECT_FALSE(p.is_shell_or_own(editor));
+    EXPECT_FALSE(p.is_desktop(editor));
 
     ASSERT_TRUE(p.bring_to_front(editor));
     EXPECT_EQ(p.foreground_window(), editor);
