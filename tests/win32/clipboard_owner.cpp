@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "driver.h"
 
 namespace {
 
@@ -26,60 +29,46 @@ std::string read_file(const char* path) {
     return bytes;
 }
 
-bool put(UINT format, const void* bytes, std::size_t size) {
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
-    if (!mem)
-        return false;
-    if (void* p = GlobalLock(mem)) {
-        std::memcpy(p, bytes, size);
-        GlobalUnlock(mem);
-    }
-    if (SetClipboardData(format, mem))
-        return true;
-    GlobalFree(mem);
-    return false;
-}
-
-bool put_text(const std::string& utf8) {
+std::wstring wide(const std::string& utf8) {
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0], n);
-    return put(CF_UNICODETEXT, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    return w;
 }
 
-bool open_clipboard() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (OpenClipboard(nullptr))
-            return true;
-        Sleep(10);
-    }
-    return false;
+std::string utf8(const std::wstring& w) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &s[0], n, nullptr,
+                        nullptr);
+    return s;
 }
 
-int read(const char* what, const char* out) {
-    const bool text = std::strcmp(what, "text") == 0;
-    UINT format = text ? CF_UNICODETEXT : RegisterClipboardFormatW(L"HTML Format");
-    if (!open_clipboard())
-        return 1;
-    HANDLE data = IsClipboardFormatAvailable(format) ? GetClipboardData(format) : nullptr;
-    std::string bytes;
-    if (data) {
-        const char* p = static_cast<const char*>(GlobalLock(data));
-        std::size_t size = GlobalSize(data);
-        if (p && text) {
-            const auto* w = reinterpret_cast<const wchar_t*>(p);
-            int len = static_cast<int>(wcsnlen(w, size / sizeof(wchar_t)));
-            int n = WideCharToMultiByte(CP_UTF8, 0, w, len, nullptr, 0, nullptr, nullptr);
-            bytes.resize(static_cast<std::size_t>(n));
-            WideCharToMultiByte(CP_UTF8, 0, w, len, &bytes[0], n, nullptr, nullptr);
-        } else if (p) {
-            bytes.assign(p, size);
-        }
+const wchar_t* const html_format = L"HTML Format";
+
+// The bytes of the HTML format, or nothing when the clipboard holds none.
+bool read_html(std::string& bytes) {
+    if (!pastrel_driver::clipboard_has_format(html_format) || !OpenClipboard(nullptr))
+        return false;
+    HANDLE data = GetClipboardData(RegisterClipboardFormatW(html_format));
+    if (const char* p = data ? static_cast<const char*>(GlobalLock(data)) : nullptr) {
+        bytes.assign(p, GlobalSize(data));
         GlobalUnlock(data);
     }
     CloseClipboard();
-    if (!data)
+    return data != nullptr;
+}
+
+int read(const char* what, const char* out) {
+    std::string bytes;
+    if (std::strcmp(what, "text") == 0) {
+        if (!IsClipboardFormatAvailable(CF_UNICODETEXT))
+            return 3;
+        bytes = utf8(pastrel_driver::clipboard_text());
+    } else if (!read_html(bytes)) {
         return 3;
+    }
     FILE* f = std::fopen(out, "wb");
     if (!f)
         return 1;
@@ -93,23 +82,18 @@ int read(const char* what, const char* out) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "read") == 0)
         return read(argv[2], argv[3]);
-    const bool copy = argc >= 3 && std::strcmp(argv[1], "copy") == 0;
-    const bool offer = argc == 4 && std::strcmp(argv[1], "offer") == 0;
-    if (!copy && !offer)
-        return 2;
-    if (!open_clipboard())
-        return 1;
-    EmptyClipboard();
-    bool ok = put_text(read_file(argv[2]));
-    if (copy && argc > 3 && std::strcmp(argv[3], "secret") == 0) {
-        DWORD zero = 0;
-        ok = ok && put(RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing"),
-                       &zero, sizeof zero);
+    if (argc >= 3 && std::strcmp(argv[1], "copy") == 0) {
+        const bool secret = argc > 3 && std::strcmp(argv[3], "secret") == 0;
+        pastrel_driver::set_clipboard_text(
+            wide(read_file(argv[2])),
+            secret ? L"ExcludeClipboardContentFromMonitorProcessing" : nullptr);
+        return 0;
     }
-    if (offer) {
+    if (argc == 4 && std::strcmp(argv[1], "offer") == 0) {
         std::string html = read_file(argv[3]);
-        ok = ok && put(RegisterClipboardFormatW(L"HTML Format"), html.data(), html.size());
+        pastrel_driver::set_clipboard_text(wide(read_file(argv[2])), html_format,
+                                           std::vector<BYTE>(html.begin(), html.end()));
+        return 0;
     }
-    CloseClipboard();
-    return ok ? 0 : 1;
+    return 2;
 }
