@@ -357,7 +357,6 @@ TEST_F(menu_cache_test, the_programs_own_save_capture_and_delete_show_on_the_nex
         {"capture",
          [&] {
              plat->set_clipboard("captured");
-             plat->on_clipboard_changed();
              f.tim_clip.tick();
          },
          {"A", "B saved", "C", "captured"}},

@@ -67,10 +67,7 @@ class monitor_test : public program_test {
     frmmain_form& f() { return prog->frmmain; }
 
     // Another program puts text on the clipboard.
-    void copy(const std::string& text, bool secret = false) {
-        plat->set_clipboard(text, secret);
-        plat->on_clipboard_changed();
-    }
+    void copy(const std::string& text, bool secret = false) { plat->set_clipboard(text, secret); }
 
     std::vector<tray_request> modifies() const {
         std::vector<tray_request> out;
@@ -165,7 +162,6 @@ TEST_F(monitor_test, which_copies_become_items) {
         prog2.frmmain.tim_clip.tick();
         for (const std::string& text : c.copies) {
             plat2.set_clipboard(text);
-            plat2.on_clipboard_changed();
         }
         std::vector<std::string> expected{"Alpha", "Beta"};
         expected.insert(expected.end(), c.added.begin(), c.added.end());
@@ -233,7 +229,6 @@ TEST_F(monitor_test, a_full_list_captures_nothing_then_or_later) {
         }
         std::size_t before = list.rows().size();
         plat2.set_clipboard("too many");
-        plat2.on_clipboard_changed();
         EXPECT_EQ(list.rows().size(), before);
         EXPECT_EQ(read_value(st, program_key, "Number"), std::to_string(capture_limit - 1));
         EXPECT_FALSE(st.key_exists(item_key(capture_limit)));
@@ -251,7 +246,6 @@ TEST_F(monitor_test, a_full_list_captures_nothing_then_or_later) {
         t.tick();
         EXPECT_EQ(list.rows().size(), static_cast<std::size_t>(capture_limit - 2));
         plat2.set_clipboard("fits now");
-        plat2.on_clipboard_changed();
         EXPECT_EQ(list.rows().back(), "fits now");
     }
 }
@@ -294,8 +288,7 @@ TEST_F(monitor_test, a_copy_that_cannot_become_an_item_is_never_read) {
             ASSERT_TRUE(plat2.set_clipboard_text(big));
         else if (c.kind != copy_kind::before_start)
             plat2.set_clipboard(big, c.kind == copy_kind::secret);
-        plat2.on_clipboard_changed();
-        plat2.on_clipboard_changed();
+        plat2.on_clipboard_changed();  // a repeated report
         t.set_enabled(false);
         t.set_enabled(true);
         t.tick();
@@ -314,8 +307,7 @@ TEST_F(monitor_test, a_copy_that_cannot_become_an_item_is_never_read) {
         if (!c.monitor)
             prog2.frmmain.chk_value.set_value(1);
         plat2.set_clipboard("a new copy");
-        plat2.on_clipboard_changed();
-        plat2.on_clipboard_changed();
+        plat2.on_clipboard_changed();  // a repeated report
         EXPECT_EQ(plat2.clipboard_reads, 1);
         EXPECT_EQ(rows.rows().back(), "a new copy");
     }
@@ -533,7 +525,6 @@ TEST_F(monitor_test, edits_on_the_settings_screen_survive_many_events) {
             plat->set_clipboard(std::nullopt);
         else
             plat->set_clipboard("copy " + std::to_string(i / 2));
-        plat->on_clipboard_changed();
         plat->on_foreground_changed();
         tim().tick();
     }
@@ -565,7 +556,6 @@ TEST_F(monitor_test, a_capture_the_store_refuses_leaves_no_half_item) {
             w.refused = refused;
             for (int i = 0; i < 3; ++i) {
                 plat2.set_clipboard("refused " + std::to_string(i));
-                plat2.on_clipboard_changed();
             }
             EXPECT_EQ(prog2.frmmain.lst_items.rows(), std::vector<std::string>{"Alpha"});
             EXPECT_EQ(read_value(w, program_key, "Number"), "0");
@@ -577,7 +567,6 @@ TEST_F(monitor_test, a_capture_the_store_refuses_leaves_no_half_item) {
             // first, in the order they were made, each one whole.
             w.refused.clear();
             plat2.set_clipboard("accepted");
-            plat2.on_clipboard_changed();
             std::vector<std::string> all{"Alpha", "refused 0", "refused 1", "refused 2",
                                          "accepted"};
             EXPECT_EQ(prog2.frmmain.lst_items.rows(), all);
@@ -611,7 +600,6 @@ TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) 
         w.refused = "Caption";
         for (const char* text : {"first", "second", "no room"}) {
             plat2.set_clipboard(text);
-            plat2.on_clipboard_changed();
         }
         EXPECT_EQ(prog2.frmmain.lst_items.list_count(), capture_limit - 2);
         EXPECT_TRUE(t.needs_ticks());
@@ -663,7 +651,6 @@ TEST_F(monitor_test, a_damaged_number_never_costs_an_item) {
         prog2.frmmain.tim_clip.tick();
         write_value(st, program_key, "Number", number);
         plat2.set_clipboard("new");
-        plat2.on_clipboard_changed();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(read_text(st, item_key(i), "Caption"), "item " + std::to_string(i));
         EXPECT_EQ(read_text(st, item_key(3), "Caption"), "new");

@@ -17,8 +17,9 @@ const std::string letter = "Dear Sir,\r\n\r\nThank you.  ";  // 23 characters, 2
 const std::string umlauts = "äöü€";                          // 4 characters, 9 bytes
 const std::string old_text = "what the user copied";
 
-// Logs what a delivery did with the clipboard and the keys, and reports each change of the
-// clipboard to the monitor as the desktop backends do.
+// Logs what a delivery did with the clipboard and the keys, and reports the program's own
+// changes of the clipboard to the monitor too, which a backend must never do but the monitor
+// must still bear.
 class paste_platform : public headless_platform {
   public:
     using headless_platform::headless_platform;
@@ -55,10 +56,7 @@ class paste_platform : public headless_platform {
         return headless_platform::message_box(box);
     }
     // Another program copies a text.
-    void copy(const std::string& text) {
-        set_clipboard(text);
-        report_change();
-    }
+    void copy(const std::string& text) { set_clipboard(text); }
 
   private:
     void report_change() {

@@ -25,11 +25,17 @@ bool headless_platform::acquire_single_instance() {
     return !other_instance_running;
 }
 
+// A copy replaces everything the clipboard held, and is reported as the real clipboards
+// report another program's copy.
 void headless_platform::set_clipboard(std::optional<std::string> text, bool secret) {
     clipboard_ = std::move(text);
+    clipboard_formats.clear();
+    clipboard_left_out.clear();
     clipboard_secret_ = secret;
     clipboard_own_ = false;
     ++clipboard_generation_;
+    if (on_clipboard_changed)
+        on_clipboard_changed();
 }
 
 bool headless_platform::clipboard_text_ready() {
@@ -55,6 +61,8 @@ bool headless_platform::set_clipboard_text(const std::string& text) {
     if (refuse_clipboard)
         return false;
     clipboard_ = text;
+    clipboard_formats.clear();
+    clipboard_left_out.clear();
     clipboard_own_ = true;
     clipboard_secret_ = false;
     ++clipboard_generation_;
@@ -148,11 +156,13 @@ bool headless_platform::is_shell_or_own(window_handle w) {
     return w == desktop || shell_windows.count(w.id) != 0;
 }
 
+// A window that has closed cannot come to the front.
 bool headless_platform::bring_to_front(window_handle w) {
     brought_to_front.push_back(w);
-    if (w)
-        foreground = w;
-    return static_cast<bool>(w);
+    if (!window_exists(w))
+        return false;
+    foreground = w;
+    return true;
 }
 
 bool headless_platform::send_keys(const std::vector<key_action>& keys) {

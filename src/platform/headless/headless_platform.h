@@ -31,8 +31,8 @@ class headless_platform : public platform {
     bool other_instance_running = false;
     std::deque<int> message_answers;       // numbers; when empty, the default button answers
     std::deque<std::string> file_answers;  // when empty, the dialog is cancelled
-    // Another program puts `text` on the clipboard (nothing: no text), marked secret or
-    // not; the clipboard's generation moves.
+    // Another program puts `text` on the clipboard (nothing: no text) in place of all it
+    // held, marked secret or not; the clipboard's generation moves and the change is reported.
     void set_clipboard(std::optional<std::string> text, bool secret = false);
     // The text on the clipboard, if any.
     const std::optional<std::string>& clipboard() const { return clipboard_; }

@@ -237,10 +237,8 @@ bool qt_platform::restore_clipboard(const clipboard_content& content) {
         if (clipboard->ownsSelection())
             clipboard->clear(QClipboard::Selection);
     }
-    if (content.empty()) {
-        clipboard->clear(QClipboard::Clipboard);
-        return true;
-    }
+    // Empty content leaves the clipboard holding nothing but the program's mark, so that
+    // giving it back is no change the monitor hears of, as with any other content.
     auto* m = new QMimeData;
     const std::string* utf8 = nullptr;
     const std::string* latin1 = nullptr;

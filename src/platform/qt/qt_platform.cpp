@@ -107,12 +107,16 @@ void qt_platform::watch_clipboard() {
             [this] { clipboard_moved(); });
 }
 
+// The program's own content (a delivery, a restore) is no change to report: only another
+// program's copy is.
 void qt_platform::clipboard_moved() {
     unsigned generation = ++clip_generation_;
-    if (!clip_reader_ || QGuiApplication::clipboard()->ownsClipboard()) {
+    const bool owned = QGuiApplication::clipboard()->ownsClipboard();
+    if (!clip_reader_ || owned) {
         clip_ = local_clipboard();
         clip_.generation = generation;
-        report_clipboard_change();
+        if (!owned)
+            report_clipboard_change();
         return;
     }
     clip_reader_->read(generation, false);

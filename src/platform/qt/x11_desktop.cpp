@@ -262,8 +262,10 @@ bool x11_desktop::window_exists(window_handle w) {
     return XGetWindowAttributes(display_, w.id, &attr) != 0;
 }
 
+// A window that has closed is never in front, whatever a window manager's property still
+// names.
 bool x11_desktop::bring_to_front(window_handle w) {
-    if (!display_ || !w)
+    if (!display_ || !w || !window_exists(w))
         return false;
     bool managed = tracks_active_window();
     if (managed) {

@@ -64,9 +64,9 @@ void win32_platform::create_tray_window() {
     if (!tray_hwnd_)
         throw std::runtime_error(window_failure_message(GetLastError()));
     // A refused listener leaves a timer that looks at the clipboard's sequence number.
+    clipboard_sequence_ = GetClipboardSequenceNumber();
     if (!AddClipboardFormatListener(tray_hwnd_)) {
         clipboard_polled_ = true;
-        clipboard_sequence_ = GetClipboardSequenceNumber();
         SetTimer(tray_hwnd_, clipboard_check_timer, clipboard_check_ms, nullptr);
     }
     // Without the hook the window in front is still looked at on every notification of the
@@ -75,11 +75,16 @@ void win32_platform::create_tray_window() {
                                        on_win_event, 0, 0, WINEVENT_OUTOFCONTEXT);
 }
 
+// One report for each content another program put there: the system may announce one
+// change more than once, and the program's own deliveries and restores are no change to
+// report.
 void win32_platform::check_clipboard_sequence() {
     DWORD now = GetClipboardSequenceNumber();
     if (now == clipboard_sequence_)
         return;
     clipboard_sequence_ = now;
+    if (clipboard_is_own())
+        return;
     if (on_clipboard_changed)
         on_clipboard_changed();
 }
@@ -148,8 +153,7 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
             read_watched_keys();
             return 0;
         case WM_CLIPBOARDUPDATE:
-            if (on_clipboard_changed)
-                on_clipboard_changed();
+            check_clipboard_sequence();
             return 0;
         case WM_TIMER:
             if (wp == clipboard_check_timer && clipboard_polled_)

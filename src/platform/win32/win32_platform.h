@@ -182,6 +182,7 @@ class win32_platform : public platform {
     HWINEVENTHOOK foreground_hook_ = nullptr;
     // The clipboard listener was refused: a timer looks at the sequence number instead.
     bool clipboard_polled_ = false;
+    // The sequence number of the last change looked at, reported or not.
     DWORD clipboard_sequence_ = 0;
     // The foreground window last reported through on_foreground_changed.
     HWND reported_foreground_ = nullptr;
