@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The size of the Windows program as it ships: the release exe, static and stripped, of the
-# 32- and 64-bit builds (scripts/exe-size.sh, which also fails above 500 KB).
+# 32- and 64-bit builds (scripts/exe-size.sh, which also fails above 500,000 bytes).
 #   bench/win32_size.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +13,5 @@ report=$(scripts/exe-size.sh) || true
 echo "$report"
 bytes() { echo "$report" | awk -v p="$1:" '$1 == p {print $3}'; }
 kb() { awk -v b="$1" 'BEGIN {printf "%.1f KB", b / 1024}'; }
-bench_row "pastrel.exe, static and stripped, 32-bit / 64-bit (at most 500 KB)" "Windows (Wine)" \
+bench_row "pastrel.exe, static and stripped, 32-bit / 64-bit (at most 500,000 bytes)" "Windows (Wine)" \
     "$(bytes win32) / $(bytes win64) bytes ($(kb "$(bytes win32)") / $(kb "$(bytes win64)"))"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Prints the size of the release exe of each Windows build, static and stripped as it ships,
-# and fails when one is larger than 500 KB (512,000 bytes). It measures the builds that exist:
-# scripts/test-windows.sh and bench/win32_size.sh build them first.
+# and fails when one is larger than 500,000 bytes, which is within 500 KB whether a KB is
+# 1,000 or 1,024 bytes. It measures the builds that exist: scripts/test-windows.sh and
+# bench/win32_size.sh build them first.
 #   scripts/exe-size.sh [PRESET...]       win32 and win64 by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
-limit=512000
+limit=500000
 presets=("$@")
 [ $# -eq 0 ] && presets=(win32 win64)
 status=0

@@ -1,7 +1,7 @@
+#include <process.h>
+
 #include <algorithm>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/win32/wide.h"
@@ -15,6 +15,26 @@ struct background_job {
     std::function<void()> work;
     std::function<void()> done;
 };
+
+unsigned __stdcall run_thread(void* arg) noexcept {
+    std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(arg));
+    (*f)();
+    return 0;
+}
+
+// Runs `f` on a thread of its own that nobody waits for. The run time's own thread start
+// (_beginthreadex) is used, so that the thread may use the C and C++ run time; std::thread
+// would bring a second threads library into the exe. False, with `f` not run, when the
+// system gave no thread.
+bool start_thread(std::function<void()> f) {
+    auto owned = std::make_unique<std::function<void()>>(std::move(f));
+    uintptr_t thread = _beginthreadex(nullptr, 0, run_thread, owned.get(), 0, nullptr);
+    if (thread == 0)
+        return false;
+    owned.release();
+    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    return true;
+}
 
 }  // namespace
 
@@ -91,21 +111,21 @@ void win32_platform::run_in_background(std::function<void()> work, std::function
     auto job = std::make_unique<background_job>(background_job{std::move(work), std::move(done)});
     HWND window = tray_hwnd_;
     background_job* raw = job.get();
-    try {
-        std::thread([raw, window] {
-            std::unique_ptr<background_job> owned(raw);
-            if (owned->work)
-                owned->work();
-            if (PostMessageW(window, background_done_message, 0, reinterpret_cast<LPARAM>(raw)))
-                owned.release();
-        }).detach();
+    bool started = start_thread([raw, window] {
+        std::unique_ptr<background_job> owned(raw);
+        if (owned->work)
+            owned->work();
+        if (PostMessageW(window, background_done_message, 0, reinterpret_cast<LPARAM>(raw)))
+            owned.release();
+    });
+    if (started) {
         job.release();
-    } catch (const std::system_error&) {
-        if (job->work)
-            job->work();
-        if (job->done)
-            job->done();
+        return;
     }
+    if (job->work)
+        job->work();
+    if (job->done)
+        job->done();
 }
 
 // Each call has a timer of its own on the hidden window, which runs it once.
@@ -176,11 +196,10 @@ void win32_platform::watch_file(const std::string& path) {
     watch->stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!watch->stop)
         return;
-    try {
-        std::thread(watch_folder, tray_hwnd_, watch_number_, folder, file_name, watch).detach();
-    } catch (const std::system_error&) {
+    HWND window = tray_hwnd_;
+    WPARAM number = watch_number_;
+    if (!start_thread([=] { watch_folder(window, number, folder, file_name, watch); }))
         return;
-    }
     file_watch_ = std::move(watch);
 }
 
