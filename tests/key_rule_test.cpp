@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "expand/key_rule.h"
+#include "raw_keys.h"
 
 namespace pastrel {
 
@@ -15,30 +16,6 @@ const matcher_step erase{matcher_step::type::erase, 0};
 const matcher_step reset{matcher_step::type::reset, 0};
 const matcher_step ignore{matcher_step::type::ignore, 0};
 
-// A key with the modifiers named in `mods`: c Ctrl, a Alt, s Shift, w the Windows key.
-raw_key key(k what, const char* mods = "", char32_t ch = 0) {
-    raw_key r;
-    r.what = what;
-    r.ch = ch;
-    for (const char* m = mods; *m; ++m) {
-        r.ctrl |= *m == 'c';
-        r.alt |= *m == 'a';
-        r.shift |= *m == 's';
-        r.win |= *m == 'w';
-    }
-    return r;
-}
-
-raw_key chr(char32_t c, const char* mods = "") {
-    return key(k::character, mods, c);
-}
-
-raw_key fkey(int number, const char* mods = "") {
-    raw_key r = key(k::function, mods);
-    r.number = number;
-    return r;
-}
-
 // Both desktops' watchers report what they read to this one rule.
 TEST(key_rule, each_raw_key_types_erases_resets_or_leaves_the_matcher_alone) {
     struct {
@@ -47,28 +24,28 @@ TEST(key_rule, each_raw_key_types_erases_resets_or_leaves_the_matcher_alone) {
         matcher_step expected;
     } cases[] = {
         // Characters as the layout typed them, Shift and AltGr already applied.
-        {"a letter", chr('a'), typed('a')},
-        {"a capital, with Shift", chr('A', "s"), typed('A')},
-        {"a punctuation mark", chr(';', "s"), typed(';')},
-        {"a space", chr(' '), typed(' ')},
-        {"a letter beyond ASCII", chr(U'é'), typed(U'é')},
-        {"a character beyond the first plane", chr(U'\U0001F600'), typed(U'\U0001F600')},
+        {"a letter", ch('a'), typed('a')},
+        {"a capital, with Shift", ch('A', "s"), typed('A')},
+        {"a punctuation mark", ch(';', "s"), typed(';')},
+        {"a space", ch(' '), typed(' ')},
+        {"a letter beyond ASCII", ch(U'é'), typed(U'é')},
+        {"a character beyond the first plane", ch(U'\U0001F600'), typed(U'\U0001F600')},
         // Control characters sent as characters stand for the keys they name.
-        {"a carriage return sent as itself", chr('\r'), typed('\n')},
-        {"a line feed sent as itself", chr('\n'), typed('\n')},
-        {"a tab sent as itself", chr('\t'), typed('\t')},
-        {"a backspace sent as itself", chr('\b'), erase},
-        {"an escape sent as itself", chr(0x1b), reset},
-        {"a delete sent as itself", chr(0x7f), reset},
-        {"a C1 control character", chr(0x85), reset},
-        {"a lone surrogate", chr(0xd800), reset},
-        {"no character at all", chr(0), reset},
+        {"a carriage return sent as itself", ch('\r'), typed('\n')},
+        {"a line feed sent as itself", ch('\n'), typed('\n')},
+        {"a tab sent as itself", ch('\t'), typed('\t')},
+        {"a backspace sent as itself", ch('\b'), erase},
+        {"an escape sent as itself", ch(0x1b), reset},
+        {"a delete sent as itself", ch(0x7f), reset},
+        {"a C1 control character", ch(0x85), reset},
+        {"a lone surrogate", ch(0xd800), reset},
+        {"no character at all", ch(0), reset},
         // Chords are commands of the program in front.
-        {"Ctrl+C", chr('c', "c"), reset},
-        {"Ctrl+Shift+V", chr('V', "cs"), reset},
-        {"Alt+F", chr('f', "a"), reset},
-        {"Win+E", chr('e', "w"), reset},
-        {"Ctrl+Alt+A, with no character of its own", chr('a', "ca"), reset},
+        {"Ctrl+C", ch('c', "c"), reset},
+        {"Ctrl+Shift+V", ch('V', "cs"), reset},
+        {"Alt+F", ch('f', "a"), reset},
+        {"Win+E", ch('e', "w"), reset},
+        {"Ctrl+Alt+A, with no character of its own", ch('a', "ca"), reset},
         // Enter and Backspace, with Shift too; with a chord, a command.
         {"Enter", key(k::enter), typed('\n')},
         {"Shift+Enter", key(k::enter, "s"), typed('\n')},

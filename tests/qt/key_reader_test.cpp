@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../raw_keys.h"
 #include "platform/qt/key_reader.h"
 
 namespace pastrel {
@@ -41,22 +42,6 @@ struct step {
     std::vector<unsigned> held = {};
 };
 
-// A raw key with the modifiers named in `mods`: c Ctrl, a Alt, s Shift, w Super.
-raw_key key(raw_key::type what, const char* mods = "", char32_t c = 0) {
-    raw_key r;
-    r.what = what;
-    r.ch = c;
-    for (const char* m = mods; *m; ++m) {
-        r.ctrl |= *m == 'c';
-        r.alt |= *m == 'a';
-        r.shift |= *m == 's';
-        r.win |= *m == 'w';
-    }
-    return r;
-}
-raw_key ch(char32_t c, const char* mods = "") {
-    return key(raw_key::type::character, mods, c);
-}
 using k = raw_key::type;
 
 std::vector<raw_key> read_keys(key_reader& r, const std::vector<step>& steps) {
@@ -78,8 +63,6 @@ std::vector<raw_key> read_keys(key_reader& r, const std::vector<step>& steps) {
 }
 
 TEST(key_reader, keys_read_as_the_layout_and_its_modifiers_type_them) {
-    raw_key f5 = key(k::function);
-    f5.number = 5;
     struct {
         const char* layout;
         std::vector<step> steps;
@@ -95,7 +78,7 @@ TEST(key_reader, keys_read_as_the_layout_and_its_modifiers_type_them) {
         // Keys that type nothing, by name.
         {"us",
          {{k_left}, {k_home}, {k_delete}, {k_escape}, {k_f5}},
-         {key(k::left), key(k::home), key(k::delete_key), key(k::escape), f5}},
+         {key(k::left), key(k::home), key(k::delete_key), key(k::escape), fkey(5)}},
         // Chords: the key's own character with the modifiers held.
         {"us",
          {{k_a, {k_ctrl}}, {k_a, {k_alt}}, {k_a, {k_super}}, {k_return, {k_ctrl}}, {k_a}},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../raw_keys.h"
 #include "platform/win32/win32_platform.h"
 
 namespace pastrel {
@@ -23,22 +24,6 @@ win32_platform& the_platform() {
 
 using k = raw_key::type;
 
-// A raw key with the modifiers named in `mods`: c Ctrl, a Alt, s Shift, w Win.
-raw_key key(k what, const char* mods = "", char32_t c = 0) {
-    raw_key r;
-    r.what = what;
-    r.ch = c;
-    for (const char* m = mods; *m; ++m) {
-        r.ctrl |= *m == 'c';
-        r.alt |= *m == 'a';
-        r.shift |= *m == 's';
-        r.win |= *m == 'w';
-    }
-    return r;
-}
-raw_key ch(char32_t c, const char* mods = "") {
-    return key(k::character, mods, c);
-}
 const raw_key lost = key(k::unread);
 
 INPUT vk_event(WORD vk, bool up, ULONG_PTR extra = 0) {
@@ -133,8 +118,6 @@ TEST_F(win32_watch, keys_come_back_as_the_characters_they_write_or_by_name) {
         std::vector<raw_key> expected;
     };
     const raw_key shift = key(k::modifier, "s");
-    raw_key f2 = key(k::function);
-    f2.number = 2;
     const std::vector<case_t> cases = {
         {"characters sent as themselves",
          units(L";sig \u00e4\u20ac\U0001F600"),
@@ -152,7 +135,7 @@ TEST_F(win32_watch, keys_come_back_as_the_characters_they_write_or_by_name) {
         {"keys that move the caret and other keys that type nothing",
          presses({VK_LEFT, VK_HOME, VK_END, VK_NEXT, VK_DELETE, VK_ESCAPE, VK_F2}),
          {key(k::left), key(k::home), key(k::end), key(k::page_down), key(k::delete_key),
-          key(k::escape), f2}},
+          key(k::escape), fkey(2)}},
         {"chords with Ctrl, Alt or Win",
          chord({VK_LCONTROL, 'C'}) + chord({VK_LMENU, 'F'}) + chord({VK_LWIN, 'E'}) +
              chord({VK_LSHIFT, VK_TAB}),
