@@ -40,19 +40,19 @@ std::string render(const std::vector<key_action>& keys) {
     return out;
 }
 
-// Feeds a script through the platform's watcher report: '\b' Backspace, '\x01' a reset (a
-// click, a caret key), '\x02' another window in front, anything else a typed character.
+// Feeds a script through the platform's watcher report: '\b' Backspace, '\x01' a click,
+// '\x02' another window in front, anything else a typed character.
 void type_keys(platform& plat, const std::u32string& script) {
     for (char32_t c : script) {
         if (c == U'\x02') {
             plat.on_foreground_changed();
             continue;
         }
-        typed_key k{typed_key::type::character, c};
+        raw_key k{raw_key::type::character, c};
         if (c == U'\b')
-            k = {typed_key::type::backspace, 0};
+            k = {raw_key::type::backspace};
         else if (c == U'\x01')
-            k = {typed_key::type::reset, 0};
+            k = {raw_key::type::click};
         plat.on_typed(k);
     }
 }
@@ -244,7 +244,7 @@ class echoing_platform : public headless_platform {
         bool ok = headless_platform::send_keys(keys);
         for (const key_action& k : keys) {
             if (k.what == key_action::type::character)
-                on_typed({typed_key::type::character, k.ch});
+                on_typed({raw_key::type::character, k.ch});
         }
         return ok;
     }

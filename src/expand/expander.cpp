@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "expand/key_rule.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
@@ -81,24 +82,27 @@ void stop_expansion(program& p) {
 // The trigger and the exclusion list are read from their controls at each key, like every
 // other live setting of the screen. Keys reported while the program sends keys (an
 // expansion, Type It) are its own and are not watched.
-void key_typed(program& p, const typed_key& key) {
+void key_typed(program& p, const raw_key& key) {
     program_state& s = p.state;
     if (s.sending_keys || !s.watching_keyboard)
         return;
     try {
-        switch (key.what) {
-            case typed_key::type::reset:
+        matcher_step step = classify_key(key);
+        switch (step.what) {
+            case matcher_step::type::ignore:
+                return;
+            case matcher_step::type::reset:
                 s.matcher.clear();
                 return;
-            case typed_key::type::backspace:
+            case matcher_step::type::erase:
                 s.matcher.backspace();
                 return;
-            case typed_key::type::character:
+            case matcher_step::type::character:
                 break;
         }
         refresh_abbreviations(p);
         s.matcher.set_trigger(chosen_trigger(p));
-        if (std::optional<expansion> e = s.matcher.type(key.ch))
+        if (std::optional<expansion> e = s.matcher.type(step.ch))
             expand_abbreviation(p, *e);
     } catch (const run_error&) {
         // A store that cannot be read expands nothing.
@@ -150,7 +154,7 @@ void expand_abbreviation(program& p, const expansion& e) {
 }
 
 void wire_expander(program& p) {
-    p.plat.on_typed = [&p](const typed_key& key) { key_typed(p, key); };
+    p.plat.on_typed = [&p](const raw_key& key) { key_typed(p, key); };
     // Another window in front: what was typed no longer stands before its caret.
     std::function<void()> before = p.plat.on_foreground_changed;
     p.plat.on_foreground_changed = [&p, before] {

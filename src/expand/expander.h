@@ -16,9 +16,9 @@ void apply_expansion(program& p);
 // Stops the watcher for good, as the program ends.
 void stop_expansion(program& p);
 
-// A key the watcher reported (what on_typed runs): fed to the matcher, and an abbreviation
-// it completes is expanded into the window in front.
-void key_typed(program& p, const typed_key& key);
+// A key the watcher reported (what on_typed runs): fed to the matcher as classify_key says,
+// and an abbreviation it completes is expanded into the window in front.
+void key_typed(program& p, const raw_key& key);
 // The window in front may receive an expansion: known, not the shell nor the program's own,
 // no password box focused, its program not on the exclusion list of txt_exclude.
 bool may_expand_into(program& p, window_handle w);

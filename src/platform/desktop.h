@@ -24,16 +24,47 @@ struct key_action {
     bool operator==(const key_action& o) const { return what == o.what && ch == o.ch; }
 };
 
-// What the keyboard watcher saw the user type in another program.
-struct typed_key {
+// What the keyboard watcher saw in another program, as the backend read it from the native
+// event: a key pressed, with the modifiers held, or an event that is not a key. What it means
+// for the abbreviations is decided in the core (expand/key_rule.h).
+struct raw_key {
     enum class type {
-        character,  // `ch` was typed ('\n' for Enter, '\t' for Tab)
+        character,  // a key that typed `ch` through the layout (a dead key with its letter too)
         backspace,
-        reset,  // the caret may have moved: a caret key, a click, another window in front
+        enter,
+        tab,
+        escape,
+        left,
+        right,
+        up,
+        down,
+        home,
+        end,
+        page_up,
+        page_down,
+        delete_key,
+        insert,
+        function,       // F1, F2, ...: `number`
+        other,          // any other key that types no character (Menu, Print, a media key)
+        modifier,       // Shift, Ctrl, Alt, AltGr, the Windows key or a lock key, pressed alone
+        click,          // a mouse button went down
+        front_changed,  // another window came to the front
+        unread,         // keys went by that could not be read (too many at once, a held
+                        // key's repeats, a sequence that typed several characters at once)
     };
     type what = type::character;
-    char32_t ch = 0;
-    bool operator==(const typed_key& o) const { return what == o.what && ch == o.ch; }
+    char32_t ch = 0;  // for a character; on a chord, what the key types without modifiers
+    int number = 0;   // for a function key
+    // The modifiers held. Those the layout used to type the character are left out (AltGr,
+    // which Windows sees as Ctrl and Alt together); Shift is always told.
+    bool ctrl = false;
+    bool alt = false;
+    bool shift = false;
+    bool win = false;
+    bool operator==(const raw_key& o) const {
+        return what == o.what && ch == o.ch && number == o.number && ctrl == o.ctrl &&
+               alt == o.alt && shift == o.shift && win == o.win;
+    }
 };
 
 // What the clipboard held, every format of it, to be given back later. The backend names

@@ -63,10 +63,11 @@ class platform {
     // refused them.
     virtual bool send_keys(const std::vector<key_action>& keys) = 0;
 
-    // While on, every key the user types in any program is reported through on_typed, as it
-    // comes, and nothing of it is kept by the backend. Keys the program sends itself are not
-    // reported. Off stops all watching (no hook, no event selection). False when the
-    // watcher could not be started.
+    // While on, every key the user presses in any program, and every mouse button going
+    // down, is reported through on_typed as it comes, as read from the native event; the
+    // backend decides nothing about it and keeps nothing of it. Keys the program sends
+    // itself are not reported. Off stops all watching (no hook, no event selection). False
+    // when the watcher could not be started.
     virtual bool watch_keyboard(bool on) = 0;
     // The control with the keyboard focus in the window in front takes a password, as far as
     // the system can tell (false where it cannot).
@@ -147,9 +148,9 @@ class platform {
     std::function<void(tray_click click)> on_tray_click;
     std::function<void()> on_clipboard_changed;
     std::function<void()> on_foreground_changed;
-    std::function<void()> on_tray_recreated;         // the shell restarted: add the icon again
-    std::function<void()> on_hotkey;                 // the global hotkey was pressed
-    std::function<void(const typed_key&)> on_typed;  // the keyboard watcher saw a key
+    std::function<void()> on_tray_recreated;       // the shell restarted: add the icon again
+    std::function<void()> on_hotkey;               // the global hotkey was pressed
+    std::function<void(const raw_key&)> on_typed;  // the keyboard watcher saw a key
     std::function<void()> on_watched_file_changed;
     // The session, the system or an uninstaller asked the program to end; it ends as
     // through Exit.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../raw_keys.h"
 #include "platform/qt/key_reader.h"
 
 namespace pastrel {
@@ -41,17 +42,13 @@ struct step {
     std::vector<unsigned> held = {};
 };
 
-const typed_key bs{typed_key::type::backspace, 0};
-const typed_key reset{typed_key::type::reset, 0};
-typed_key ch(char32_t c) {
-    return typed_key{typed_key::type::character, c};
-}
+using k = raw_key::type;
 
-std::vector<typed_key> read_keys(key_reader& r, const std::vector<step>& steps) {
-    std::vector<typed_key> out;
+std::vector<raw_key> read_keys(key_reader& r, const std::vector<step>& steps) {
+    std::vector<raw_key> out;
     auto down = [&](unsigned code) {
-        if (std::optional<typed_key> k = r.press(code))
-            out.push_back(*k);
+        if (std::optional<raw_key> got = r.press(code))
+            out.push_back(*got);
         r.update_key(code, true);
     };
     for (const step& s : steps) {
@@ -69,34 +66,44 @@ TEST(key_reader, keys_read_as_the_layout_and_its_modifiers_type_them) {
     struct {
         const char* layout;
         std::vector<step> steps;
-        std::vector<typed_key> expected;
+        std::vector<raw_key> expected;
     } cases[] = {
         {"us",
          {{k_a}, {k_a, {k_shift}}, {k_2, {k_shift}}, {k_space}},
-         {ch('a'), ch('A'), ch('@'), ch(' ')}},
+         {ch('a'), key(k::modifier), ch('A', "s"), key(k::modifier), ch('@', "s"), ch(' ')}},
         {"us",
-         {{k_return}, {k_kp_enter}, {k_tab}, {k_backspace}},
-         {ch('\n'), ch('\n'), ch('\t'), bs}},
-        // Keys that move the caret or edit otherwise, and chords.
+         {{k_return}, {k_kp_enter}, {k_tab}, {k_backspace}, {k_tab, {k_shift}}},
+         {key(k::enter), key(k::enter), key(k::tab), key(k::backspace), key(k::modifier),
+          key(k::tab, "s")}},
+        // Keys that type nothing, by name.
         {"us",
          {{k_left}, {k_home}, {k_delete}, {k_escape}, {k_f5}},
-         {reset, reset, reset, reset, reset}},
+         {key(k::left), key(k::home), key(k::delete_key), key(k::escape), fkey(5)}},
+        // Chords: the key's own character with the modifiers held.
         {"us",
-         {{k_a, {k_ctrl}}, {k_a, {k_alt}}, {k_a, {k_super}}, {k_a}},
-         {reset, reset, reset, ch('a')}},
-        // Modifiers alone type nothing.
-        {"us", {{k_shift}, {k_ctrl}, {k_altgr}}, {}},
-        // German: Z and Y change places, Shift and AltGr give the other levels.
+         {{k_a, {k_ctrl}}, {k_a, {k_alt}}, {k_a, {k_super}}, {k_return, {k_ctrl}}, {k_a}},
+         {key(k::modifier), ch('a', "c"), key(k::modifier), ch('a', "a"), key(k::modifier),
+          ch('a', "w"), key(k::modifier), key(k::enter, "c"), ch('a')}},
+        // Modifiers alone are told as modifiers, with those held before them.
+        {"us",
+         {{k_shift}, {k_ctrl}, {k_altgr}, {k_ctrl, {k_shift}}},
+         {key(k::modifier), key(k::modifier), key(k::modifier), key(k::modifier),
+          key(k::modifier, "s")}},
+        // German: Z and Y change places, Shift and AltGr give the other levels; AltGr is a
+        // level of the layout, not a chord.
         {"de",
          {{k_y}, {k_2, {k_shift}}, {k_q, {k_altgr}}, {k_e, {k_altgr}}},
-         {ch('z'), ch('"'), ch('@'), ch(U'€')}},
+         {ch('z'), key(k::modifier), ch('"', "s"), key(k::modifier), ch('@'), key(k::modifier),
+          ch(U'€')}},
         // Dead keys wait for the next key and give one character with it.
         {"de",
          {{k_acute}, {k_e}, {k_acute}, {k_e, {k_shift}}, {k_grave}, {k_a}},
-         {ch(U'é'), ch(U'É'), ch(U'â')}},
+         {ch(U'é'), key(k::modifier), ch(U'É', "s"), ch(U'â')}},
         {"de", {{k_acute}, {k_space}}, {ch('\'')}},
-        // A key that moves the caret still resets after a dead key.
-        {"de", {{k_acute}, {k_left}, {k_e}}, {reset, ch('e')}},
+        // A key that types nothing still goes through after a dead key; one that types
+        // something and ends no sequence is swallowed with it.
+        {"de", {{k_acute}, {k_left}, {k_e}}, {key(k::left), ch('e')}},
+        {"de", {{k_acute}, {k_return}, {k_e}}, {ch('e')}},
         // A dead key alone types nothing yet.
         {"de", {{k_acute}}, {}},
     };
@@ -108,7 +115,7 @@ TEST(key_reader, keys_read_as_the_layout_and_its_modifiers_type_them) {
     // Without dead keys, the same key types its own character.
     key_reader r;
     ASSERT_TRUE(r.set_layout("de", "nodeadkeys"));
-    EXPECT_EQ(read_keys(r, {{k_acute}, {k_e}}), (std::vector<typed_key>{ch(U'´'), ch('e')}));
+    EXPECT_EQ(read_keys(r, {{k_acute}, {k_e}}), (std::vector<raw_key>{ch(U'´'), ch('e')}));
 }
 
 // The group the server reports chooses the layout: the second of "us,de" gives the German
@@ -116,14 +123,15 @@ TEST(key_reader, keys_read_as_the_layout_and_its_modifiers_type_them) {
 TEST(key_reader, the_group_reported_chooses_the_layout) {
     key_reader r;
     ASSERT_TRUE(r.set_layout("us,de"));
-    EXPECT_EQ(read_keys(r, {{k_y}}), std::vector<typed_key>{ch('y')});
+    EXPECT_EQ(read_keys(r, {{k_y}}), std::vector<raw_key>{ch('y')});
     r.set_state(0, 0, 0, 0, 0, 1);
-    EXPECT_EQ(read_keys(r, {{k_y}, {k_q, {k_altgr}}}), (std::vector<typed_key>{ch('z'), ch('@')}));
+    EXPECT_EQ(read_keys(r, {{k_y}, {k_q, {k_altgr}}}),
+              (std::vector<raw_key>{ch('z'), key(k::modifier), ch('@')}));
     r.set_state(0, 0, 0, 0, 0, 0);
-    EXPECT_EQ(read_keys(r, {{k_y}}), std::vector<typed_key>{ch('y')});
+    EXPECT_EQ(read_keys(r, {{k_y}}), std::vector<raw_key>{ch('y')});
     // Shift as the server reports it, without a key seen going down.
     r.set_state(1, 0, 0, 0, 0, 0);
-    EXPECT_EQ(read_keys(r, {{k_a}}), std::vector<typed_key>{ch('A')});
+    EXPECT_EQ(read_keys(r, {{k_a}}), std::vector<raw_key>{ch('A', "s")});
 }
 
 }  // namespace

@@ -228,8 +228,9 @@ TEST_F(e2e_expand, an_abbreviation_typed_into_the_settings_window_stays_as_typed
 // abbreviation typed after it stays as typed. The whole one typed next still expands.
 TEST_F(e2e_expand, a_window_brought_to_the_front_without_input_forgets_what_was_typed) {
     start_with_signature(true);
-    own_window = CreateWindowExW(0, L"Static", L"Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
-                                 40, 300, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    own_window =
+        CreateWindowExW(0, L"Static", L"Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300,
+                        100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(own_window, nullptr);
     HWND edit = notepad_in_front();
     ASSERT_NE(edit, nullptr) << "notepad did not start";
@@ -248,6 +249,27 @@ TEST_F(e2e_expand, a_window_brought_to_the_front_without_input_forgets_what_was_
     EXPECT_EQ(window_text(edit), L";sig ");
     type_text(L";sig ");
     EXPECT_EQ(text_once(edit, L";sig " + signature + L" "), L";sig " + signature + L" ");
+}
+
+// Enter and Backspace pressed with Ctrl and Alt held type nothing in notepad: the
+// abbreviation before them stays as typed, and the space before it is not erased for a line
+// break that was never typed. The abbreviation typed next, after a space, still expands.
+TEST_F(e2e_expand, enter_or_backspace_with_ctrl_and_alt_held_expands_nothing) {
+    start_with_signature(true);
+    HWND edit = notepad_in_front();
+    ASSERT_NE(edit, nullptr) << "notepad did not start";
+    for (WORD vk : {VK_RETURN, VK_BACK}) {
+        SCOPED_TRACE(vk);
+        SetWindowTextW(edit, L"");
+        type_text(L"x ;sig");
+        ASSERT_EQ(text_once(edit, L"x ;sig"), L"x ;sig");
+        press_chord({VK_CONTROL, VK_MENU, vk});
+        pump_until([] { return false; }, 700);
+        EXPECT_EQ(window_text(edit), L"x ;sig");
+        type_text(L" ;sig ");
+        const std::wstring expanded = L"x ;sig " + signature + L" ";
+        EXPECT_EQ(text_once(edit, expanded), expanded);
+    }
 }
 
 // Switched off, the program holds no keyboard hook, so it cannot see a key, and the

@@ -1,6 +1,6 @@
 // The keyboard watcher of the Win32 backend, in the test's own process (under Wine on this
 // machine): keys sent with SendInput as another program sends them come back through
-// on_typed as the characters they write.
+// on_typed as the characters they write, or by name for the keys that write none.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../raw_keys.h"
 #include "platform/win32/win32_platform.h"
 
 namespace pastrel {
@@ -21,13 +22,11 @@ win32_platform& the_platform() {
     return *plat;
 }
 
-typed_key ch(char32_t c) {
-    return {typed_key::type::character, c};
-}
-const typed_key backspace{typed_key::type::backspace, 0};
-const typed_key reset{typed_key::type::reset, 0};
+using k = raw_key::type;
 
-INPUT key(WORD vk, bool up, ULONG_PTR extra = 0) {
+const raw_key lost = key(k::unread);
+
+INPUT vk_event(WORD vk, bool up, ULONG_PTR extra = 0) {
     INPUT in{};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;
@@ -43,8 +42,8 @@ INPUT key(WORD vk, bool up, ULONG_PTR extra = 0) {
 std::vector<INPUT> presses(const std::vector<WORD>& keys, ULONG_PTR extra = 0) {
     std::vector<INPUT> out;
     for (WORD vk : keys) {
-        out.push_back(key(vk, false, extra));
-        out.push_back(key(vk, true, extra));
+        out.push_back(vk_event(vk, false, extra));
+        out.push_back(vk_event(vk, true, extra));
     }
     return out;
 }
@@ -52,9 +51,9 @@ std::vector<INPUT> presses(const std::vector<WORD>& keys, ULONG_PTR extra = 0) {
 std::vector<INPUT> chord(const std::vector<WORD>& keys) {
     std::vector<INPUT> out;
     for (WORD vk : keys)
-        out.push_back(key(vk, false));
+        out.push_back(vk_event(vk, false));
     for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-        out.push_back(key(*it, true));
+        out.push_back(vk_event(*it, true));
     return out;
 }
 
@@ -80,7 +79,7 @@ std::vector<INPUT> operator+(std::vector<INPUT> a, const std::vector<INPUT>& b) 
 class win32_watch : public ::testing::Test {
   protected:
     void SetUp() override {
-        the_platform().on_typed = [this](const typed_key& k) { seen.push_back(k); };
+        the_platform().on_typed = [this](const raw_key& r) { seen.push_back(r); };
         ASSERT_TRUE(the_platform().watch_keyboard(true));
     }
     void TearDown() override {
@@ -90,8 +89,8 @@ class win32_watch : public ::testing::Test {
 
     // Sends the events between two '#' sent as themselves, and runs the program's messages
     // until the second '#' has come back; what came between them. (A window that came to
-    // the front since the last key makes the first '#' a reset too.)
-    std::vector<typed_key> send(std::vector<INPUT> events) {
+    // the front since the last key is told before the first '#'.)
+    std::vector<raw_key> send(std::vector<INPUT> events) {
         seen.clear();
         events = units(L"#") + events + units(L"#");
         SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
@@ -99,25 +98,26 @@ class win32_watch : public ::testing::Test {
         DWORD start = GetTickCount();
         while (marks() < 2) {
             if (GetTickCount() - start > 5000)
-                return {reset, reset, reset};  // the marks never came
+                return {lost, lost, lost};  // the marks never came
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
                 the_platform().dispatch(msg);
         }
         auto first = std::find(seen.begin(), seen.end(), ch(U'#'));
-        return std::vector<typed_key>(first + 1, seen.end() - 1);
+        return std::vector<raw_key>(first + 1, seen.end() - 1);
     }
 
-    std::vector<typed_key> seen;
+    std::vector<raw_key> seen;
 };
 
-TEST_F(win32_watch, keys_come_back_as_the_characters_they_write) {
+TEST_F(win32_watch, keys_come_back_as_the_characters_they_write_or_by_name) {
     struct case_t {
         const char* what;
         std::vector<INPUT> events;
-        std::vector<typed_key> expected;
+        std::vector<raw_key> expected;
     };
+    const raw_key shift = key(k::modifier, "s");
     const std::vector<case_t> cases = {
         {"characters sent as themselves",
          units(L";sig \u00e4\u20ac\U0001F600"),
@@ -128,26 +128,33 @@ TEST_F(win32_watch, keys_come_back_as_the_characters_they_write) {
          {ch(U';'), ch(U's'), ch(U'i'), ch(U'g'), ch(U' ')}},
         {"Shift",
          chord({VK_LSHIFT, 'A'}) + chord({VK_RSHIFT, '1'}) + presses({'B'}),
-         {ch(U'A'), ch(U'!'), ch(U'b')}},
+         {shift, ch(U'A', "s"), shift, ch(U'!', "s"), ch(U'b')}},
         {"Enter, Tab and Backspace",
          presses({VK_RETURN, VK_TAB, VK_BACK}),
-         {ch(U'\n'), ch(U'\t'), backspace}},
-        {"keys that move the caret",
-         presses({VK_LEFT, VK_HOME, VK_END, VK_NEXT, VK_DELETE, VK_ESCAPE}),
-         {reset, reset, reset, reset, reset, reset}},
+         {key(k::enter), key(k::tab), key(k::backspace)}},
+        {"keys that move the caret and other keys that type nothing",
+         presses({VK_LEFT, VK_HOME, VK_END, VK_NEXT, VK_DELETE, VK_ESCAPE, VK_F2}),
+         {key(k::left), key(k::home), key(k::end), key(k::page_down), key(k::delete_key),
+          key(k::escape), fkey(2)}},
         {"chords with Ctrl, Alt or Win",
          chord({VK_LCONTROL, 'C'}) + chord({VK_LMENU, 'F'}) + chord({VK_LWIN, 'E'}) +
              chord({VK_LSHIFT, VK_TAB}),
-         {reset, reset, reset, reset}},
+         {key(k::modifier, "c"), ch(U'c', "c"), key(k::modifier, "a"), ch(U'f', "a"),
+          key(k::modifier, "w"), ch(U'e', "w"), shift, key(k::tab, "s")}},
+        {"Ctrl and Alt together on a key that types nothing",
+         chord({VK_LCONTROL, VK_LMENU, VK_RETURN}) + chord({VK_LCONTROL, VK_LMENU, VK_BACK}),
+         {key(k::modifier, "c"), key(k::modifier, "ca"), key(k::enter, "ca"), key(k::modifier, "c"),
+          key(k::modifier, "ca"), key(k::backspace, "ca")}},
         {"line breaks, tabs and backspaces sent as characters",
          units(L"a\rb\tc\b"),
-         {ch(U'a'), ch(U'\n'), ch(U'b'), ch(U'\t'), ch(U'c'), backspace}},
+         {ch(U'a'), ch(U'\r'), ch(U'b'), ch(U'\t'), ch(U'c'), ch(U'\b')}},
         {"Caps Lock held down switches once",
-         std::vector<INPUT>{key(VK_CAPITAL, false), key(VK_CAPITAL, false), key(VK_CAPITAL, true)} +
+         std::vector<INPUT>{vk_event(VK_CAPITAL, false), vk_event(VK_CAPITAL, false),
+                            vk_event(VK_CAPITAL, true)} +
              presses({'A'}) + presses({VK_CAPITAL}) + presses({'A'}),
-         {ch(U'A'), ch(U'a')}},
+         {key(k::modifier), key(k::modifier), ch(U'A'), key(k::modifier), ch(U'a')}},
         {"a burst of 100 characters sent at once", units(std::wstring(100, L'x')),
-         std::vector<typed_key>(100, ch(U'x'))},
+         std::vector<raw_key>(100, ch(U'x'))},
         {"the program's own typing",
          presses({'X', VK_BACK}, own_input_mark) + presses({'Y'}),
          {ch(U'y')}},
@@ -158,7 +165,7 @@ TEST_F(win32_watch, keys_come_back_as_the_characters_they_write) {
     }
 }
 
-TEST_F(win32_watch, a_mouse_button_going_down_clears_what_was_typed) {
+TEST_F(win32_watch, a_mouse_button_going_down_is_told) {
     INPUT click[2] = {};
     click[0].type = click[1].type = INPUT_MOUSE;
     click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -167,13 +174,10 @@ TEST_F(win32_watch, a_mouse_button_going_down_clears_what_was_typed) {
     events.push_back(click[0]);
     events.push_back(click[1]);
     events = events + units(L"b");
-    // The click may bring another window to the front, which is one more reset.
-    std::vector<typed_key> got = send(events);
-    got.erase(std::unique(
-                  got.begin(), got.end(),
-                  [](const typed_key& a, const typed_key& b) { return a == reset && b == reset; }),
-              got.end());
-    EXPECT_EQ(got, (std::vector<typed_key>{ch(U'a'), reset, ch(U'b')}));
+    // The click may bring another window to the front, which is told as well.
+    std::vector<raw_key> got = send(events);
+    got.erase(std::remove(got.begin(), got.end(), key(k::front_changed)), got.end());
+    EXPECT_EQ(got, (std::vector<raw_key>{ch(U'a'), key(k::click), ch(U'b')}));
 }
 
 TEST_F(win32_watch, switched_off_it_holds_no_hook_and_reports_nothing) {
@@ -187,7 +191,7 @@ TEST_F(win32_watch, switched_off_it_holds_no_hook_and_reports_nothing) {
         the_platform().dispatch(msg);
     ASSERT_TRUE(the_platform().watch_keyboard(true));
     EXPECT_TRUE(the_platform().keyboard_watched());
-    EXPECT_EQ(send(units(L"q")), std::vector<typed_key>{ch(U'q')});
+    EXPECT_EQ(send(units(L"q")), std::vector<raw_key>{ch(U'q')});
 }
 
 // A password box is told from an ordinary edit box by its style.

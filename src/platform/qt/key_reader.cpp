@@ -91,16 +91,26 @@ void key_reader::update_key(unsigned keycode, bool down) {
         xkb_state_update_key(state_, keycode, down ? XKB_KEY_DOWN : XKB_KEY_UP);
 }
 
-std::optional<typed_key> key_reader::press(unsigned keycode) {
+std::optional<raw_key> key_reader::press(unsigned keycode) {
     if (!state_)
         return std::nullopt;
     xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
-    if (sym == XKB_KEY_NoSymbol || is_modifier(sym))
+    if (sym == XKB_KEY_NoSymbol)
         return std::nullopt;
-    const bool chord =
-        xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0 ||
-        xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0 ||
-        xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_LOGO, XKB_STATE_MODS_EFFECTIVE) > 0;
+    auto active = [this](const char* name) {
+        return xkb_state_mod_name_is_active(state_, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    };
+    raw_key held;
+    held.ctrl = active(XKB_MOD_NAME_CTRL);
+    held.alt = active(XKB_MOD_NAME_ALT);
+    held.shift = active(XKB_MOD_NAME_SHIFT);
+    held.win = active(XKB_MOD_NAME_LOGO);
+    if (is_modifier(sym)) {
+        held.what = raw_key::type::modifier;
+        return held;
+    }
+    // A chord goes to the program as a command, past the compose table.
+    const bool chord = held.ctrl || held.alt || held.win;
     if (compose_ && !chord && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
         switch (xkb_compose_state_get_status(compose_)) {
             case XKB_COMPOSE_COMPOSING:
@@ -109,17 +119,18 @@ std::optional<typed_key> key_reader::press(unsigned keycode) {
                 xkb_keysym_t composed = xkb_compose_state_get_one_sym(compose_);
                 xkb_compose_state_reset(compose_);
                 if (composed != XKB_KEY_NoSymbol)
-                    return meaning(composed, false);
-                // A sequence that gives a string of several characters: where the caret
-                // stands is no longer known.
-                return typed_key{typed_key::type::reset, 0};
+                    return read(composed, held);
+                // A sequence that gives a string of several characters.
+                held.what = raw_key::type::unread;
+                return held;
             }
             case XKB_COMPOSE_CANCELLED: {
                 xkb_compose_state_reset(compose_);
-                // The program drops a character that ends no sequence, as input methods do;
-                // a key that moves the caret still does.
-                std::optional<typed_key> k = meaning(sym, false);
-                if (k && k->what == typed_key::type::character)
+                // The program drops a key that types something and ends no sequence, as
+                // input methods do; a key that types nothing still goes through.
+                raw_key k = read(sym, held);
+                if (k.what == raw_key::type::character || k.what == raw_key::type::enter ||
+                    k.what == raw_key::type::tab)
                     return std::nullopt;
                 return k;
             }
@@ -127,31 +138,95 @@ std::optional<typed_key> key_reader::press(unsigned keycode) {
                 break;
         }
     }
-    return meaning(sym, chord);
+    return read(sym, held);
 }
 
-std::optional<typed_key> key_reader::meaning(unsigned long sym, bool chord) const {
-    const typed_key reset{typed_key::type::reset, 0};
-    if (chord)
-        return reset;
+// The key a keysym names, or the character it types; `key` holds the modifiers.
+raw_key key_reader::read(unsigned long keysym, raw_key key) {
+    using t = raw_key::type;
+    const auto sym = static_cast<xkb_keysym_t>(keysym);
+    if (sym >= XKB_KEY_F1 && sym <= XKB_KEY_F35) {
+        key.what = t::function;
+        key.number = static_cast<int>(sym - XKB_KEY_F1) + 1;
+        return key;
+    }
+    if (sym >= XKB_KEY_KP_F1 && sym <= XKB_KEY_KP_F4) {
+        key.what = t::function;
+        key.number = static_cast<int>(sym - XKB_KEY_KP_F1) + 1;
+        return key;
+    }
     switch (sym) {
         case XKB_KEY_BackSpace:
-            return typed_key{typed_key::type::backspace, 0};
+            key.what = t::backspace;
+            return key;
         case XKB_KEY_Return:
         case XKB_KEY_KP_Enter:
         case XKB_KEY_ISO_Enter:
-            return typed_key{typed_key::type::character, U'\n'};
+            key.what = t::enter;
+            return key;
+        case XKB_KEY_ISO_Left_Tab:
+            key.shift = true;  // Shift+Tab, whatever the layout says made it
+            key.what = t::tab;
+            return key;
         case XKB_KEY_Tab:
         case XKB_KEY_KP_Tab:
-            return typed_key{typed_key::type::character, U'\t'};
+            key.what = t::tab;
+            return key;
+        case XKB_KEY_Escape:
+            key.what = t::escape;
+            return key;
+        case XKB_KEY_Left:
+        case XKB_KEY_KP_Left:
+            key.what = t::left;
+            return key;
+        case XKB_KEY_Right:
+        case XKB_KEY_KP_Right:
+            key.what = t::right;
+            return key;
+        case XKB_KEY_Up:
+        case XKB_KEY_KP_Up:
+            key.what = t::up;
+            return key;
+        case XKB_KEY_Down:
+        case XKB_KEY_KP_Down:
+            key.what = t::down;
+            return key;
+        case XKB_KEY_Home:
+        case XKB_KEY_KP_Home:
+            key.what = t::home;
+            return key;
+        case XKB_KEY_End:
+        case XKB_KEY_KP_End:
+            key.what = t::end;
+            return key;
+        case XKB_KEY_Prior:
+        case XKB_KEY_KP_Prior:
+            key.what = t::page_up;
+            return key;
+        case XKB_KEY_Next:
+        case XKB_KEY_KP_Next:
+            key.what = t::page_down;
+            return key;
+        case XKB_KEY_Delete:
+        case XKB_KEY_KP_Delete:
+            key.what = t::delete_key;
+            return key;
+        case XKB_KEY_Insert:
+        case XKB_KEY_KP_Insert:
+            key.what = t::insert;
+            return key;
         default:
             break;
     }
-    char32_t ch = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym));
-    if (ch >= 0x20 && ch != 0x7f && !(ch >= 0x80 && ch < 0xa0))
-        return typed_key{typed_key::type::character, ch};
-    // Arrows, Home, End, the page keys, Delete, Escape, function keys and the rest.
-    return reset;
+    char32_t ch = xkb_keysym_to_utf32(sym);
+    // A keysym whose character is a control character (Linefeed, Clear) is a key of its own.
+    if (ch >= 0x20 && ch != 0x7f && !(ch >= 0x80 && ch < 0xa0)) {
+        key.what = t::character;
+        key.ch = ch;
+    } else {
+        key.what = t::other;
+    }
+    return key;
 }
 
 }  // namespace pastrel

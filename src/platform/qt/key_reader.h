@@ -40,14 +40,13 @@ class key_reader {
     // without a server that reports them).
     void update_key(unsigned keycode, bool down);
 
-    // What a press of `keycode` (an X keycode) means for the text before the caret: a
-    // character ('\n' for Return and Enter, '\t' for Tab), a Backspace, a reset (a key
-    // that moves the caret or edits otherwise, a chord with Ctrl, Alt or Super), or nothing
-    // (a modifier, a dead key waiting for its next key).
-    std::optional<typed_key> press(unsigned keycode);
+    // What a press of `keycode` (an X keycode) is, with the modifiers held: the character
+    // it types, or the key it names (Return and the keypad's Enter are Enter); nothing for
+    // a dead key waiting for its next key, or for a key the compose table swallows.
+    std::optional<raw_key> press(unsigned keycode);
 
   private:
-    std::optional<typed_key> meaning(unsigned long sym, bool chord) const;
+    static raw_key read(unsigned long keysym, raw_key key);
 
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;

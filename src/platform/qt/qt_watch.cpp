@@ -34,7 +34,7 @@ bool qt_platform::watch_keyboard(bool on) {
     auto watch = std::make_shared<x11_watch>(typing_marker_);
     if (!watch->available())
         return false;
-    watch->on_key = [this](const typed_key& key) {
+    watch->on_key = [this](const raw_key& key) {
         if (on_typed)
             on_typed(key);
     };

@@ -137,23 +137,24 @@ bool x11_watch::load_keymap() {
 void x11_watch::key_pressed(unsigned int keycode, unsigned long time) {
     if (state_->stale && !load_keymap())
         return;
-    std::optional<typed_key> key = state_->reader.press(keycode);
+    std::optional<raw_key> key = state_->reader.press(keycode);
     if (!key)
-        return;  // a modifier or a dead key: the key held before still repeats
-    held_key_ = key->what == typed_key::type::reset ? 0 : keycode;
-    held_since_ = time;
+        return;  // a dead key: the key held before still repeats
+    if (key->what != raw_key::type::modifier) {
+        held_key_ = keycode;
+        held_since_ = time;
+    }
     if (on_key)
         on_key(*key);
 }
 
-// A key held past the repeat delay typed it more than once, and how often is not known:
-// what stands before the caret is not known either.
+// A key held past the repeat delay was repeated, and how often is not known.
 void x11_watch::key_released(unsigned int keycode, unsigned long time) {
     if (keycode != held_key_)
         return;
     held_key_ = 0;
     if (time - held_since_ >= repeat_delay_ && on_key)
-        on_key(typed_key{typed_key::type::reset, 0});
+        on_key(raw_key{raw_key::type::unread});
 }
 
 void x11_watch::process_events(bool read_socket) {
@@ -177,9 +178,9 @@ void x11_watch::process_events(bool read_socket) {
                 key_pressed(detail, time);
             else if (type == XI_RawKeyRelease && !own_typing_)
                 key_released(detail, time);
-            // The wheel (4 to 7) scrolls without moving the caret; other buttons may.
+            // Buttons 4 to 7 are the wheel's turns, not clicks.
             else if (type == XI_RawButtonPress && (detail < 4 || detail > 7) && on_key)
-                on_key(typed_key{typed_key::type::reset, 0});
+                on_key(raw_key{raw_key::type::click});
         } else if (ev.type == PropertyNotify && marker_ &&
                    ev.xproperty.window == static_cast<Window>(marker_) &&
                    ev.xproperty.atom == own_typing_atom_) {

@@ -11,8 +11,8 @@
 namespace pastrel {
 
 // The keys typed in any program, heard through XInput2 raw key events on the root window of
-// a connection to the X server of its own, and read as characters with the keyboard's
-// current layout, group and modifiers (libxkbcommon's keymap and state, kept up to date
+// a connection to the X server of its own, and read as the keys and characters of the
+// keyboard's current layout, group and modifiers (libxkbcommon's keymap and state, kept up to date
 // from the server's XKB events, and its compose tables for dead keys). Nothing of what is
 // typed is kept beyond the dead key that waits for its next key.
 //
@@ -41,7 +41,7 @@ class x11_watch {
     // from the socket too when `read_socket` (it is readable), else only those that Xlib
     // has queued already (call that before the event loop sleeps).
     void process_events(bool read_socket = true);
-    std::function<void(const typed_key&)> on_key;
+    std::function<void(const raw_key&)> on_key;
 
   private:
     struct xkb;

@@ -11,8 +11,8 @@ namespace pastrel {
 
 // The keyboard watcher for abbreviations. The low-level hooks run on the interface thread
 // and only note the event in a small queue and post one message to the hidden window; the
-// message handler turns the keys into characters. Nothing typed is kept beyond the queue,
-// which is emptied as it is read.
+// message handler reads the keys as the layout types them and reports them. Nothing typed
+// is kept beyond the queue, which is emptied as it is read.
 
 namespace {
 
@@ -213,101 +213,155 @@ std::wstring compose(wchar_t accent, wchar_t c) {
     return std::wstring{accent, c};
 }
 
-void report(watcher& w, const typed_key& key) {
+void report(watcher& w, const raw_key& key) {
     if (w.owner && w.owner->on_typed)
         w.owner->on_typed(key);
 }
 
-void report_reset(watcher& w) {
+// The half-read parts of a character (a dead key, a first UTF-16 unit) are let go when a
+// key that types no character comes between.
+void report_key(watcher& w, raw_key key) {
     w.dead = 0;
     w.high_surrogate = 0;
-    report(w, {typed_key::type::reset, 0});
+    report(w, key);
 }
 
-// One UTF-16 unit typed: a character, or half of one.
-void report_unit(watcher& w, wchar_t unit) {
+void report_event(watcher& w, raw_key::type what) {
+    raw_key key;
+    key.what = what;
+    report_key(w, key);
+}
+
+raw_key held_modifiers(const watcher& w) {
+    raw_key key;
+    key.shift = w.shift_l || w.shift_r;
+    key.ctrl = w.ctrl_l || w.ctrl_r;
+    key.alt = w.alt_l || w.alt_r;
+    key.win = w.win_l || w.win_r;
+    return key;
+}
+
+// One UTF-16 unit typed: a character, or half of one; `key` holds the modifiers.
+void report_unit(watcher& w, wchar_t unit, raw_key key) {
     if (unit >= 0xD800 && unit < 0xDC00) {
         w.high_surrogate = unit;
         return;
     }
+    key.what = raw_key::type::character;
     if (unit >= 0xDC00 && unit < 0xE000) {
         wchar_t high = w.high_surrogate;
         w.high_surrogate = 0;
         if (!high) {
-            report_reset(w);
+            report_event(w, raw_key::type::unread);
             return;
         }
-        char32_t c = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
-                     (static_cast<char32_t>(unit) - 0xDC00);
-        report(w, {typed_key::type::character, c});
+        key.ch = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) +
+                 (static_cast<char32_t>(unit) - 0xDC00);
+        report(w, key);
         return;
     }
     w.high_surrogate = 0;
-    switch (unit) {
-        case L'\r':
-        case L'\n':
-            report(w, {typed_key::type::character, U'\n'});
-            return;
-        case L'\t':
-            report(w, {typed_key::type::character, U'\t'});
-            return;
-        case L'\b':
-            report(w, {typed_key::type::backspace, 0});
-            return;
+    key.ch = static_cast<char32_t>(unit);
+    report(w, key);
+}
+
+// The keys that type no character, by name.
+bool name_key(DWORD vk, raw_key& key) {
+    using t = raw_key::type;
+    if (vk >= VK_F1 && vk <= VK_F24) {
+        key.what = t::function;
+        key.number = static_cast<int>(vk - VK_F1) + 1;
+        return true;
+    }
+    switch (vk) {
+        case VK_BACK:
+            key.what = t::backspace;
+            return true;
+        case VK_RETURN:
+            key.what = t::enter;
+            return true;
+        case VK_TAB:
+            key.what = t::tab;
+            return true;
+        case VK_ESCAPE:
+            key.what = t::escape;
+            return true;
+        case VK_LEFT:
+            key.what = t::left;
+            return true;
+        case VK_RIGHT:
+            key.what = t::right;
+            return true;
+        case VK_UP:
+            key.what = t::up;
+            return true;
+        case VK_DOWN:
+            key.what = t::down;
+            return true;
+        case VK_HOME:
+            key.what = t::home;
+            return true;
+        case VK_END:
+            key.what = t::end;
+            return true;
+        case VK_PRIOR:
+            key.what = t::page_up;
+            return true;
+        case VK_NEXT:
+            key.what = t::page_down;
+            return true;
+        case VK_DELETE:
+            key.what = t::delete_key;
+            return true;
+        case VK_INSERT:
+            key.what = t::insert;
+            return true;
         default:
-            break;
+            return false;
     }
-    if (unit < 0x20 || unit == 0x7F) {
-        report_reset(w);
-        return;
+}
+
+// A key pressed with a chord: the character it has without modifiers (the letter of Ctrl+C),
+// read without touching the keyboard state, or a key of its own when it has none.
+raw_key plain_key(DWORD vk, HKL layout, raw_key key) {
+    UINT c = MapVirtualKeyExW(vk, MAPVK_VK_TO_CHAR, layout) & 0xFFFF;
+    if (c >= L'A' && c <= L'Z')
+        c += L'a' - L'A';
+    if (c) {
+        key.what = raw_key::type::character;
+        key.ch = static_cast<char32_t>(c);
+    } else {
+        key.what = raw_key::type::other;
     }
-    report(w, {typed_key::type::character, static_cast<char32_t>(unit)});
+    return key;
 }
 
 // A key press of the user's, as the window in front takes it.
 void translate_press(watcher& w, const watched_event& e) {
-    bool shift = w.shift_l || w.shift_r;
-    bool ctrl = w.ctrl_l || w.ctrl_r;
-    bool alt = w.alt_l || w.alt_r;
-    bool win = w.win_l || w.win_r;
-    // A character sent as itself (an on-screen keyboard, another program's SendInput).
+    // A character sent as itself (an on-screen keyboard, another program's SendInput): no
+    // modifier changes it.
     if (e.vk == VK_PACKET) {
-        report_unit(w, static_cast<wchar_t>(e.scan));
+        report_unit(w, static_cast<wchar_t>(e.scan), raw_key{});
         return;
     }
-    if (win || (ctrl != alt && (ctrl || alt))) {
-        report_reset(w);
+    raw_key key = held_modifiers(w);
+    if (name_key(e.vk, key)) {
+        report_key(w, key);
         return;
     }
-    switch (e.vk) {
-        case VK_BACK:
-            w.dead = 0;
-            report(w, {typed_key::type::backspace, 0});
-            return;
-        case VK_RETURN:
-            w.dead = 0;
-            report(w, {typed_key::type::character, U'\n'});
-            return;
-        case VK_TAB:
-            // Shift+Tab goes back a field, or takes back an indent.
-            if (shift || ctrl) {
-                report_reset(w);
-            } else {
-                w.dead = 0;
-                report(w, {typed_key::type::character, U'\t'});
-            }
-            return;
-        default:
-            break;
-    }
-    // The layout of the window in front, with the modifiers as the hook saw them; AltGr
-    // is Ctrl and Alt together.
     DWORD thread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
     HKL layout = GetKeyboardLayout(thread);
+    // AltGr is Ctrl and Alt together; either of them alone, or the Windows key, makes a chord.
+    const bool altgr = key.ctrl && key.alt;
+    if (key.win || ((key.ctrl || key.alt) && !altgr)) {
+        report_key(w, plain_key(e.vk, layout, key));
+        return;
+    }
+    // The layout of the window in front, with the modifiers as the hook saw them.
     BYTE state[256] = {};
-    if (shift)
+    if (key.shift)
         state[VK_SHIFT] = state[w.shift_l ? VK_LSHIFT : VK_RSHIFT] = 0x80;
-    if (ctrl && alt) {
+    if (altgr) {
         state[VK_CONTROL] = state[VK_MENU] = 0x80;
         state[VK_LCONTROL] = state[VK_RMENU] = 0x80;
     }
@@ -322,6 +376,20 @@ void translate_press(watcher& w, const watched_event& e) {
     const UINT keep_state = 0x4;
     UINT scan = e.scan | ((e.flags & LLKHF_EXTENDED) ? 0xE000 : 0);
     int n = ToUnicodeEx(e.vk, scan, state, out, 8, keep_state, layout);
+    if (n == 0) {
+        // Ctrl and Alt that give this key no character of the layout are a chord after all;
+        // without them, it is a key that types nothing (Menu, Print, a media key).
+        if (altgr) {
+            key = plain_key(e.vk, layout, key);
+        } else {
+            key.what = raw_key::type::other;
+        }
+        report_key(w, key);
+        return;
+    }
+    // The layout used Ctrl and Alt to type the character.
+    raw_key typed;
+    typed.shift = key.shift;
     if (n < 0) {
         // A dead key writes nothing yet; a second one writes both accents.
         w.high_surrogate = 0;
@@ -331,14 +399,8 @@ void translate_press(watcher& w, const watched_event& e) {
         }
         wchar_t first = w.dead;
         w.dead = 0;
-        report_unit(w, first);
-        report_unit(w, out[0]);
-        return;
-    }
-    if (n == 0) {
-        // A key that writes nothing (arrows, Home, End, the pages, Delete, Escape, the
-        // function keys): the caret may have moved.
-        report_reset(w);
+        report_unit(w, first, typed);
+        report_unit(w, out[0], typed);
         return;
     }
     std::wstring chars(out, static_cast<std::size_t>(n));
@@ -349,17 +411,22 @@ void translate_press(watcher& w, const watched_event& e) {
             chars = compose(accent, out[0]);
     }
     for (wchar_t unit : chars)
-        report_unit(w, unit);
+        report_unit(w, unit, typed);
 }
 
 void translate(watcher& w, const watched_event& e) {
     if (e.flags & click_flag) {
-        report_reset(w);
+        report_event(w, raw_key::type::click);
         return;
     }
     bool up = (e.flags & LLKHF_UP) != 0;
     if (is_modifier(e.vk)) {
         track_modifier(w, e.vk, !up);
+        if (!up) {
+            raw_key key = held_modifiers(w);
+            key.what = raw_key::type::modifier;
+            report(w, key);
+        }
         return;
     }
     if (up)
@@ -367,7 +434,7 @@ void translate(watcher& w, const watched_event& e) {
     HWND front = GetForegroundWindow();
     if (front != w.front) {
         w.front = front;
-        report_reset(w);
+        report_event(w, raw_key::type::front_changed);
     }
     translate_press(w, e);
 }
@@ -449,7 +516,7 @@ void win32_platform::read_watched_keys() {
     if (w.overflow) {
         forget_typed(w);
         read_modifiers(w);
-        report_reset(w);
+        report_event(w, raw_key::type::unread);
         return;
     }
     while (w.count > 0 && w.keyboard) {
