@@ -37,14 +37,31 @@ const command_option_rec* find_command_option(const std::string& option) {
     return nullptr;
 }
 
-std::string quoted(const std::string& s) {
-    return "'" + s + "'";
+// `pattern` with each "{}" replaced by the next of `a` and `b`. One routine builds every
+// message, which keeps the small Windows program small.
+std::string fill(const char* pattern, const std::string& a = {}, const std::string& b = {}) {
+    std::string out;
+    const std::string* next[] = {&a, &b};
+    std::size_t used = 0;
+    for (const char* c = pattern; *c; ++c) {
+        if (c[0] == '{' && c[1] == '}' && used < 2) {
+            out += *next[used++];
+            ++c;
+        } else {
+            out += *c;
+        }
+    }
+    return out;
 }
 
 parsed_command refuse(const std::string& why) {
     parsed_command r;
-    r.error = "pastrel: " + why + "\nTry 'pastrel --help' for the commands.\n";
+    r.error = fill("pastrel: {}\nTry 'pastrel --help' for the commands.\n", why);
     return r;
+}
+
+parsed_command refuse(const char* pattern, const std::string& a, const std::string& b = {}) {
+    return refuse(fill(pattern, a, b));
 }
 
 // An option still waiting for its argument, which comes from the next plain word: the words
@@ -94,20 +111,20 @@ std::string check_command(const command& cmd) {
     bool takes_name = cmd.kind == command_kind::deliver || cmd.kind == command_kind::add;
     bool takes_file =
         cmd.kind == command_kind::export_file || cmd.kind == command_kind::import_file;
-    std::string option = quoted(command_option(cmd.kind));
+    std::string option = command_option(cmd.kind);
     if (!takes_name && !cmd.name.empty())
-        return option + " takes no name";
+        return fill("'{}' takes no name", option);
     if (cmd.kind != command_kind::add && (cmd.text_given || !cmd.text.empty()))
         return "'--text' goes with '--add' only";
     if (!takes_file && !cmd.file.empty())
-        return option + " takes no file";
+        return fill("'{}' takes no file", option);
     if (cmd.kind != command_kind::list && cmd.json)
         return "'--json' goes with '--list' only";
     if (takes_name && is_blank(cmd.name))
-        return option + (cmd.kind == command_kind::add ? " needs a CAPTION that is not blank"
-                                                       : " needs a NAME that is not blank");
+        return fill("'{}' needs a {} that is not blank", option,
+                    cmd.kind == command_kind::add ? "CAPTION" : "NAME");
     if (takes_file && is_blank(cmd.file))
-        return option + " needs a FILE";
+        return fill("'{}' needs a FILE", option);
     return "";
 }
 
@@ -126,7 +143,7 @@ parsed_command parse_command_line(const std::vector<std::string>& args) {
         }
         if (plain_only || !is_option_word(word)) {
             if (waiting.empty())
-                return refuse("unexpected argument " + quoted(word));
+                return refuse("unexpected argument '{}'", word);
             *waiting.front().target = word;
             waiting.erase(waiting.begin());
             continue;
@@ -147,10 +164,9 @@ parsed_command parse_command_line(const std::vector<std::string>& args) {
         const char* argument = nullptr;
         if (const command_option_rec* c = find_command_option(option)) {
             if (given == c)
-                return refuse(quoted(option) + " is given twice");
+                return refuse("'{}' is given twice", option);
             if (given)
-                return refuse("one command at a time: " + quoted(given->option) + " and " +
-                              quoted(option));
+                return refuse("one command at a time: '{}' and '{}'", given->option, option);
             given = c;
             cmd.kind = c->kind;
             argument = c->argument;
@@ -170,11 +186,11 @@ parsed_command parse_command_line(const std::vector<std::string>& args) {
             target = &cmd.text;
             argument = "TEXT";
         } else {
-            return refuse("unknown option " + quoted(option));
+            return refuse("unknown option '{}'", option);
         }
         if (!target) {
             if (has_inline)
-                return refuse(quoted(option) + " takes no value");
+                return refuse("'{}' takes no value", option);
             continue;
         }
         if (has_inline) {
@@ -187,8 +203,8 @@ parsed_command parse_command_line(const std::vector<std::string>& args) {
     }
     if (!waiting.empty()) {
         const waiting_argument& w = waiting.front();
-        return refuse(quoted(w.option) + " needs a " + w.argument + " (put -- before a " +
-                      w.argument + " that starts with a dash)");
+        return refuse("'{}' needs a {} (put -- before one that starts with a dash)", w.option,
+                      w.argument);
     }
     if (!given && (cmd.json || cmd.text_given))
         return refuse(cmd.json ? "'--json' goes with '--list' only"
