@@ -1,6 +1,7 @@
 #include "command/usage.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "pastrel_version.h"
 
@@ -54,29 +55,27 @@ constexpr exit_entry exit_entries[] = {
 constexpr std::size_t summary_column = 24;
 constexpr std::size_t line_width = 79;
 
-// `text` in lines of at most `width` characters, each after `indent` spaces; the first one
-// goes where the caller's line stands.
-std::string wrapped(const std::string& text, std::size_t indent, std::size_t first_free) {
+// A summary in lines that end before line_width, each after summary_column spaces; the first
+// one goes on where the caller's line stands.
+std::string wrapped(const char* text) {
     std::string out;
-    std::size_t free = first_free;
-    std::size_t pos = 0;
-    bool line_start = true;
-    while (pos < text.size()) {
-        std::size_t end = text.find(' ', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string word = text.substr(pos, end - pos);
-        pos = end + 1;
-        std::size_t need = word.size() + (line_start ? 0 : 1);
-        if (!line_start && need > free) {
-            out += "\n" + std::string(indent, ' ');
-            free = line_width - indent;
-            line_start = true;
-            need = word.size();
+    std::size_t column = summary_column;
+    for (const char* p = text; *p;) {
+        const char* space = std::strchr(p, ' ');
+        std::size_t length = space ? static_cast<std::size_t>(space - p) : std::strlen(p);
+        if (column > summary_column && column + 1 + length > line_width) {
+            out += '\n';
+            out.append(summary_column, ' ');
+            column = summary_column;
+        } else if (column > summary_column) {
+            out += ' ';
+            ++column;
         }
-        out += (line_start ? "" : " ") + word;
-        free = need > free ? 0 : free - need;
-        line_start = false;
+        out.append(p, length);
+        column += length;
+        p += length;
+        if (*p)
+            ++p;
     }
     return out;
 }
@@ -131,18 +130,20 @@ const char* program_version() {
 }
 
 std::string usage_text() {
-    std::string out = std::string("Usage: ") + usage_line + "\n\n" + start_note + "\n\nCommands:\n";
+    std::string out = "Usage: ";
+    out.append(usage_line).append("\n\n").append(start_note).append("\n\nCommands:\n");
     for (const usage_entry& e : usage_entries) {
-        std::string head = std::string("  ") + e.synopsis;
-        if (head.size() + 2 > summary_column)
-            head += "\n" + std::string(summary_column, ' ');
+        std::size_t head = 2 + std::strlen(e.synopsis);
+        out.append("  ").append(e.synopsis);
+        if (head + 2 > summary_column)
+            out.append("\n").append(summary_column, ' ');
         else
-            head += std::string(summary_column - head.size(), ' ');
-        out += head + wrapped(e.summary, summary_column, line_width - summary_column) + "\n";
+            out.append(summary_column - head, ' ');
+        out.append(wrapped(e.summary)).append("\n");
     }
-    out += std::string("\n") + dash_note + "\n\nExit codes:\n";
+    out.append("\n").append(dash_note).append("\n\nExit codes:\n");
     for (const exit_entry& e : exit_entries)
-        out += std::string("  ") + e.code + "  " + e.meaning + "\n";
+        out.append("  ").append(e.code).append("  ").append(e.meaning).append("\n");
     return out;
 }
 
