@@ -17,7 +17,7 @@ echo "built $deb"
 lintian_status=0
 if command -v lintian >/dev/null; then
     lintian --tag-display-limit 0 --fail-on error --suppress-tags \
-        no-manual-page,initial-upload-closes-no-bugs,extended-description-is-probably-too-short \
+        initial-upload-closes-no-bugs,extended-description-is-probably-too-short \
         "$deb" || lintian_status=$?
 fi
 

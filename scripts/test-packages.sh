@@ -93,6 +93,19 @@ check "the package installs" deb_dpkg --force-depends -i "$deb"
 check "with the program" test -x "$debroot/usr/bin/pastrel"
 check "its menu entry" test -f "$debroot/usr/share/applications/pastrel.desktop"
 check "and its icon" test -f "$debroot/usr/share/icons/hicolor/32x32/apps/pastrel.png"
+check "its menu entry offers the picker and the settings" \
+    grep -qx 'Actions=picker;settings;' "$debroot/usr/share/applications/pastrel.desktop"
+manual=$debroot/usr/share/man/man1/pastrel.1.gz
+check "its manual page" test -f "$manual"
+if command -v man >/dev/null; then
+    check "which man reads without a warning" \
+        test -z "$(man --warnings -l "$manual" 2>&1 >/dev/null)"
+    check "and which names every command of --help" bash -c '
+        page=$(man -l "$1" 2>/dev/null)
+        for o in $("$2" --help | grep -o -- "--[a-z]*" | sort -u); do
+            grep -q -- "$o" <<<"$page" || { echo "missing $o"; exit 1; }
+        done' _ "$manual" "$debroot/usr/bin/pastrel"
+fi
 if command -v desktop-file-validate >/dev/null; then
     check "the menu entry is valid" \
         desktop-file-validate "$debroot/usr/share/applications/pastrel.desktop"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
+#include "command/local_command.h"
 #include "fixture.h"
 #include "forms/text.h"
 #include "picker/hotkey.h"
@@ -166,18 +167,17 @@ TEST_F(startup_test, every_exit_removes_the_icon_stops_the_timer_and_ends) {
     }
 }
 
-// A store that keeps nothing: every write is refused.
-class refusing_store : public store_backend {
+// A store that keeps nothing: every write is refused, though it does not say it is read only.
+class refusing_store : public forwarding_store {
   public:
-    bool create_key(const std::string&) override { return false; }
-    bool key_exists(const std::string&) override { return false; }
-    std::optional<std::string> read(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    bool write(const std::string&, const std::string&, const std::string&) override {
+    refusing_store() : forwarding_store(make_empty_store()) {}
+    bool write(const std::string& path,
+               const std::string& name,
+               const std::string& value) override {
         ++writes;
-        return false;
+        return inner_->write(path, name, value);
     }
+    bool read_only() const override { return false; }
     int writes = 0;
 };
 

@@ -25,7 +25,7 @@ namespace pastrel {
 
 void check_status(program& p) {
     frmmain_form& f = p.frmmain;
-    p.state.tip_text = "Varnock Pastrel 2.0";
+    p.state.tip_text = application_title;
     add_tray_icon(p, p.state.tip_text);
     f.set_visible(false);
     for (control* c :

@@ -85,6 +85,15 @@ std::vector<snippet> export_snippets(store_backend& store) {
     return out;
 }
 
+std::string exported_message(std::size_t count, const std::string& path) {
+    return (count == 1 ? std::string("1 snippet was") : std::to_string(count) + " snippets were") +
+           " exported to " + path + ".";
+}
+
+std::string export_failed_message(const std::string& path, file_status s) {
+    return "Pastrel could not write the snippet file " + path + ": " + describe_file_status(s);
+}
+
 import_outcome import_snippets(store_backend& store,
                                const std::vector<snippet>& snippets,
                                const std::vector<std::size_t>& nul_removed) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exchange/snippet_file.h"
+#include "platform/files.h"
 #include "store/store_backend.h"
 
 namespace pastrel {
@@ -11,6 +12,10 @@ namespace pastrel {
 // Every stored snippet in menu order (separators included, holes left out), exactly as
 // stored.
 std::vector<snippet> export_snippets(store_backend& store);
+// What an export tells the user: how many snippets went into the file at `path`, or why it
+// could not be written.
+std::string exported_message(std::size_t count, const std::string& path);
+std::string export_failed_message(const std::string& path, file_status s);
 
 struct import_outcome {
     bool ok = false;

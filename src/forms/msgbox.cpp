@@ -1,10 +1,11 @@
 #include "forms/msgbox.h"
 
+#include "pastrel_version.h"
 #include "platform/platform.h"
 
 namespace pastrel {
 
-const char* const application_title = "Varnock Pastrel 2.0";
+const char* const application_title = PASTREL_PRODUCT_NAME;
 
 namespace {
 

@@ -27,16 +27,10 @@ void cmd_export_click(program& p) {
     std::vector<snippet> snippets = export_snippets(p.store);
     file_status s = write_file(path, write_snippet_file(snippets));
     if (s != file_status::ok) {
-        msg_box(p.plat,
-                "Pastrel could not write the snippet file " + path + ": " + describe_file_status(s),
-                mb_critical, title);
+        msg_box(p.plat, export_failed_message(path, s), mb_critical, title);
         return;
     }
-    std::string count = std::to_string(snippets.size());
-    msg_box(p.plat,
-            (snippets.size() == 1 ? "1 snippet was" : count + " snippets were") +
-                std::string(" exported to ") + path + ".",
-            mb_information, title);
+    msg_box(p.plat, exported_message(snippets.size(), path), mb_information, title);
 }
 
 namespace {

@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "app/startup.h"
+#include "command/local_command.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "platform/platform.h"
+#include "platform/win32/console.h"
 #include "platform/win32/wide.h"
 
 // What the run time calls when an exception is not caught. Its own version writes the
@@ -24,6 +26,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
     (void)command_line;
     (void)show;
     try {
+        // A command is answered before any window or tray icon is made.
+        if (std::optional<int> code = pastrel::answer_command_line(
+                pastrel::command_line_arguments(),
+                [] { return pastrel::make_registry_store(""); }, pastrel::print_reply))
+            return *code;
         auto plat = pastrel::make_platform(__argc, __argv);
         return pastrel::run_program(*plat);
     } catch (const pastrel::run_error& e) {
