@@ -18,6 +18,7 @@
 #include "platform/qt/atspi_focus.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/x11_keys.h"
+#include "platform/qt/x11_spare_keys.h"
 #include "platform/qt/x11_watch.h"
 
 namespace pastrel {
