@@ -24,6 +24,13 @@ const std::map<std::string, referenced_snippet>& other_snippets() {
             {"Self", {"{{snippet:Self}}", true}},
             {"Broken", {"{{nope}}", true}},
         };
+        // Each takes in the next twice: 2^7 copies of 200 000 characters.
+        for (int k = 1; k <= 7; ++k)
+            s["Double " + std::to_string(k)] = {"{{snippet:Double " + std::to_string(k + 1) +
+                                                    "}}{{snippet:Double " + std::to_string(k + 1) +
+                                                    "}}",
+                                                true};
+        s["Double 8"] = {std::string(200000, 'x'), false};
         // Level k takes in level k + 1; level 9 is plain text.
         for (int k = 1; k <= 9; ++k)
             s["Level " + std::to_string(k)] = {
@@ -151,6 +158,7 @@ TEST(fields_test, loops_deep_nesting_and_missing_snippets_are_refused_by_name) {
         {"{{snippet:Broken}}", "\"Broken\" cannot be read. At character 3: Unknown field"},
         // "Level 1" takes in 2, 3 ... 9: nine levels below the chosen snippet.
         {"{{snippet:Level 1}}", "more than 8 levels deep"},
+        {"{{snippet:Double 1}}", "\"Chosen\" would be longer than 16 MB"},
     };
     // Level 2 starts a chain of 8 levels below the chosen snippet, which is allowed.
     filled_text fine = fill("{{snippet:Level 2}}", test_context());

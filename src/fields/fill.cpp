@@ -130,6 +130,11 @@ class filler {
 
     void fill(const parsed_template& t) {
         for (const template_part& part : t.parts) {
+            // Snippets that take in others several times each could grow without end.
+            if (text_.size() > max_filled_bytes)
+                throw fill_failure{"The filled text of " + quoted(chain_.front()) +
+                                   " would be longer than " +
+                                   std::to_string(max_filled_bytes / 1000000) + " MB."};
             switch (part.kind) {
                 case part_kind::text:
                     text_ += part.text;
@@ -169,17 +174,19 @@ class filler {
     }
 };
 
+// Each snippet taken in is looked into once: its fields are listed at its first place.
 void collect_fields(const parsed_template& t,
                     const fill_context& c,
                     std::vector<std::string>& chain,
                     std::set<std::string>& seen,
+                    std::set<std::string>& looked_into,
                     std::vector<fill_field>& out) {
     for (const template_part& part : t.parts) {
         if (part.kind == part_kind::input || part.kind == part_kind::choice) {
             if (seen.insert(part.text).second)
                 out.push_back(
                     {part.text, part.kind == part_kind::choice, part.default_value, part.choices});
-        } else if (part.kind == part_kind::snippet) {
+        } else if (part.kind == part_kind::snippet && looked_into.insert(part.text).second) {
             // A snippet that cannot be filled is left out here; filling says why.
             try {
                 referenced_snippet s = find_referenced(c, chain, part.text);
@@ -187,7 +194,7 @@ void collect_fields(const parsed_template& t,
                     continue;
                 parsed_template inner = parse_referenced(part.text, s);
                 chain.push_back(part.text);
-                collect_fields(inner, c, chain, seen, out);
+                collect_fields(inner, c, chain, seen, looked_into, out);
                 chain.pop_back();
             } catch (const fill_failure&) {
             }
@@ -208,8 +215,9 @@ filled_text fill_template(const parsed_template& t, const fill_context& context)
 std::vector<fill_field> list_fill_fields(const parsed_template& t, const fill_context& context) {
     std::vector<std::string> chain{trim(context.caption)};
     std::set<std::string> seen;
+    std::set<std::string> looked_into;
     std::vector<fill_field> out;
-    collect_fields(t, context, chain, seen, out);
+    collect_fields(t, context, chain, seen, looked_into, out);
     return out;
 }
 

@@ -61,6 +61,8 @@ std::vector<fill_field> list_fill_fields(const parsed_template& t, const fill_co
 
 // Snippets taken into snippets: at most this many levels below the one chosen.
 constexpr int max_snippet_depth = 8;
+// A filled text longer than this is refused.
+constexpr std::size_t max_filled_bytes = 16u * 1000u * 1000u;
 
 // The date `days` after `date` (before it for a negative number), with its weekday.
 civil_date add_days(const civil_date& date, int days);
