@@ -1,7 +1,8 @@
 #include "fields/template.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "forms/text.h"
 #include "tray/date_format.h"
@@ -13,27 +14,10 @@ namespace {
 const char* const field_names =
     "The fields are date, time, clipboard, cursor, input, choice and snippet.";
 
-// Character positions of byte offsets, asked for mostly in increasing order.
-class char_positions {
-  public:
-    explicit char_positions(const std::string& text) : text_(text) {}
-    std::size_t at(std::size_t byte) {
-        if (byte < byte_) {
-            byte_ = 0;
-            chars_ = 0;
-        }
-        while (byte_ < byte && byte_ < text_.size()) {
-            next_char(text_, byte_);
-            ++chars_;
-        }
-        return chars_;
-    }
-
-  private:
-    const std::string& text_;
-    std::size_t byte_ = 0;
-    std::size_t chars_ = 0;
-};
+// The character position of byte offset `byte`.
+std::size_t char_position(const std::string& text, std::size_t byte) {
+    return char_count(text.substr(0, byte));
+}
 
 struct parse_failure {
     std::size_t byte;
@@ -53,6 +37,15 @@ class field_reader {
   public:
     field_reader(const std::string& body, std::size_t at) : body_(body), at_(at) {}
 
+    // The message is its pieces in order, put together here once.
+    [[noreturn]] void fail(std::size_t where,
+                           const char* a,
+                           const std::string& b = std::string(),
+                           const char* c = "",
+                           const char* d = "") {
+        throw parse_failure{at_ + where, a + b + c + d};
+    }
+
     template_part read() {
         std::size_t end = body_.find_first_of("+-:|");
         std::string name = body_.substr(0, end);
@@ -64,16 +57,16 @@ class field_reader {
         } else if (key == "clipboard" || key == "cursor") {
             part.kind = key == "clipboard" ? part_kind::clipboard : part_kind::cursor;
             if (end != std::string::npos)
-                fail(end, "{{" + key + "}} takes nothing after its name.");
+                fail(end, "{{", key, "}} takes nothing after its name.");
         } else if (key == "input" || key == "choice" || key == "snippet") {
             part.kind = key == "input"    ? part_kind::input
                         : key == "choice" ? part_kind::choice
                                           : part_kind::snippet;
             read_named(part, key, end);
         } else if (trim(name).empty()) {
-            fail(0, "This field has no name. " + std::string(field_names));
+            fail(0, "This field has no name. ", field_names);
         } else {
-            fail(0, "Unknown field \"" + name + "\". " + field_names);
+            fail(0, "Unknown field \"", name, "\". ", field_names);
         }
         return part;
     }
@@ -81,10 +74,6 @@ class field_reader {
   private:
     const std::string& body_;
     std::size_t at_;
-
-    [[noreturn]] void fail(std::size_t where, const std::string& message) {
-        throw parse_failure{at_ + where, message};
-    }
 
     // {{date}}, {{date+2}}, {{date-1:PATTERN}}, {{time:PATTERN}}.
     void read_date(template_part& part, std::size_t at) {
@@ -101,16 +90,16 @@ class field_reader {
             if (digits == at + 1)
                 fail(at, "A number of days must follow the sign, as in {{date+2}}.");
             if (days > max_day_offset)
-                fail(at + 1, "A date field reaches at most " + std::to_string(max_day_offset) +
-                                 " days from today.");
+                fail(at + 1, "A date field reaches at most ", std::to_string(max_day_offset),
+                     " days from today.");
             part.day_offset = static_cast<int>(body_[at] == '-' ? -days : days);
             at = digits < body_.size() ? digits : std::string::npos;
         }
         if (at == std::string::npos)
             return;
         if (body_[at] != ':')
-            fail(at, std::string("Write the pattern after a colon, as in {{") +
-                         (date ? "date:d mmmm yyyy" : "time:hh:nn") + "}}.");
+            fail(at, "Write the pattern after a colon, as in {{",
+                 date ? "date:d mmmm yyyy" : "time:hh:nn", "}}.");
         std::string pattern = body_.substr(at + 1);
         std::string key = lower(pattern);
         if (pattern.empty())
@@ -121,25 +110,24 @@ class field_reader {
         }
         std::size_t bad = find_unknown_code(pattern);
         if (bad != std::string::npos) {
-            std::string shown = first_chars(pattern.substr(first_chars(pattern, bad).size()), 1);
-            fail(at + 1 + first_chars(pattern, bad).size(),
-                 "\"" + shown +
-                     "\" is not part of a date pattern. The codes are d, dd, ddd, "
-                     "dddd, m, mm, mmm, mmmm, yy, yyyy, h, hh, n, nn, s, ss and AM/PM; a pattern "
-                     "can also be short, long or iso.");
+            std::size_t before = first_chars(pattern, bad).size();
+            fail(at + 1 + before, "\"", first_chars(pattern.substr(before), 1),
+                 "\" is not part of a date pattern. The codes are d, dd, ddd, dddd, m, mm, mmm, "
+                 "mmmm, yy, yyyy, h, hh, n, nn, s, ss and AM/PM; a pattern can also be short, "
+                 "long or iso.");
         }
         part.text = pattern;
     }
 
     // {{input:Name}}, {{input:Name|default}}, {{choice:Name|a|b}}, {{snippet:Caption}}.
     void read_named(template_part& part, const std::string& key, std::size_t at) {
-        const char* example = part.kind == part_kind::input    ? "{{input:Name}}"
-                              : part.kind == part_kind::choice ? "{{choice:Name|yes|no}}"
-                                                               : "{{snippet:Caption}}";
+        const char* example = part.kind == part_kind::input    ? "{{input:Name}}."
+                              : part.kind == part_kind::choice ? "{{choice:Name|yes|no}}."
+                                                               : "{{snippet:Caption}}.";
         if (at == std::string::npos || body_[at] != ':')
-            fail(at == std::string::npos ? body_.size() : at,
-                 "Give the " + std::string(part.kind == part_kind::snippet ? "caption" : "name") +
-                     " after a colon, as in " + example + ".");
+            fail(at == std::string::npos ? body_.size() : at, "Give the ",
+                 part.kind == part_kind::snippet ? "caption" : "name", " after a colon, as in ",
+                 example);
         std::string rest = body_.substr(at + 1);
         if (part.kind == part_kind::snippet) {
             part.text = trim(rest);
@@ -150,7 +138,7 @@ class field_reader {
         std::size_t bar = rest.find('|');
         part.text = trim(rest.substr(0, bar));
         if (part.text.empty())
-            fail(at + 1, "The " + key + " field has an empty name, as in " + example + ".");
+            fail(at + 1, "The ", key, " field has an empty name, as in ", example);
         if (part.kind == part_kind::input) {
             if (bar != std::string::npos)
                 part.default_value = rest.substr(bar + 1);
@@ -179,11 +167,11 @@ void add_text(parsed_template& t, const std::string& text) {
 }
 
 // Reads the whole template; a problem throws where it is.
-parsed_template read_parts(const std::string& text, char_positions& positions) {
+parsed_template read_parts(const std::string& text) {
     parsed_template t;
     std::string plain;
     bool has_cursor = false;
-    std::map<std::string, part_kind> kinds;  // the input and choice fields by name
+    std::vector<std::pair<std::string, part_kind>> kinds;  // the input and choice fields
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\\') {
             std::size_t run = text.find_first_not_of('\\', i);
@@ -220,18 +208,22 @@ parsed_template read_parts(const std::string& text, char_positions& positions) {
         add_text(t, plain);
         plain.clear();
         template_part part = field_reader(text.substr(i + 2, close - i - 2), i + 2).read();
-        part.position = positions.at(i);
+        part.position = char_position(text, i);
         if (part.kind == part_kind::cursor) {
             if (has_cursor)
                 throw parse_failure{i, "A snippet has one {{cursor}} at most."};
             has_cursor = true;
         }
         if (part.kind == part_kind::input || part.kind == part_kind::choice) {
-            auto [known, added] = kinds.emplace(part.text, part.kind);
-            if (!added && known->second != part.kind)
-                throw parse_failure{i, "\"" + part.text +
-                                           "\" is the name of an input field and of a choice "
-                                           "field; give them different names."};
+            auto known = std::find_if(kinds.begin(), kinds.end(),
+                                      [&](const auto& k) { return k.first == part.text; });
+            if (known == kinds.end())
+                kinds.emplace_back(part.text, part.kind);
+            else if (known->second != part.kind)
+                field_reader(part.text, i)
+                    .fail(0, "\"", part.text,
+                          "\" is the name of an input field and of a "
+                          "choice field; give them different names.");
         }
         t.parts.push_back(std::move(part));
         i = close + 2;
@@ -244,12 +236,11 @@ parsed_template read_parts(const std::string& text, char_positions& positions) {
 
 template_read parse_template(const std::string& text) {
     template_read r;
-    char_positions positions(text);
     try {
-        r.parsed = read_parts(text, positions);
+        r.parsed = read_parts(text);
         r.ok = true;
     } catch (const parse_failure& f) {
-        r.error = {positions.at(f.byte) + 1, f.message};
+        r.error = {char_position(text, f.byte) + 1, f.message};
     }
     return r;
 }
