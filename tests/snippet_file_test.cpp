@@ -188,28 +188,22 @@ TEST(snippet_file_test, the_fill_in_option_moves_the_version_up) {
     EXPECT_EQ(r.snippets, snippets);
     EXPECT_NE(write_snippet_file({snippets[0]}).find("\"version\": 1\n"), std::string::npos);
 
+    // One snippet with `member` after its text, in a file of `version`.
+    auto one = [](int version, const std::string& member) {
+        return R"({"format":"pastrel-snippets","version":)" + std::to_string(version) +
+               R"(,"snippets":[{"caption":"A","text":"a")" + member + "}]}";
+    };
     struct {
         const char* what;
         std::string bytes;
         int fields;  // the one snippet's option; -1: the file is refused
     } cases[] = {
-        {"version 2, on",
-         R"({"format":"pastrel-snippets","version":2,"snippets":[{"caption":"A","text":"a","fields":true}]})",
-         1},
-        {"version 2, off",
-         R"({"format":"pastrel-snippets","version":2,"snippets":[{"caption":"A","text":"a","fields":false}]})",
-         0},
-        {"version 2, absent",
-         R"({"format":"pastrel-snippets","version":2,"snippets":[{"caption":"A","text":"a"}]})", 0},
-        {"version 2, damaged",
-         R"({"format":"pastrel-snippets","version":2,"snippets":[{"caption":"A","text":"a","fields":"yes"}]})",
-         -1},
-        {"version 1 knew no such member",
-         R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"A","text":"a","fields":true}]})",
-         0},
-        {"version 1, a member of any kind",
-         R"({"format":"pastrel-snippets","version":1,"snippets":[{"caption":"A","text":"a","fields":[1]}]})",
-         0},
+        {"version 2, on", one(2, R"(,"fields":true)"), 1},
+        {"version 2, off", one(2, R"(,"fields":false)"), 0},
+        {"version 2, absent", one(2, ""), 0},
+        {"version 2, damaged", one(2, R"(,"fields":"yes")"), -1},
+        {"version 1 knew no such member", one(1, R"(,"fields":true)"), 0},
+        {"version 1, a member of any kind", one(1, R"(,"fields":[1])"), 0},
     };
     for (const auto& c : cases) {
         snippet_file_read read = read_snippet_file(c.bytes);
