@@ -10,6 +10,8 @@
 
 #include "app/startup.h"
 #include "expand/expander.h"
+#include "fields/fill.h"
+#include "fields/template.h"
 #include "picker/filter.h"
 #include "platform/headless/headless_platform.h"
 #include "settings/settings.h"
@@ -225,8 +227,43 @@ void expander_key_bench(benchmark::State& state) {
     remove_db(path);
 }
 
+// What the core does with a chosen snippet's text before delivery: a plain snippet's text is
+// taken as it is; a template without input fields (dates, the time, the clipboard, the caret)
+// is read and filled, about 400 characters either way.
+void fill_bench(benchmark::State& state, bool fields) {
+    std::string text =
+        "Dear customer,\r\nthank you for your message of {{date-1:d mmmm}} about the order "
+        "quoted below. We will answer it by {{date+2}}, before {{time}} at the latest.\r\n\r\n"
+        "> {{clipboard}}\r\n\r\n{{cursor}}\r\n\r\nKind regards,\r\nthe help desk, "
+        "{{date:short}}";
+    while (text.size() < 400)
+        text += " We look into every message within two working days.";
+    fill_context c;
+    c.now = {{1997, 3, 14, 5}, {9, 5, 30}};
+    c.names = english_date_names();
+    c.long_pattern = ldate_patterns[0];
+    c.short_pattern = sdate_patterns[0];
+    c.clipboard = "Order 4711 has not arrived yet.";
+    c.caption = "Answer";
+    std::size_t delivered = 0;
+    for (auto _ : state) {
+        std::string out;
+        if (fields) {
+            template_read r = parse_template(text);
+            out = fill_template(r.parsed, c).text;
+        } else {
+            out = text;
+        }
+        delivered += out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    benchmark::DoNotOptimize(delivered);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(fill_bench, plain, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fill_bench, template, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(expander_key_bench)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(picker_filter_bench)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(save_all_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond);

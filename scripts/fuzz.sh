@@ -18,7 +18,7 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$out" -j"$jobs" >/dev/null
 mkdir -p "$out/findings"
 for t in fuzz_text fuzz_clipboard fuzz_dump fuzz_snippet_file fuzz_hotkey fuzz_filter \
-    fuzz_abbreviation fuzz_request; do
+    fuzz_abbreviation fuzz_request fuzz_fields; do
     name=${t#fuzz_}
     # libFuzzer adds what it finds to the first folder only; the seeds are read alone.
     corpora=("$out/corpus/$t")

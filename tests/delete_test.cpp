@@ -186,6 +186,7 @@ TEST_F(delete_test, the_dump_file_keeps_every_field_exactly) {
         {},
         {{"", ""}, {"\"", "\"\""}, {",", "\r\n"}, {"  a ", "\n\n"}},
         {{"#end 0", "\"\r\n#end 1\r\n\""}, {"\xC3\xA4", "\",\""}},
+        {{"T", "{{date}}", "", true}, {"U", "u", ";u", true}, {"V", "v", ";v", false}},
     };
     for (const auto& records : tables) {
         write_dump_file(path, records);
@@ -203,6 +204,9 @@ TEST_F(delete_test, a_dump_cut_short_or_damaged_is_refused) {
         "\"A\",\"a\"\r\n#end 1\r\n\"B\",\"b\"\r\n",
         "\"A\";\"a\"\r\n#end 1\r\n",
         "\"A\",\"a\"\r\n#end 1",
+        "\"A\",\"a\",\"\"\r\n#end 1\r\n",
+        "\"A\",\"a\",\"\",\"other\"\r\n#end 1\r\n",
+        "\"A\",\"a\",\";a\",\"fields\",\"more\"\r\n#end 1\r\n",
     };
     for (const char* data : damaged) {
         SCOPED_TRACE(data);

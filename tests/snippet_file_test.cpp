@@ -47,8 +47,8 @@ TEST(snippet_file_test, damaged_or_foreign_files_are_refused_with_a_reason) {
         {"no version", R"({"format":"pastrel-snippets","snippets":[]})", "no format version"},
         {"version as text", R"({"format":"pastrel-snippets","version":"1","snippets":[]})",
          "no format version"},
-        {"newer version", R"({"format":"pastrel-snippets","version":2,"snippets":[]})",
-         "newer Pastrel (format version 2)"},
+        {"newer version", R"({"format":"pastrel-snippets","version":3,"snippets":[]})",
+         "newer Pastrel (format version 3); this version reads format version 2"},
         {"a version too large for a signed number",
          R"({"format":"pastrel-snippets","version":18446744073709551615,"snippets":[]})",
          "newer Pastrel (format version 18446744073709551615)"},
@@ -169,6 +169,50 @@ TEST(snippet_file_test, the_writer_keeps_its_layout) {
               "  ],\n"
               "  \"version\": 1\n"
               "}\n");
+}
+
+// "Fill in fields" travels as a member of its own, in a file of version 2; a file without
+// any template stays version 1, as earlier programs wrote and read it, and a version 1
+// file's snippets come with the option off, whatever else it holds.
+TEST(snippet_file_test, the_fill_in_option_moves_the_version_up) {
+    std::vector<snippet> snippets = {{"Plain", "{{date}} as typed", ""},
+                                     {"Template", "Hi {{input:Name}}", ";hi", true}};
+    std::string file = write_snippet_file(snippets);
+    EXPECT_NE(file.find("      \"caption\": \"Template\",\n      \"fields\": true,\n"
+                        "      \"text\""),
+              std::string::npos)
+        << file;
+    EXPECT_NE(file.find("\"version\": 2\n"), std::string::npos);
+    snippet_file_read r = read_snippet_file(file);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.snippets, snippets);
+    EXPECT_NE(write_snippet_file({snippets[0]}).find("\"version\": 1\n"), std::string::npos);
+
+    // One snippet with `member` after its text, in a file of `version`.
+    auto one = [](int version, const std::string& member) {
+        return R"({"format":"pastrel-snippets","version":)" + std::to_string(version) +
+               R"(,"snippets":[{"caption":"A","text":"a")" + member + "}]}";
+    };
+    struct {
+        const char* what;
+        std::string bytes;
+        int fields;  // the one snippet's option; -1: the file is refused
+    } cases[] = {
+        {"version 2, on", one(2, R"(,"fields":true)"), 1},
+        {"version 2, off", one(2, R"(,"fields":false)"), 0},
+        {"version 2, absent", one(2, ""), 0},
+        {"version 2, damaged", one(2, R"(,"fields":"yes")"), -1},
+        {"version 1 knew no such member", one(1, R"(,"fields":true)"), 0},
+        {"version 1, a member of any kind", one(1, R"(,"fields":[1])"), 0},
+    };
+    for (const auto& c : cases) {
+        snippet_file_read read = read_snippet_file(c.bytes);
+        EXPECT_EQ(read.ok, c.fields >= 0) << c.what << ": " << read.error;
+        if (read.ok) {
+            ASSERT_EQ(read.snippets.size(), 1u);
+            EXPECT_EQ(read.snippets[0].fields, c.fields == 1) << c.what;
+        }
+    }
 }
 
 // No store keeps a NUL character: a snippet that holds some is read without them, and the

@@ -91,9 +91,17 @@ struct text_member {
     std::string text;
 };
 
+// What the reader keeps of a member that should be true or false.
+struct flag_member {
+    bool present = false;
+    bool is_flag = false;
+    bool value = false;
+};
+
 struct item_read {
     bool is_object = false;
     text_member caption, text, abbreviation;
+    flag_member fields;
 };
 
 // What the reader keeps of the document; a member given twice counts with its last value.
@@ -202,6 +210,8 @@ class json_reader {
             item_read item;
             item.is_object = peek() == '{';
             bool fine = item.is_object ? read_object([&](const std::string& name) {
+                if (name == "fields")
+                    return read_flag(item.fields);
                 return read_text(name == "caption"        ? item.caption
                                  : name == "text"         ? item.text
                                  : name == "abbreviation" ? item.abbreviation
@@ -223,6 +233,23 @@ class json_reader {
         m.is_text = peek() == '"';
         m.text.clear();
         return m.is_text ? read_string(m.text) : skip_value();
+    }
+
+    // Reads any value into `m`, keeping it when it is true or false.
+    bool read_flag(flag_member& m) {
+        m.present = true;
+        for (bool value : {true, false}) {
+            const char* word = value ? "true" : "false";
+            std::size_t length = std::char_traits<char>::length(word);
+            if (s_.compare(at_, length, word) == 0) {
+                at_ += length;
+                m.is_flag = true;
+                m.value = value;
+                return true;
+            }
+        }
+        m.is_flag = false;
+        return skip_value();
     }
 
     // Checks one value of any kind. Nested arrays and objects are followed with a count of
@@ -455,8 +482,9 @@ std::string take_text_member(text_member& m,
     return std::string();
 }
 
-// Empty when the item is a usable snippet, else why it is damaged.
-std::string take_item(item_read& item, snippet& s, bool& had_nul) {
+// Empty when the item is a usable snippet, else why it is damaged. Version 1 had no fields
+// mark: a member of that name there is one the format did not know, and is passed over.
+std::string take_item(item_read& item, unsigned long long version, snippet& s, bool& had_nul) {
     if (!item.is_object)
         return "it is not a snippet (a caption and a text).";
     for (auto [member, name, out, required] :
@@ -466,6 +494,11 @@ std::string take_item(item_read& item, snippet& s, bool& had_nul) {
         std::string why = take_text_member(*member, name, required, *out, had_nul);
         if (!why.empty())
             return why;
+    }
+    if (version >= 2) {
+        if (item.fields.present && !item.fields.is_flag)
+            return "its fields mark is neither true nor false.";
+        s.fields = item.fields.value;
     }
     // A blank caption would make a hole that no list or menu shows.
     if (s.caption.find_first_not_of(' ') == std::string::npos)
@@ -478,6 +511,8 @@ std::string take_item(item_read& item, snippet& s, bool& had_nul) {
 // The layout is fixed: two spaces of indent, and the members of each object in the order of
 // their names.
 std::string write_snippet_file(const std::vector<snippet>& snippets) {
+    bool any_fields =
+        std::any_of(snippets.begin(), snippets.end(), [](const snippet& s) { return s.fields; });
     std::string out = "{\n  \"format\": ";
     write_string(out, format_name);
     out += ",\n  \"snippets\": [";
@@ -491,12 +526,18 @@ std::string write_snippet_file(const std::vector<snippet>& snippets) {
         }
         out += "      \"caption\": ";
         write_string(out, s.caption);
-        out += ",\n      \"text\": ";
+        out += ",\n";
+        if (s.fields)
+            out += "      \"fields\": true,\n";
+        out += "      \"text\": ";
         write_string(out, s.text);
         out += "\n    }";
     }
     out += snippets.empty() ? "]" : "\n  ]";
-    out += ",\n  \"version\": " + std::to_string(snippet_file_version) + "\n}\n";
+    // A file without templates keeps the first version, which every earlier program reads;
+    // one with them is refused there rather than read as plain texts.
+    int version = any_fields ? snippet_file_version : 1;
+    out += ",\n  \"version\": " + std::to_string(version) + "\n}\n";
     return out;
 }
 
@@ -523,7 +564,7 @@ snippet_file_read read_snippet_file(const std::string& bytes) {
     for (std::size_t i = 0; i < doc.items.size(); ++i) {
         snippet s;
         bool had_nul = false;
-        std::string why = take_item(doc.items[i], s, had_nul);
+        std::string why = take_item(doc.items[i], version, s, had_nul);
         if (!why.empty())
             return refused("Snippet " + std::to_string(i + 1) + " of the file is damaged: " + why);
         if (had_nul)

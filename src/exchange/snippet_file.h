@@ -11,13 +11,16 @@ struct snippet {
     std::string caption;
     std::string text;
     std::string abbreviation;  // empty: none
+    bool fields = false;       // "Fill in fields" is on: the text is a template
     bool operator==(const snippet& o) const {
-        return caption == o.caption && text == o.text && abbreviation == o.abbreviation;
+        return caption == o.caption && text == o.text && abbreviation == o.abbreviation &&
+               fields == o.fields;
     }
 };
 
-// The version this program writes; files of this version or older are read.
-constexpr int snippet_file_version = 1;
+// The version this program writes for a file with templates; files of this version or
+// older are read. Version 1 files have no templates.
+constexpr int snippet_file_version = 2;
 // A larger file is refused before it is read.
 constexpr std::size_t snippet_file_limit = 50u * 1024u * 1024u;
 

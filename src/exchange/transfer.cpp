@@ -80,7 +80,7 @@ std::vector<snippet> export_snippets(store_backend& store) {
     store_run run(store);
     for (const item_rec& item : read_stored_items(store, read_top_index(store))) {
         if (!is_blank(item.caption))
-            out.push_back({item.caption, item.text, item.abbreviation});
+            out.push_back({item.caption, item.text, item.abbreviation, item.fields});
     }
     return out;
 }
@@ -150,7 +150,7 @@ import_outcome import_snippets(store_backend& store,
                 abbreviations.insert(abbreviation);
             }
         }
-        added.push_back({s.caption, s.text, abbreviation});
+        added.push_back({s.caption, s.text, abbreviation, s.fields});
     }
     std::vector<long> indices;
     if (!append_items(store, added, &indices)) {

@@ -142,6 +142,7 @@ class platform {
     virtual window_handle start_program(const std::string& path, show_mode mode) = 0;
     virtual screen_metrics screen() = 0;
     virtual civil_date today() = 0;
+    virtual civil_moment now() = 0;
     virtual date_names names() = 0;
 
     // Events the backend reports to the core.

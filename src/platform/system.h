@@ -19,6 +19,18 @@ struct civil_date {
     int weekday = 4;  // 0 Sunday .. 6 Saturday
 };
 
+struct civil_time {
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
+    int second = 0;  // 0..59
+};
+
+// The local date and time of day, read together so that they never straddle midnight.
+struct civil_moment {
+    civil_date date;
+    civil_time time;
+};
+
 // Day and month names of the user's locale.
 struct date_names {
     std::vector<std::string> weekdays;      // 7, Sunday first

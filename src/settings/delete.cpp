@@ -134,7 +134,7 @@ void reload_views(program& p, const screen_state& before) {
 void rewrite_items(program& p, const std::vector<dump_record>& kept, int old_top) {
     std::vector<item_rec> items;
     for (const dump_record& r : kept)
-        items.push_back({r.caption, r.text, r.abbreviation});
+        items.push_back({r.caption, r.text, r.abbreviation, r.fields});
     if (!write_item_list(p.store, items, old_top))
         raise(err_store_refused);
 }
@@ -174,7 +174,7 @@ bool write_all(program& p, const std::string& what_deletec, const std::string& w
                 if (trim(r.caption) == caption && trim(r.text) == text)
                     continue;
                 kept.push_back(
-                    {std::move(r.caption), std::move(r.text), std::move(r.abbreviation)});
+                    {std::move(r.caption), std::move(r.text), std::move(r.abbreviation), r.fields});
             }
         }
         write_dump_file(dump_file_path(p), kept);

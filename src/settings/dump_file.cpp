@@ -15,6 +15,8 @@ constexpr int err_file_access = 75;
 // The last line of a finished dump: the mark and the number of records before it. A record
 // starts with a quote, so the mark can never be taken for one.
 const char* const end_mark = "#end ";
+// The fourth field of a record whose snippet has "Fill in fields" on.
+const char* const fields_mark = "fields";
 
 // A field between double quotes; a quote inside it is doubled.
 std::string quoted(const std::string& field) {
@@ -65,8 +67,10 @@ void write_dump_file(const std::string& path, const std::vector<dump_record>& re
     std::string data;
     for (const dump_record& r : records) {
         data += quoted(r.caption) + ',' + quoted(r.text);
-        if (!r.abbreviation.empty())
+        if (!r.abbreviation.empty() || r.fields)
             data += ',' + quoted(r.abbreviation);
+        if (r.fields)
+            data += ',' + quoted(fields_mark);
         data += "\r\n";
     }
     data += end_mark + std::to_string(records.size()) + "\r\n";
@@ -109,8 +113,14 @@ std::vector<dump_record> read_dump_file(const std::string& path) {
         if (pos < data.size() && data[pos] == ',') {
             ++pos;
             r.abbreviation = unquote(data, pos);
-            // A third field is only ever written for an abbreviation.
-            if (r.abbreviation.empty())
+            if (pos < data.size() && data[pos] == ',') {
+                ++pos;
+                if (unquote(data, pos) != fields_mark)
+                    raise_bad_dump();
+                r.fields = true;
+            }
+            // A third field alone is only ever written for an abbreviation.
+            if (r.abbreviation.empty() && !r.fields)
                 raise_bad_dump();
         }
         expect(data, pos, "\r\n");

@@ -12,8 +12,10 @@ struct dump_record {
     std::string caption;
     std::string text;
     std::string abbreviation = {};  // written as a third field only when there is one
+    bool fields = false;            // "Fill in fields": a fourth field, after the third
     bool operator==(const dump_record& o) const {
-        return caption == o.caption && text == o.text && abbreviation == o.abbreviation;
+        return caption == o.caption && text == o.text && abbreviation == o.abbreviation &&
+               fields == o.fields;
     }
 };
 // Writes the records and the closing mark; raises a numbered error when any write fails.

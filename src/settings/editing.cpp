@@ -2,6 +2,7 @@
 #include <set>
 
 #include "expand/abbreviation.h"
+#include "fields/template.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
@@ -210,11 +211,26 @@ std::string abbreviation_problem(program& p, int row, const std::string& typed) 
     return std::string();
 }
 
-// The boxes of row `row` as Save stores them: an abbreviation that cannot be saved stops
-// everything, with a message, before anything changes; a blank caption becomes the
-// placeholder, and the abbreviation box shows what is stored, as the caption box does.
+// The boxes of row `row` as Save stores them: an abbreviation that cannot be saved, or a
+// text whose fields cannot be read while "Fill in fields" is on, stops everything, with a
+// message, before anything changes (the boxes keep what the user wrote); a blank caption
+// becomes the placeholder, and the abbreviation box shows what is stored, as the caption box
+// does.
 bool take_boxes(program& p, int row, item_rec& edited) {
     frmmain_form& f = p.frmmain;
+    bool fields = f.chk_fields.value() == 1;
+    if (fields) {
+        template_read t = parse_template(f.txt_text.text());
+        if (!t.ok) {
+            msg_box(p.plat,
+                    "The fields of this snippet's text cannot be read. " + describe(t.error) +
+                        "\n\nNothing was saved. Correct the text on the Items Text tab, or "
+                        "clear \"Fill in fields\" to keep the text exactly as written, and press "
+                        "Save again.",
+                    mb_ok + mb_exclamation, "Varnock Pastrel");
+            return false;
+        }
+    }
     std::string abbreviation = trim(f.txt_abbrev.text());
     std::string problem = abbreviation_problem(p, row, f.txt_abbrev.text());
     if (!problem.empty()) {
@@ -227,7 +243,7 @@ bool take_boxes(program& p, int row, item_rec& edited) {
     if (is_blank(f.txt_caption.text()))
         f.txt_caption.set_text(blank_caption);
     f.txt_abbrev.set_text(abbreviation);
-    edited = {f.txt_caption.text(), f.txt_text.text(), abbreviation};
+    edited = {f.txt_caption.text(), f.txt_text.text(), abbreviation, fields};
     return true;
 }
 
@@ -259,7 +275,8 @@ bool has_unsaved_edit(program& p, int row) {
         return false;
     item_rec held = read_row(p, row);
     return f.txt_caption.text() != held.caption || f.txt_text.text() != held.text ||
-           trim(f.txt_abbrev.text()) != held.abbreviation;
+           trim(f.txt_abbrev.text()) != held.abbreviation ||
+           (f.chk_fields.value() == 1) != held.fields;
 }
 
 }  // namespace
@@ -286,6 +303,7 @@ void lst_items_click(program& p) {
         f.txt_caption.set_text(item.caption);
         f.txt_text.set_text(item.text);
         f.txt_abbrev.set_text(item.abbreviation);
+        f.chk_fields.set_value(item.fields ? 1 : 0);
         // A box given the text it already shows runs no change handler, so the two Save
         // buttons are set here: a row not stored yet can be saved at once, a stored item
         // only after an edit (or from the text tab).

@@ -121,6 +121,8 @@ void wire_settings(program& p) {
     // The abbreviation is saved with the caption, so an edit of it is tracked the same way.
     f.txt_abbrev.on_change = [&p] { txt_caption_change(p); };
     f.txt_text.on_change = [&p] { txt_text_change(p); };
+    // "Fill in fields" belongs to the snippet and is saved with it.
+    f.chk_fields.on_click = [&p] { txt_text_change(p); };
     f.cmd_txt.on_click = [&p] { cmd_txt_click(p); };
     // Kept by Apply, like the other check boxes; the monitor reads it at each capture.
     f.chk_whole.on_click = [&p] { p.frmmain.cmd_apply.set_enabled(true); };

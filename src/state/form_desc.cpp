@@ -55,6 +55,8 @@ const form_desc& frmmain_desc() {
         ctl(k::text_box, "txt_abbrev").at(120, 2850, 3255, 285).in("Frame1").page(items_tab).tab(1),
         ctl(k::button, "cmd_save").caption("Save").at(120, 3360, 855, 350).in("Frame1")
             .page(items_tab).tab(2).disabled(),
+        ctl(k::check_box, "chk_fields").caption("Fill in fields").at(1080, 3405, 2535, 255)
+            .in("Frame1").page(items_tab).tab(2),
 
         // Tab "Items Text".
         ctl(k::label, "Label1", 1).caption("Text for the item").at(120, 480, 1455, 255)

@@ -34,6 +34,7 @@ frmmain_form::frmmain_form()
       txt_caption(get<text_box>(*this, "txt_caption")),
       txt_abbrev(get<text_box>(*this, "txt_abbrev")),
       cmd_save(get<button>(*this, "cmd_save")),
+      chk_fields(get<check_box>(*this, "chk_fields")),
       cmd_txt(get<button>(*this, "cmd_txt")),
       txt_text(get<text_box>(*this, "txt_text")),
       chk_wav(get<check_box>(*this, "chk_wav")),

@@ -45,6 +45,7 @@ struct frmmain_form : described_form {
     text_box& txt_caption;
     text_box& txt_abbrev;
     button& cmd_save;
+    check_box& chk_fields;  // the text is a template: its fields are filled on delivery
     button& cmd_txt;
     text_box& txt_text;
     check_box& chk_wav;

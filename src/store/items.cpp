@@ -17,6 +17,9 @@ const char* const size_value = "size";
 const char* const number_value = "Number";
 // Absent in the stores of earlier versions, and in every item without one.
 const char* const abbreviation_value = "Abbreviation";
+// "1" when the text is read as a template whose fields are filled on delivery; absent, as in
+// the stores of earlier versions, or anything else: the text is delivered as stored.
+const char* const fields_value = "Fields";
 
 // Item keys are created in order and never removed, so a run of missing keys this long
 // means that no item lies beyond.
@@ -34,13 +37,26 @@ bool write_whole(store_backend& store,
     return write_value_sized(store, key, name, text, static_cast<long>(char_count(text)));
 }
 
+bool fields_on(const std::string& stored) {
+    return trim(stored) == "1";
+}
+
+bool fields_on(const std::optional<std::string>& stored) {
+    return stored && fields_on(*stored);
+}
+
+bool read_fields(store_backend& store, const std::string& key) {
+    return fields_on(read_text(store, key, fields_value));
+}
+
 // True when item `key` already holds exactly what writing `item` there would leave.
 bool holds(store_backend& store, const std::string& key, const item_rec& item) {
     return store.key_exists(key) &&
            read_text(store, key, caption_value) == first_chars(item.caption, write_cut) &&
            read_text(store, key, text_value) == item.text &&
            read_text(store, key, size_value) == size_of(item.text) &&
-           read_text(store, key, abbreviation_value) == item.abbreviation;
+           read_text(store, key, abbreviation_value) == item.abbreviation &&
+           read_fields(store, key) == item.fields;
 }
 
 // The abbreviation of item `key` set to `abbreviation`; an item that has none and gets
@@ -51,6 +67,14 @@ bool write_abbreviation(store_backend& store,
     if (abbreviation.empty() && read_text(store, key, abbreviation_value).empty())
         return true;
     return write_value(store, key, abbreviation_value, abbreviation);
+}
+
+// The "Fill in fields" option of item `key`; an item without it that gets none stays
+// without the value.
+bool write_fields(store_backend& store, const std::string& key, bool on) {
+    if (!on && read_text(store, key, fields_value).empty())
+        return true;
+    return write_value(store, key, fields_value, on ? "1" : "0");
 }
 
 // One item at `key`. The caption, which is what makes an item show, is blanked first and
@@ -64,6 +88,7 @@ bool write_item(store_backend& store, const std::string& key, const item_rec& it
            write_whole(store, key, text_value, item.text) &&
            write_value(store, key, size_value, size_of(item.text)) &&
            write_abbreviation(store, key, item.abbreviation) &&
+           write_fields(store, key, item.fields) &&
            write_value(store, key, caption_value, item.caption);
 }
 
@@ -85,7 +110,7 @@ bool write_list(store_backend& store,
             continue;
         if (!write_value(store, key, caption_value, "") ||
             !write_value(store, key, text_value, "") || !write_value(store, key, size_value, "0") ||
-            !write_abbreviation(store, key, ""))
+            !write_abbreviation(store, key, "") || !write_fields(store, key, false))
             return false;
     }
     if (!write_top_index(store, count - 1))
@@ -156,6 +181,7 @@ item_rec read_item(store_backend& store, int index) {
     if (!item.caption.empty()) {
         item.text = read_text(store, item_key(index), text_value);
         item.abbreviation = read_text(store, item_key(index), abbreviation_value);
+        item.fields = read_fields(store, item_key(index));
     }
     return item;
 }
@@ -163,7 +189,7 @@ item_rec read_item(store_backend& store, int index) {
 item_rec read_stored_item(store_backend& store, int index) {
     std::string key = item_key(index);
     return {read_text(store, key, caption_value), read_text(store, key, text_value),
-            read_text(store, key, abbreviation_value)};
+            read_text(store, key, abbreviation_value), read_fields(store, key)};
 }
 
 std::vector<item_rec> read_stored_items(store_backend& store, int top) {
@@ -256,6 +282,7 @@ std::optional<std::vector<item_rec>> read_menu_items_at_once(store_backend& stor
         item.caption = trim(fit_value(take_value(*key, caption_value), read_capacity));
         item.text = whole_text(take_value(*key, text_value));
         item.abbreviation = whole_text(take_value(*key, abbreviation_value));
+        item.fields = fields_on(take_value(*key, fields_value));
         refresh_size(store, item_key(i), item,
                      fit_value(take_value(*key, size_value), read_capacity));
     }
@@ -271,7 +298,7 @@ std::vector<item_rec> read_menu_items(store_backend& store, int top) {
     for (int i = 0; i <= top; ++i) {
         std::string key = item_key(i);
         item_rec item{read_caption(store, i), read_text(store, key, text_value),
-                      read_text(store, key, abbreviation_value)};
+                      read_text(store, key, abbreviation_value), read_fields(store, key)};
         // Every item's size is kept right here, holes included.
         refresh_size(store, key, item, read_value(store, key, size_value));
         items.push_back(std::move(item));
@@ -294,9 +321,11 @@ bool append_item(store_backend& store, long index, const std::string& text, bool
     if (store.has_transactions() && !group.atomic())
         return false;
     make_key(store, key);
-    bool text_ok = whole ? write_whole(store, key, text_value, text) &&
-                               write_value(store, key, size_value, size_of(text))
-                         : write_value(store, key, text_value, text);
+    // A copy is plain text, also where a hole kept the option of an item that was there.
+    bool text_ok = write_fields(store, key, false) && whole
+                       ? write_whole(store, key, text_value, text) &&
+                             write_value(store, key, size_value, size_of(text))
+                       : write_value(store, key, text_value, text);
     bool ok = text_ok && write_value(store, key, caption_value, text) &&
               write_value(store, program_key, number_value, std::to_string(index));
     ok = group.end(ok);

@@ -15,6 +15,7 @@ struct item_rec {
     std::string caption;
     std::string text;
     std::string abbreviation = {};  // typed anywhere, it stands for the snippet; empty: none
+    bool fields = false;            // "Fill in fields": the text is a template
 };
 
 // The stored Number when it is sound: a whole number from -1 up whose item key exists (a

@@ -10,54 +10,6 @@ namespace pastrel {
 const char* const ldate_patterns[2] = {"dddd, mmmm d yyyy", "d-mmmm-yy"};
 const char* const sdate_patterns[6] = {"m/d/yy", "d mmmm", "d-mmm", "mmmm yy", "d-m-yy", "m-d-yy"};
 
-namespace {
-
-std::string two_digits(int n) {
-    n %= 100;
-    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
-}
-
-std::string pick(const std::vector<std::string>& names, int i) {
-    return i >= 0 && i < static_cast<int>(names.size()) ? names[i] : std::string();
-}
-
-}  // namespace
-
-std::string format_date(const std::string& pattern, const civil_date& date, const date_names& n) {
-    std::string out;
-    for (std::size_t i = 0; i < pattern.size();) {
-        char c = pattern[i];
-        std::size_t run = 1;
-        while (i + run < pattern.size() && pattern[i + run] == c)
-            ++run;
-        if (c == 'd') {
-            if (run == 1)
-                out += std::to_string(date.day);
-            else if (run == 2)
-                out += two_digits(date.day);
-            else if (run == 3)
-                out += first_chars(pick(n.weekdays, date.weekday), 3);
-            else
-                out += pick(n.weekdays, date.weekday);
-        } else if (c == 'm') {
-            if (run == 1)
-                out += std::to_string(date.month);
-            else if (run == 2)
-                out += two_digits(date.month);
-            else if (run == 3)
-                out += pick(n.short_months, date.month - 1);
-            else
-                out += pick(n.months, date.month - 1);
-        } else if (c == 'y') {
-            out += run >= 3 ? std::to_string(date.year) : two_digits(date.year);
-        } else {
-            out.append(run, c);
-        }
-        i += run;
-    }
-    return out;
-}
-
 void set_dates(program& p) {
     frmmain_form& f = p.frmmain;
     civil_date today = p.plat.today();

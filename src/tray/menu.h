@@ -3,12 +3,9 @@
 #include <string>
 
 #include "state/program.h"
+#include "tray/date_format.h"
 
 namespace pastrel {
-
-// Formats `date` with a pattern of d, dddd, m, mmm, mmmm, yy and yyyy; every other
-// character is copied.
-std::string format_date(const std::string& pattern, const civil_date& date, const date_names& n);
 
 extern const char* const ldate_patterns[2];
 extern const char* const sdate_patterns[6];

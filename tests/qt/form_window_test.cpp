@@ -318,6 +318,7 @@ TEST_F(drawn_frmmain, the_tab_key_follows_the_designed_order) {
         "txt_caption",
         "txt_abbrev",
         "cmd_save",
+        "chk_fields",
         "cmd_add",
         "cmd_delete",
         // the window's buttons

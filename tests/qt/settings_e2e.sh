@@ -3,7 +3,8 @@
 # worked with real clicks and keys: Monitor unchecked and checked again on the shown window
 # captures the next copy at once; Yes at OK's question stores the text typed after the
 # snippet's caption was saved; Shift+Tab walks the Keyboard tab as it reads; and a snippet
-# chosen after the window in front was closed goes to the clipboard with a word.
+# chosen after the window in front was closed goes to the clipboard with a word; "Fill in
+# fields" is saved with its snippet, and Save refuses a template that does not read.
 # Usage: settings_e2e.sh PATH_TO_PASTREL   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
@@ -131,6 +132,40 @@ xdotool windowactivate --sync "$(message_box)" 2>/dev/null || true
 xdotool key Return
 check "after OK the snippet is on the clipboard" x_wait clipboard_is "go on"
 check "the program still runs" running "$app"
+
+stop_app
+
+# "Fill in fields" in the item frame: checked with a text whose fields cannot be read, Save
+# refuses with a message and stores nothing; once the text reads, Save stores it with the
+# option on.
+fields_of() {  # the stored "Fill in fields" value of the snippet with this caption
+    sqlite3 "$db" "select f.value from vals c join vals f on f.path = c.path
+                   where c.name = 'Caption' and c.value = '$1' and f.name = 'Fields'"
+}
+fields_are() { [ "$(fields_of "$1")" = "$2" ]; }
+rm -f "$db" "$db-wal" "$db-shm"
+seed_store --item Answer "Hi {{name}}" mon=0 chk_typeit=0
+start_app
+open_settings
+click_on 60 56    # the first row of the list
+click_on 300 275  # chk_fields, beside Save
+click_on 220 275  # cmd_save
+check "Save refuses a template that does not read, with a message" x_wait box_open
+xdotool windowactivate --sync "$(message_box)" 2>/dev/null || true
+xdotool key Return
+x_wait sh -c "! xdotool search --onlyvisible --name '^Varnock Pastrel\$' >/dev/null"
+check "nothing of the refused snippet is stored" \
+    sh -c "[ -z \"\$(sqlite3 '$db' \"select value from vals where name = 'Fields'\")\" ]"
+settings_tab "$settings" items-text
+sleep 0.3
+click_on 200 150  # txt_text
+xdotool key ctrl+a
+xdotool type --delay 20 "Hi {{input:Name}}"
+click_on 404 51  # cmd_txt
+check "Save stores the option once the template reads" x_wait fields_are Answer 1
+check "and the text as typed" x_wait text_is Answer "Hi {{input:Name}}"
+echo "     Fields of Answer: $(fields_of Answer), text: $(text_of Answer)"
+stop_app
 
 if ! check_summary; then
     echo "the program's output:"

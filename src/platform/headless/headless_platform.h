@@ -57,6 +57,7 @@ class headless_platform : public platform {
     // Runs while a modal window is shown; the window closes when it has been hidden.
     std::function<void(form&)> modal_script;
     civil_date date{1997, 3, 14, 5};
+    civil_time time{9, 5, 30};
     date_names locale_names = english_date_names();
     window_handle started_window;
     // When set, private_dir() answers this folder instead of a fresh private one.
@@ -165,6 +166,7 @@ class headless_platform : public platform {
     window_handle start_program(const std::string& path, show_mode mode) override;
     screen_metrics screen() override { return {15360 * 2, 11520 * 2, 15, 15}; }
     civil_date today() override { return date; }
+    civil_moment now() override { return {date, time}; }
     date_names names() override { return locale_names; }
 
   private:

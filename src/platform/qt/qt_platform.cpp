@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
@@ -458,6 +459,13 @@ screen_metrics qt_platform::screen() {
 civil_date qt_platform::today() {
     QDate d = QDate::currentDate();
     return {d.year(), d.month(), d.day(), d.dayOfWeek() % 7};
+}
+
+civil_moment qt_platform::now() {
+    QDateTime at = QDateTime::currentDateTime();
+    QDate d = at.date();
+    QTime t = at.time();
+    return {{d.year(), d.month(), d.day(), d.dayOfWeek() % 7}, {t.hour(), t.minute(), t.second()}};
 }
 
 date_names qt_platform::names() {

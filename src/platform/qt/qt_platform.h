@@ -99,6 +99,7 @@ class qt_platform : public QObject, public platform {
     window_handle start_program(const std::string& path, show_mode mode) override;
     screen_metrics screen() override;
     civil_date today() override;
+    civil_moment now() override;
     date_names names() override;
 
     // The view of an attached form, for tests.

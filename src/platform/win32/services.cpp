@@ -249,6 +249,12 @@ civil_date win32_platform::today() {
     return civil_date{t.wYear, t.wMonth, t.wDay, t.wDayOfWeek};
 }
 
+civil_moment win32_platform::now() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return {{t.wYear, t.wMonth, t.wDay, t.wDayOfWeek}, {t.wHour, t.wMinute, t.wSecond}};
+}
+
 namespace {
 
 std::string locale_text(LCTYPE what) {

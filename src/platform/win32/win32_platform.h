@@ -123,6 +123,7 @@ class win32_platform : public platform {
     window_handle start_program(const std::string& path, show_mode mode) override;
     screen_metrics screen() override;
     civil_date today() override;
+    civil_moment now() override;
     date_names names() override;
 
     HINSTANCE instance() const { return instance_; }
