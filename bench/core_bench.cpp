@@ -216,7 +216,7 @@ void expander_key_bench(benchmark::State& state) {
     const std::u32string text = U"Thank you for your message; we will answer it soon. ";
     std::size_t at = 0;
     for (auto _ : state) {
-        plat.on_typed({typed_key::type::character, text[at]});
+        plat.keyboard().on_typed({typed_key::type::character, text[at]});
         at = (at + 1) % text.size();
     }
     if (!plat.typed.empty())

@@ -299,7 +299,7 @@ TEST_F(menu_cache_test, a_store_locked_by_another_program_is_read_without_waitin
         if (what == "popup") {
             shown = popup_items();
         } else {
-            plat->on_hotkey();
+            plat->desk().on_hotkey();
             shown = prog->frmpicker.lst_picker.rows();
             shown.resize(2);
             close_picker(*prog);
@@ -357,7 +357,7 @@ TEST_F(menu_cache_test, the_programs_own_save_capture_and_delete_show_on_the_nex
         {"capture",
          [&] {
              plat->set_clipboard("captured");
-             plat->on_clipboard_changed();
+             plat->clip().on_changed();
              f.tim_clip.tick();
          },
          {"A", "B saved", "C", "captured"}},

@@ -174,7 +174,7 @@ TEST_F(settings_test, monitor_stops_and_starts_at_once_with_its_box) {
         g.tim_clip.set_enabled(typeit == 1);
         auto copy = [&](const char* text) {
             plat2.set_clipboard(text);
-            plat2.on_clipboard_changed();
+            plat2.clip().on_changed();
         };
         copy("T0");
         g.chk_value.set_value(1);

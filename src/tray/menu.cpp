@@ -60,8 +60,8 @@ std::string format_date(const std::string& pattern, const civil_date& date, cons
 
 void set_dates(program& p) {
     frmmain_form& f = p.frmmain;
-    civil_date today = p.plat.today();
-    date_names names = p.plat.names();
+    civil_date today = p.sys.today();
+    date_names names = p.sys.names();
     for (int i = 0; i < 2; ++i)
         f.opt_ldate(i).set_caption(format_date(ldate_patterns[i], today, names));
     for (int i = 0; i < 6; ++i)

@@ -16,7 +16,7 @@ namespace {
 constexpr int icon_docking_ms = 1000;
 
 bool send(program& p, tray_op op) {
-    return p.plat.tray({op, p.state.tray.icon, p.state.tray.tip});
+    return p.ui.tray({op, p.state.tray.icon, p.state.tray.tip});
 }
 
 // Asks the shell to add the icon as the record has it; the program goes on without one when
@@ -38,7 +38,7 @@ void tell_once_docked(program& p, std::function<void()> tell) {
     due.push_back(std::move(tell));
     if (due.size() > 1)
         return;
-    p.plat.run_later(
+    p.sys.run_later(
         [&p] {
             std::vector<std::function<void()>> now;
             now.swap(p.state.told_once_docked);
@@ -118,7 +118,7 @@ void tray_notify(program& p, tray_click click) {
         look_at_team_file(p);
         std::vector<menu_entry*> shown;
         std::vector<popup_item> items = popup_items(f.popup_entries(), shown);
-        int line = p.plat.popup_menu(items);
+        int line = p.ui.popup_menu(items);
         menu_entry* chosen =
             line >= 0 && line < static_cast<int>(shown.size()) ? shown[line] : nullptr;
         if (chosen && chosen->enabled() && !chosen->is_separator())

@@ -4,7 +4,7 @@
 #include "app/startup.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
-#include "platform/platform.h"
+#include "roles/platform.h"
 
 int main(int argc, char** argv) {
     // Typing and the active window need X11: inside a Wayland session the program runs
@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         message = e.what();
     }
-    pastrel::msg_box(*plat, message, pastrel::mb_critical, pastrel::application_title);
+    pastrel::msg_box(plat->ui(), message, pastrel::mb_critical, pastrel::application_title);
     return 1;
 }

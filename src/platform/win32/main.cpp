@@ -5,8 +5,8 @@
 #include "app/startup.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
-#include "platform/platform.h"
-#include "platform/win32/wide.h"
+#include "roles/platform.h"
+#include "win32/wide.h"
 
 // What the run time calls when an exception is not caught. Its own version writes the
 // exception's demangled type to stderr, which a windowed program does not have, and brings the
