@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/startup.h"
-#include "expand/expander.h"
 #include "picker/filter.h"
 #include "platform/headless/headless_platform.h"
 #include "settings/settings.h"
 #include "state/program.h"
 #include "store/store.h"
+#include "tray/expander.h"
 #include "tray/menu.h"
 
 namespace pastrel {

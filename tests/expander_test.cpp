@@ -2,13 +2,13 @@
 
 #include "app/startup.h"
 #include "exchange/transfer.h"
-#include "expand/expander.h"
 #include "fixture.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
 #include "settings/settings.h"
 #include "store/items.h"
 #include "tray/deliver.h"
+#include "tray/expander.h"
 #include "tray/menu.h"
 
 namespace pastrel {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "expand/expander.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
@@ -15,6 +14,7 @@
 #include "settings/sound.h"
 #include "store/store.h"
 #include "tray/deliver.h"
+#include "tray/expander.h"
 #include "tray/menu.h"
 #include "tray/picker_window.h"
 #include "tray/team.h"

@@ -1,9 +1,9 @@
 #include "settings/settings.h"
 
-#include "expand/expander.h"
 #include "forms/msgbox.h"
 #include "monitor/monitor.h"
 #include "tray/deliver.h"
+#include "tray/expander.h"
 #include "tray/picker_window.h"
 #include "tray/team.h"
 

@@ -1,4 +1,4 @@
-#include "expand/expander.h"
+#include "tray/expander.h"
 
 #include <functional>
 #include <optional>
