@@ -4,8 +4,8 @@
 
 #include "forms/msgbox.h"
 #include "forms/text.h"
+#include "icon/tray_icon.h"
 #include "store/items.h"
-#include "tray/tray.h"
 
 namespace pastrel {
 
