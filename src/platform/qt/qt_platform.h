@@ -44,7 +44,7 @@ class qt_platform;
 
 // The roles of the Linux desktop, one file each; the state they share is their
 // qt_platform's.
-class qt_clipboard : public clipboard {
+class qt_clipboard final : public clipboard {
   public:
     explicit qt_clipboard(qt_platform& p) : p_(p) {}
     unsigned long generation() override;
@@ -62,7 +62,7 @@ class qt_clipboard : public clipboard {
     qt_platform& p_;
 };
 
-class qt_desktop : public desktop {
+class qt_desktop final : public desktop {
   public:
     explicit qt_desktop(qt_platform& p) : p_(p) {}
     window_handle foreground_window() override;
@@ -78,7 +78,7 @@ class qt_desktop : public desktop {
     qt_platform& p_;
 };
 
-class qt_keyboard_watch : public keyboard_watch {
+class qt_keyboard_watch final : public keyboard_watch {
   public:
     explicit qt_keyboard_watch(qt_platform& p) : p_(p) {}
     bool watch(bool on) override;
@@ -89,7 +89,7 @@ class qt_keyboard_watch : public keyboard_watch {
     qt_platform& p_;
 };
 
-class qt_user_interface : public user_interface {
+class qt_user_interface final : public user_interface {
   public:
     explicit qt_user_interface(qt_platform& p) : p_(p) {}
     box_answer message_box(const box_request& box) override;
@@ -109,7 +109,7 @@ class qt_user_interface : public user_interface {
     qt_platform& p_;
 };
 
-class qt_system_services : public system_services {
+class qt_system_services final : public system_services {
   public:
     explicit qt_system_services(qt_platform& p) : p_(p) {}
     bool acquire_single_instance() override;

@@ -68,7 +68,7 @@ class win32_platform;
 
 // The roles of the Windows desktop, one file each; the state they share is their
 // win32_platform's.
-class win32_clipboard : public clipboard {
+class win32_clipboard final : public clipboard {
   public:
     explicit win32_clipboard(win32_platform& p) : p_(p) {}
     unsigned long generation() override;
@@ -87,7 +87,7 @@ class win32_clipboard : public clipboard {
     win32_platform& p_;
 };
 
-class win32_desktop : public desktop {
+class win32_desktop final : public desktop {
   public:
     explicit win32_desktop(win32_platform& p) : p_(p) {}
     window_handle foreground_window() override;
@@ -103,7 +103,7 @@ class win32_desktop : public desktop {
     win32_platform& p_;
 };
 
-class win32_keyboard_watch : public keyboard_watch {
+class win32_keyboard_watch final : public keyboard_watch {
   public:
     explicit win32_keyboard_watch(win32_platform& p) : p_(p) {}
     bool watch(bool on) override;
@@ -114,7 +114,7 @@ class win32_keyboard_watch : public keyboard_watch {
     win32_platform& p_;
 };
 
-class win32_user_interface : public user_interface {
+class win32_user_interface final : public user_interface {
   public:
     explicit win32_user_interface(win32_platform& p) : p_(p) {}
     box_answer message_box(const box_request& box) override;
@@ -134,7 +134,7 @@ class win32_user_interface : public user_interface {
     win32_platform& p_;
 };
 
-class win32_system_services : public system_services {
+class win32_system_services final : public system_services {
   public:
     explicit win32_system_services(win32_platform& p) : p_(p) {}
     bool acquire_single_instance() override;
@@ -157,7 +157,7 @@ class win32_system_services : public system_services {
 
 // The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
 // the clipboard listener; each form gets a window of its own (form_window.cpp).
-class win32_platform : public platform {
+class win32_platform final : public platform {
   public:
     explicit win32_platform(HINSTANCE instance);
     ~win32_platform() override;
