@@ -35,8 +35,6 @@ QString qt_file_filter(const std::vector<file_filter>& filters);
 // while it fits.
 QPoint popup_position(QPoint pointer, QSize menu);
 
-// The Linux desktop: Qt Widgets for the windows, the tray, the clipboard and the dialogs;
-// X11 for the other programs' windows and for typing.
 // From now on a background work that ends drops its completion (system_services.cpp).
 void close_background_gate();
 
@@ -130,6 +128,9 @@ class qt_system_services final : public system_services {
     qt_platform& p_;
 };
 
+// The Linux desktop: Qt Widgets for the windows, the tray, the clipboard and the dialogs;
+// X11 for the other programs' windows and for typing. It holds what its roles share and
+// hands them out.
 class qt_platform : public QObject, public platform {
   public:
     qt_platform(int& argc, char** argv);

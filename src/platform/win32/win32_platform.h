@@ -156,7 +156,8 @@ class win32_system_services final : public system_services {
 };
 
 // The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
-// the clipboard listener; each form gets a window of its own (form_window.cpp).
+// the clipboard listener; each form gets a window of its own (form_window.cpp). It holds
+// what its roles share and hands them out.
 class win32_platform final : public platform {
   public:
     explicit win32_platform(HINSTANCE instance);
