@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/startup.h"
-#include "expand/expander.h"
 #include "fields/fill.h"
 #include "fields/template.h"
 #include "picker/filter.h"
@@ -17,6 +16,7 @@
 #include "settings/settings.h"
 #include "state/program.h"
 #include "store/store.h"
+#include "tray/expander.h"
 #include "tray/menu.h"
 
 namespace pastrel {
@@ -218,7 +218,7 @@ void expander_key_bench(benchmark::State& state) {
     const std::u32string text = U"Thank you for your message; we will answer it soon. ";
     std::size_t at = 0;
     for (auto _ : state) {
-        plat.on_typed({typed_key::type::character, text[at]});
+        plat.keyboard().on_typed({raw_key::type::character, text[at]});
         at = (at + 1) % text.size();
     }
     if (!plat.typed.empty())

@@ -15,12 +15,12 @@
 
 #include "app/startup.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/win32/wide.h"
 #include "settings/delete.h"
 #include "settings/settings.h"
 #include "state/program.h"
 #include "store/store.h"
 #include "tray/menu.h"
+#include "win32/wide.h"
 
 using namespace pastrel;
 

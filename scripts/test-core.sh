@@ -2,6 +2,8 @@
 # Builds the core on the headless platform and runs its tests natively.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The folders of src/ include each other in one direction only.
+scripts/include-edges.sh
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 cmake --preset headless -DPASTREL_WERROR=$werror >/dev/null

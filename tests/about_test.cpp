@@ -35,11 +35,11 @@ class about_test : public program_test {
     void open(std::function<void(form&)> script) {
         box().on_load();
         plat->modal_script = std::move(script);
-        plat->run_modal(box());
+        plat->ui().run_modal(box());
     }
     // The middle of the screen for the box's whole window.
     void expect_centred() {
-        screen_metrics s = plat->screen();
+        screen_metrics s = plat->ui().screen();
         const twips_rect& g = box().geometry();
         EXPECT_GT(g.width, box().client_width);
         EXPECT_GT(g.height, box().client_height);

@@ -250,7 +250,7 @@ TEST_F(delete_test, a_dump_that_cannot_be_written_leaves_the_store_as_it_was) {
         SCOPED_TRACE(c.name);
         restart();
         load(seeded);
-        std::string folder = c.folder(fs::u8path(plat->program_dir()));
+        std::string folder = c.folder(fs::u8path(plat->sys().program_dir()));
         // The disk-full case comes last, so the others have run when it is skipped.
         if (folder.empty())
             GTEST_SKIP() << "no /dev/full here: the full-disk case did not run";

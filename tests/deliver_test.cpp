@@ -21,28 +21,54 @@ class logging_platform : public headless_platform {
     using headless_platform::headless_platform;
     std::vector<std::string> log;
 
-    bool bring_to_front(window_handle w) override {
-        log.push_back("front " + std::to_string(w.id));
-        return headless_platform::bring_to_front(w);
-    }
-    bool send_keys(const std::vector<key_action>& keys) override {
-        bool ok = headless_platform::send_keys(keys);
-        log.push_back(ok ? "keys" : "keys refused");
-        return ok;
-    }
-    bool set_clipboard_text(const std::string& text) override {
-        bool ok = headless_platform::set_clipboard_text(text);
-        log.push_back((ok ? "clipboard " : "clipboard refused ") + text);
-        return ok;
-    }
-    void play_sound(const std::string& path) override {
-        log.push_back("sound " + path);
-        headless_platform::play_sound(path);
-    }
-    box_answer message_box(const box_request& box) override {
-        log.push_back("message " + box.prompt);
-        return headless_platform::message_box(box);
-    }
+    pastrel::clipboard& clip() override { return logged_clip_; }
+    pastrel::desktop& desk() override { return logged_desk_; }
+    pastrel::user_interface& ui() override { return logged_ui_; }
+    system_services& sys() override { return logged_sys_; }
+
+  private:
+    struct logged_clipboard : headless_clipboard {
+        logging_platform& lp;
+        explicit logged_clipboard(logging_platform& p) : headless_clipboard(p), lp(p) {}
+        bool set_text(const std::string& text) override {
+            bool ok = headless_clipboard::set_text(text);
+            lp.log.push_back((ok ? "clipboard " : "clipboard refused ") + text);
+            return ok;
+        }
+    };
+    struct logged_desktop : headless_desktop {
+        logging_platform& lp;
+        explicit logged_desktop(logging_platform& p) : headless_desktop(p), lp(p) {}
+        bool bring_to_front(window_handle w) override {
+            lp.log.push_back("front " + std::to_string(w.id));
+            return headless_desktop::bring_to_front(w);
+        }
+        bool send_keys(const std::vector<key_action>& keys) override {
+            bool ok = headless_desktop::send_keys(keys);
+            lp.log.push_back(ok ? "keys" : "keys refused");
+            return ok;
+        }
+    };
+    struct logged_user_interface : headless_user_interface {
+        logging_platform& lp;
+        explicit logged_user_interface(logging_platform& p) : headless_user_interface(p), lp(p) {}
+        box_answer message_box(const box_request& box) override {
+            lp.log.push_back("message " + box.prompt);
+            return headless_user_interface::message_box(box);
+        }
+    };
+    struct logged_system_services : headless_system_services {
+        logging_platform& lp;
+        explicit logged_system_services(logging_platform& p) : headless_system_services(p), lp(p) {}
+        void play_sound(const std::string& path) override {
+            lp.log.push_back("sound " + path);
+            headless_system_services::play_sound(path);
+        }
+    };
+    logged_clipboard logged_clip_{*this};
+    logged_desktop logged_desk_{*this};
+    logged_user_interface logged_ui_{*this};
+    logged_system_services logged_sys_{*this};
 };
 
 using options = std::map<std::string, std::string>;
@@ -186,7 +212,7 @@ TEST_F(deliver_test, a_snippet_takes_the_route_its_target_allows_and_the_sound_f
         EXPECT_EQ(copied, !typed && !c.refuse_clipboard);
         if (copied) {
             EXPECT_EQ(plat2.clipboard(), letter);
-            EXPECT_TRUE(plat2.clipboard_is_own());
+            EXPECT_TRUE(plat2.clip().is_own());
         }
         for (const auto& m : plat2.messages) {
             EXPECT_EQ(m.buttons, mb_critical);
@@ -211,7 +237,7 @@ TEST_F(deliver_test, with_type_it_off_the_text_goes_to_the_clipboard_exactly) {
     prog.state.last_window = editor;
     choose("Letter");
     EXPECT_EQ(plat.clipboard(), letter);
-    EXPECT_TRUE(plat.clipboard_is_own());
+    EXPECT_TRUE(plat.clip().is_own());
     EXPECT_TRUE(plat.typed.empty());
     EXPECT_TRUE(plat.brought_to_front.empty());
     EXPECT_TRUE(plat.sounds.empty());

@@ -3,7 +3,7 @@
 #include "app/startup.h"
 #include "exchange/snippet_file.h"
 #include "fixture.h"
-#include "platform/files.h"
+#include "roles/files.h"
 #include "settings/exchange.h"
 #include "store/items.h"
 
@@ -17,7 +17,7 @@ class exchange_test : public program_test {
         seed(items);
         ASSERT_TRUE(frmmain_load(*prog));
     }
-    std::string file(const std::string& name) { return path_in(plat->private_dir(), name); }
+    std::string file(const std::string& name) { return path_in(plat->sys().private_dir(), name); }
     const std::string& last_message() const { return plat->messages.back().prompt; }
     // Import of `path`, chosen in the file dialog: the file is read in the background, and
     // until then the button shows the step and the store is as it was.
@@ -86,7 +86,7 @@ TEST_F(exchange_test, a_cancel_a_bad_file_or_a_path_that_cannot_be_written_chang
         {bad, "written by a newer Pastrel"},
         {big, "larger than 50 MB"},
         {file("none.json"), "does not exist"},
-        {plat->private_dir(), "it is a folder, not a file."},
+        {plat->sys().private_dir(), "it is a folder, not a file."},
     };
     for (const auto& c : cases) {
         import_file(c.path);

@@ -2,13 +2,13 @@
 
 #include "app/startup.h"
 #include "exchange/transfer.h"
-#include "expand/expander.h"
 #include "fixture.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
 #include "settings/settings.h"
 #include "store/items.h"
 #include "tray/deliver.h"
+#include "tray/expander.h"
 #include "tray/menu.h"
 
 namespace pastrel {
@@ -45,7 +45,7 @@ std::string render(const std::vector<key_action>& keys) {
 void type_keys(platform& plat, const std::u32string& script) {
     for (char32_t c : script) {
         if (c == U'\x02') {
-            plat.on_foreground_changed();
+            plat.desk().on_foreground_changed();
             continue;
         }
         raw_key k{raw_key::type::character, c};
@@ -53,7 +53,7 @@ void type_keys(platform& plat, const std::u32string& script) {
             k = {raw_key::type::backspace};
         else if (c == U'\x01')
             k = {raw_key::type::click};
-        plat.on_typed(k);
+        plat.keyboard().on_typed(k);
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(expander_test, keys_the_window_refuses_go_to_the_clipboard_with_the_type_
     plat->refuse_keys = true;
     type(U";s ");
     EXPECT_EQ(plat->clipboard(), "S!");
-    EXPECT_TRUE(plat->clipboard_is_own());
+    EXPECT_TRUE(plat->clip().is_own());
     ASSERT_EQ(plat->messages.size(), 1u);
     EXPECT_EQ(plat->messages[0].prompt, refused_message);
     EXPECT_EQ(plat->sounds.size(), 1u);
@@ -240,14 +240,21 @@ TEST_F(expander_test, keys_the_window_refuses_go_to_the_clipboard_with_the_type_
 class echoing_platform : public headless_platform {
   public:
     using headless_platform::headless_platform;
-    bool send_keys(const std::vector<key_action>& keys) override {
-        bool ok = headless_platform::send_keys(keys);
-        for (const key_action& k : keys) {
-            if (k.what == key_action::type::character)
-                on_typed({raw_key::type::character, k.ch});
+    pastrel::desktop& desk() override { return echoing_desk_; }
+
+  private:
+    struct echoing : headless_desktop {
+        echoing_platform& ep;
+        explicit echoing(echoing_platform& p) : headless_desktop(p), ep(p) {}
+        bool send_keys(const std::vector<key_action>& keys) override {
+            bool ok = headless_desktop::send_keys(keys);
+            for (const key_action& k : keys) {
+                if (k.what == key_action::type::character)
+                    ep.keyboard().on_typed({raw_key::type::character, k.ch});
+            }
+            return ok;
         }
-        return ok;
-    }
+    } echoing_desk_{*this};
 };
 
 TEST(expander_echo_test, the_programs_own_keys_are_not_watched) {

@@ -97,8 +97,9 @@ TEST(forms_test, the_view_hears_every_change_and_the_text_box_keeps_its_limit) {
 class message_box_test : public program_test {};
 
 TEST_F(message_box_test, a_box_without_title_shows_the_application_title) {
-    EXPECT_EQ(msg_box(*plat, "hello", mb_information), answer_ok);
-    EXPECT_EQ(msg_box(*plat, "sure?", mb_yes_no + mb_critical + mb_default_second, "T"), answer_no);
+    EXPECT_EQ(msg_box(plat->ui(), "hello", mb_information), answer_ok);
+    EXPECT_EQ(msg_box(plat->ui(), "sure?", mb_yes_no + mb_critical + mb_default_second, "T"),
+              answer_no);
     ASSERT_EQ(plat->messages.size(), 2u);
     EXPECT_EQ(plat->messages[0].title, "Varnock Pastrel 2.0");
     EXPECT_EQ(plat->messages[1].title, "T");

@@ -127,14 +127,14 @@ class no_temp_folder_test : public hardening_test {
   protected:
     void SetUp() override {
         hardening_test::SetUp();
-        scratch = std::filesystem::path(plat->private_dir()) / "scratch";
+        scratch = std::filesystem::path(plat->sys().private_dir()) / "scratch";
         std::filesystem::create_directories(scratch);
     }
     // The private folder a new platform makes while `dir` is the temporary folder.
     std::string private_dir_under(const std::filesystem::path& dir) {
         headless_platform plat2(make_test_store());
         temp_folder_override tmp(dir.string());
-        return plat2.private_dir();
+        return plat2.sys().private_dir();
     }
     std::filesystem::path scratch;
 };

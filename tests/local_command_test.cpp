@@ -8,7 +8,7 @@
 #include "command/usage.h"
 #include "exchange/snippet_file.h"
 #include "fixture.h"
-#include "platform/files.h"
+#include "roles/files.h"
 #include "store/items.h"
 
 namespace pastrel {
@@ -33,7 +33,7 @@ class local_command_test : public program_test {
         EXPECT_TRUE(parsed.ok) << parsed.error;
         return run_local_command(parsed.cmd, store());
     }
-    std::string file(const std::string& name) { return path_in(plat->private_dir(), name); }
+    std::string file(const std::string& name) { return path_in(plat->sys().private_dir(), name); }
 };
 
 TEST_F(local_command_test, list_prints_the_snippets_in_menu_order_one_a_line) {
@@ -80,7 +80,7 @@ TEST_F(local_command_test, list_json_and_export_give_what_the_export_button_writ
 TEST_F(local_command_test, an_export_that_cannot_be_written_fails_with_the_buttons_message) {
     seed_list();
     ASSERT_TRUE(frmmain_load(*prog));
-    std::string folder = plat->private_dir();
+    std::string folder = plat->sys().private_dir();
     plat->file_answers.push_back(folder);
     prog->frmmain.cmd_export.click();
     reply r = run({"--export", folder});

@@ -299,7 +299,7 @@ TEST_F(menu_cache_test, a_store_locked_by_another_program_is_read_without_waitin
         if (what == "popup") {
             shown = popup_items();
         } else {
-            plat->on_hotkey();
+            plat->desk().on_hotkey();
             shown = prog->frmpicker.lst_picker.rows();
             shown.resize(2);
             close_picker(*prog);

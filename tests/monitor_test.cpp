@@ -89,7 +89,7 @@ TEST_F(monitor_test, text_there_when_monitoring_starts_stays_there_and_is_not_ca
     EXPECT_EQ(stored(program_key, "Number"), "1");
     EXPECT_FALSE(tim().needs_ticks());
     // A repeated notification of the same text changes nothing.
-    plat->on_clipboard_changed();
+    plat->clip().on_changed();
     tim().tick();
     EXPECT_EQ(rows().size(), 2u);
 
@@ -131,7 +131,7 @@ TEST_F(monitor_test, a_copy_made_right_after_monitoring_starts_is_captured) {
     // The copy lands before the timer's first tick; its report comes after that tick.
     plat->set_clipboard("copied right after");
     tim().tick();
-    plat->on_clipboard_changed();
+    plat->clip().on_changed();
     EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "copied right after"}));
 }
 
@@ -203,7 +203,7 @@ TEST_F(monitor_test, a_huge_text_is_taken_safely) {
     copy(huge);
     EXPECT_EQ(stored(item_key(2), "Caption"), std::string(100, 'q'));
     EXPECT_EQ(stored(item_key(2), "Text"), std::string(100, 'q'));
-    plat->on_clipboard_changed();
+    plat->clip().on_changed();
     EXPECT_EQ(rows().size(), 3u);
 }
 
@@ -240,7 +240,7 @@ TEST_F(monitor_test, a_full_list_captures_nothing_then_or_later) {
         list.clear();
         check_settings(prog2, list);
         ASSERT_EQ(list.rows().size(), static_cast<std::size_t>(capture_limit - 2));
-        plat2.on_clipboard_changed();
+        plat2.clip().on_changed();
         t.set_enabled(false);
         t.set_enabled(true);
         t.tick();
@@ -285,10 +285,10 @@ TEST_F(monitor_test, a_copy_that_cannot_become_an_item_is_never_read) {
         list_box& rows = prog2.frmmain.lst_items;
         t.tick();
         if (c.kind == copy_kind::own)
-            ASSERT_TRUE(plat2.set_clipboard_text(big));
+            ASSERT_TRUE(plat2.clip().set_text(big));
         else if (c.kind != copy_kind::before_start)
             plat2.set_clipboard(big, c.kind == copy_kind::secret);
-        plat2.on_clipboard_changed();  // a repeated report
+        plat2.clip().on_changed();  // a repeated report
         t.set_enabled(false);
         t.set_enabled(true);
         t.tick();
@@ -297,7 +297,7 @@ TEST_F(monitor_test, a_copy_that_cannot_become_an_item_is_never_read) {
             rows.clear();
             check_settings(prog2, rows);
             ASSERT_EQ(rows.list_count(), capture_limit - 1);
-            plat2.on_clipboard_changed();
+            plat2.clip().on_changed();
             t.set_enabled(false);
             t.set_enabled(true);
         }
@@ -307,7 +307,7 @@ TEST_F(monitor_test, a_copy_that_cannot_become_an_item_is_never_read) {
         if (!c.monitor)
             prog2.frmmain.chk_value.set_value(1);
         plat2.set_clipboard("a new copy");
-        plat2.on_clipboard_changed();  // a repeated report
+        plat2.clip().on_changed();  // a repeated report
         EXPECT_EQ(plat2.clipboard_reads, 1);
         EXPECT_EQ(rows.rows().back(), "a new copy");
     }
@@ -322,11 +322,11 @@ TEST_F(monitor_test, a_text_read_later_is_captured_when_it_arrives) {
     copy("read later");
     EXPECT_EQ(plat->clipboard_reads, 0);
     EXPECT_EQ(rows().size(), 2u);
-    plat->on_clipboard_changed();
+    plat->clip().on_changed();
     EXPECT_EQ(plat->run_posted(), 2);
     EXPECT_EQ(plat->clipboard_reads, 1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Alpha", "Beta", "read later"}));
-    plat->on_clipboard_changed();
+    plat->clip().on_changed();
     EXPECT_EQ(plat->clipboard_reads, 1);
 
     copy("older");
@@ -341,11 +341,11 @@ TEST_F(monitor_test, secrets_and_the_programs_own_deliveries_are_not_captured) {
     copy("hunter2", true);
     EXPECT_EQ(rows().size(), 2u);
     EXPECT_TRUE(prog->state.last_clip.empty());  // not even read
-    plat->on_clipboard_changed();
+    plat->clip().on_changed();
     EXPECT_EQ(rows().size(), 2u);
 
-    plat->set_clipboard_text("a delivered snippet");
-    plat->on_clipboard_changed();
+    plat->clip().set_text("a delivered snippet");
+    plat->clip().on_changed();
     tim().set_enabled(false);
     tim().set_enabled(true);
     tim().tick();
@@ -426,9 +426,9 @@ TEST_F(monitor_test, events_that_change_nothing_cost_nothing) {
     ASSERT_FALSE(tim().needs_ticks());
     int reads = watched->reads;
     for (int i = 0; i < 50; ++i) {
-        plat->on_clipboard_changed();
+        plat->clip().on_changed();
         plat->foreground = window_handle{100u + static_cast<unsigned>(i)};
-        plat->on_foreground_changed();
+        plat->desk().on_foreground_changed();
         tim().tick();
     }
     EXPECT_EQ(watched->reads, reads);
@@ -446,7 +446,7 @@ TEST_F(monitor_test, type_it_alone_only_samples_the_window) {
     EXPECT_EQ(rows().size(), 2u);
     EXPECT_TRUE(prog->state.last_clip.empty());
     plat->foreground = window_handle{43};
-    plat->on_foreground_changed();
+    plat->desk().on_foreground_changed();
     EXPECT_EQ(prog->state.last_window, window_handle{43});
 }
 
@@ -468,14 +468,14 @@ TEST_F(monitor_test, only_windows_one_can_type_into_are_remembered) {
     for (const auto& s : steps) {
         SCOPED_TRACE(s.front);
         plat->foreground = window_handle{s.front};
-        plat->on_foreground_changed();
+        plat->desk().on_foreground_changed();
         EXPECT_EQ(prog->state.last_window, window_handle{s.remembered});
     }
     // While the timer is off (the popup is open) nothing is sampled; the look after its
     // return takes the window then in front.
     tim().set_enabled(false);
     plat->foreground = window_handle{50};
-    plat->on_foreground_changed();
+    plat->desk().on_foreground_changed();
     EXPECT_EQ(prog->state.last_window, window_handle{1});
     tim().set_enabled(true);
     tim().tick();
@@ -498,8 +498,8 @@ TEST_F(monitor_test, monitor_off_or_the_timer_off_does_nothing) {
         std::size_t tray_calls = plat2.tray_calls.size();
         plat2.set_clipboard("new text");
         plat2.foreground = window_handle{42};
-        plat2.on_clipboard_changed();
-        plat2.on_foreground_changed();
+        plat2.clip().on_changed();
+        plat2.desk().on_foreground_changed();
         t.tick();
         EXPECT_TRUE(prog2.frmmain.lst_items.rows().empty());
         EXPECT_EQ(read_value(st, program_key, "Number"), "0");
@@ -525,7 +525,7 @@ TEST_F(monitor_test, edits_on_the_settings_screen_survive_many_events) {
             plat->set_clipboard(std::nullopt);
         else
             plat->set_clipboard("copy " + std::to_string(i / 2));
-        plat->on_foreground_changed();
+        plat->desk().on_foreground_changed();
         tim().tick();
     }
     EXPECT_EQ(f().lst_items.list_index(), 1);

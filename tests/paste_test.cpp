@@ -25,44 +25,69 @@ class paste_platform : public headless_platform {
     using headless_platform::headless_platform;
     std::vector<std::string> log;
 
-    bool send_keys(const std::vector<key_action>& keys) override {
-        log.push_back("keys");
-        return headless_platform::send_keys(keys);
-    }
-    bool set_clipboard_text(const std::string& text) override {
-        bool ok = headless_platform::set_clipboard_text(text);
-        log.push_back((ok ? "clipboard " : "clipboard refused ") + text);
-        if (ok)
-            report_change();
-        return ok;
-    }
-    bool paste_and_wait(int timeout_ms) override {
-        log.push_back("paste " + clipboard().value_or(""));
-        return headless_platform::paste_and_wait(timeout_ms);
-    }
-    bool restore_clipboard(const clipboard_content& content) override {
-        bool ok = headless_platform::restore_clipboard(content);
-        log.push_back(ok ? "restore" : "restore refused");
-        if (ok)
-            report_change();
-        return ok;
-    }
-    void play_sound(const std::string& path) override {
-        log.push_back("sound");
-        headless_platform::play_sound(path);
-    }
-    box_answer message_box(const box_request& box) override {
-        log.push_back("message " + box.prompt);
-        return headless_platform::message_box(box);
-    }
+    pastrel::clipboard& clip() override { return logged_clip_; }
+    pastrel::desktop& desk() override { return logged_desk_; }
+    pastrel::user_interface& ui() override { return logged_ui_; }
+    system_services& sys() override { return logged_sys_; }
+
     // Another program copies a text.
     void copy(const std::string& text) { set_clipboard(text); }
 
   private:
     void report_change() {
-        if (on_clipboard_changed)
-            on_clipboard_changed();
+        if (logged_clip_.on_changed)
+            logged_clip_.on_changed();
     }
+    struct logged_clipboard : headless_clipboard {
+        paste_platform& pp;
+        explicit logged_clipboard(paste_platform& p) : headless_clipboard(p), pp(p) {}
+        bool set_text(const std::string& text) override {
+            bool ok = headless_clipboard::set_text(text);
+            pp.log.push_back((ok ? "clipboard " : "clipboard refused ") + text);
+            if (ok)
+                pp.report_change();
+            return ok;
+        }
+        bool paste_and_wait(int timeout_ms) override {
+            pp.log.push_back("paste " + pp.clipboard().value_or(""));
+            return headless_clipboard::paste_and_wait(timeout_ms);
+        }
+        bool restore(const clipboard_content& content) override {
+            bool ok = headless_clipboard::restore(content);
+            pp.log.push_back(ok ? "restore" : "restore refused");
+            if (ok)
+                pp.report_change();
+            return ok;
+        }
+    };
+    struct logged_desktop : headless_desktop {
+        paste_platform& pp;
+        explicit logged_desktop(paste_platform& p) : headless_desktop(p), pp(p) {}
+        bool send_keys(const std::vector<key_action>& keys) override {
+            pp.log.push_back("keys");
+            return headless_desktop::send_keys(keys);
+        }
+    };
+    struct logged_user_interface : headless_user_interface {
+        paste_platform& pp;
+        explicit logged_user_interface(paste_platform& p) : headless_user_interface(p), pp(p) {}
+        box_answer message_box(const box_request& box) override {
+            pp.log.push_back("message " + box.prompt);
+            return headless_user_interface::message_box(box);
+        }
+    };
+    struct logged_system_services : headless_system_services {
+        paste_platform& pp;
+        explicit logged_system_services(paste_platform& p) : headless_system_services(p), pp(p) {}
+        void play_sound(const std::string& path) override {
+            pp.log.push_back("sound");
+            headless_system_services::play_sound(path);
+        }
+    };
+    logged_clipboard logged_clip_{*this};
+    logged_desktop logged_desk_{*this};
+    logged_user_interface logged_ui_{*this};
+    logged_system_services logged_sys_{*this};
 };
 
 struct setup {
@@ -265,8 +290,8 @@ TEST_F(paste_test, the_dates_and_the_picker_follow_the_same_rule) {
     EXPECT_TRUE(plat.typed.empty());
 
     plat.foreground = editor;
-    ASSERT_TRUE(plat.on_hotkey);
-    plat.on_hotkey();
+    ASSERT_TRUE(plat.desk().on_hotkey);
+    plat.desk().on_hotkey();
     prog.frmpicker.txt_search.set_text("umlauts");
     EXPECT_TRUE(prog.frmpicker.txt_search.on_special_key(special_key::enter));
     EXPECT_EQ(plat.pasted, (std::vector<std::string>{"Friday, March 14 1997", umlauts}));

@@ -34,8 +34,8 @@ class picker_window_test : public program_test {
 
 TEST_F(picker_window_test, the_hotkey_opens_every_snippet_and_the_dates_and_typing_narrows_them) {
     start("1");
-    ASSERT_TRUE(plat->on_hotkey);
-    plat->on_hotkey();
+    ASSERT_TRUE(plat->desk().on_hotkey);
+    plat->desk().on_hotkey();
     picker_form& w = prog->frmpicker;
     EXPECT_TRUE(w.visible());
     EXPECT_FALSE(prog->frmmain.tim_clip.enabled());
@@ -57,7 +57,7 @@ TEST_F(picker_window_test, the_hotkey_opens_every_snippet_and_the_dates_and_typi
 
 TEST_F(picker_window_test, enter_types_the_snippet_into_the_window_that_was_in_front) {
     start("1", "1");
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     // The picker itself is in front while it is open; the editor stays the target.
     plat->foreground = window_handle{7};
     plat->shell_windows.insert(7);
@@ -74,7 +74,7 @@ TEST_F(picker_window_test, enter_types_the_snippet_into_the_window_that_was_in_f
 // the system puts in front instead; the snippet waits on the clipboard, and the user is told.
 TEST_F(picker_window_test, a_target_closed_while_the_picker_is_open_gets_the_clipboard) {
     start("1");
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     plat->closed_windows.insert(editor.id);
     plat->foreground = window_handle{43};
     type("address");
@@ -88,13 +88,13 @@ TEST_F(picker_window_test, a_target_closed_while_the_picker_is_open_gets_the_cli
 
 TEST_F(picker_window_test, a_date_a_double_click_and_the_clipboard_deliver_as_the_menu_does) {
     start("0");
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     type("short date");
     key(special_key::enter);
     EXPECT_EQ(plat->clipboard(), "3/14/97");
     EXPECT_TRUE(plat->typed.empty());
 
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     prog->frmpicker.lst_picker.set_list_index(2);
     prog->frmpicker.lst_picker.dbl_click();
     EXPECT_EQ(plat->clipboard(), "1 Main Street");
@@ -105,7 +105,7 @@ TEST_F(picker_window_test, escape_a_click_elsewhere_or_no_match_deliver_nothing)
     start("1", "1");
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
-        plat->on_hotkey();
+        plat->desk().on_hotkey();
         if (way == 0) {
             key(special_key::escape);
         } else if (way == 1) {

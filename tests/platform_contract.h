@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "forms/text.h"
-#include "platform/platform.h"
+#include "roles/platform.h"
 
 namespace pastrel {
 
@@ -55,24 +55,24 @@ class platform_contract : public ::testing::Test {
 
     // The clipboard's text as the monitor reads it: once the backend has it.
     std::string read_text() {
-        EXPECT_TRUE(wait_for([this] { return plat().clipboard_text_ready(); }))
+        EXPECT_TRUE(wait_for([this] { return plat().clip().text_ready(); }))
             << "the text never became ready";
-        return plat().clipboard_text();
+        return plat().clip().text();
     }
 
     // Another program copies `text`; returns once the platform holds that copy: its number
     // has moved, and its text (or its secret's mark) is there.
     void copy_outside(const std::string& text, bool secret = false) {
-        unsigned long before = plat().clipboard_generation();
+        unsigned long before = plat().clip().generation();
         backend.outside_copy(text, secret);
         ASSERT_TRUE(wait_for([&] {
             platform& p = plat();
-            if (p.clipboard_generation() == before || p.clipboard_is_own() ||
-                !p.clipboard_has_text())
+            if (p.clip().generation() == before || p.clip().is_own() ||
+                !p.clip().has_text())
                 return false;
             if (secret)
-                return p.clipboard_is_secret();
-            return p.clipboard_text_ready() && p.clipboard_text() == text;
+                return p.clip().is_secret();
+            return p.clip().text_ready() && p.clip().text() == text;
         })) << "the copy of \""
             << text.substr(0, 40) << "\" never reached the platform";
     }
@@ -80,10 +80,10 @@ class platform_contract : public ::testing::Test {
     // The reports of a change, each with the clipboard's number at that moment.
     std::vector<unsigned long> reports;
     void count_reports() {
-        plat().on_clipboard_changed = [this] { reports.push_back(plat().clipboard_generation()); };
+        plat().clip().on_changed = [this] { reports.push_back(plat().clip().generation()); };
     }
 
-    void TearDown() override { plat().on_clipboard_changed = nullptr; }
+    void TearDown() override { plat().clip().on_changed = nullptr; }
 };
 
 TYPED_TEST_SUITE_P(platform_contract);
@@ -103,16 +103,16 @@ TYPED_TEST_P(platform_contract, a_text_set_reads_back_exactly_and_numbers_each_c
         {"an empty text", ""},
         {"1 MB", std::string(1 << 20, 'x')},
     };
-    unsigned long last = p.clipboard_generation();
+    unsigned long last = p.clip().generation();
     for (const text_case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(p.set_clipboard_text(c.text));
-        unsigned long now = p.clipboard_generation();
+        ASSERT_TRUE(p.clip().set_text(c.text));
+        unsigned long now = p.clip().generation();
         EXPECT_NE(now, last) << "the number did not move with the new content";
         last = now;
-        EXPECT_TRUE(p.clipboard_has_text());
-        EXPECT_TRUE(p.clipboard_is_own());
-        EXPECT_FALSE(p.clipboard_is_secret());
+        EXPECT_TRUE(p.clip().has_text());
+        EXPECT_TRUE(p.clip().is_own());
+        EXPECT_FALSE(p.clip().is_secret());
         std::string got = this->read_text();
         EXPECT_EQ(got.size(), c.text.size());
         EXPECT_TRUE(got == c.text) << "read back: \"" << got.substr(0, 60) << "\"";
@@ -123,7 +123,7 @@ TYPED_TEST_P(platform_contract, a_text_set_reads_back_exactly_and_numbers_each_c
         EXPECT_TRUE(*outside == c.text);
         // Reading leaves the content and its number alone.
         this->backend.pump();
-        EXPECT_EQ(p.clipboard_generation(), now);
+        EXPECT_EQ(p.clip().generation(), now);
     }
 }
 
@@ -131,53 +131,53 @@ TYPED_TEST_P(platform_contract, another_programs_copy_is_not_own_and_a_secret_is
     platform& p = this->plat();
     const std::string text = "copied elsewhere \xE2\x9C\x93\r\nline two";
     this->copy_outside(text);
-    unsigned long generation = p.clipboard_generation();
-    EXPECT_TRUE(p.clipboard_has_text());
-    EXPECT_FALSE(p.clipboard_is_own());
-    EXPECT_FALSE(p.clipboard_is_secret());
+    unsigned long generation = p.clip().generation();
+    EXPECT_TRUE(p.clip().has_text());
+    EXPECT_FALSE(p.clip().is_own());
+    EXPECT_FALSE(p.clip().is_secret());
     EXPECT_EQ(this->read_text(), text);
-    EXPECT_EQ(p.clipboard_generation(), generation) << "reading moved the number";
+    EXPECT_EQ(p.clip().generation(), generation) << "reading moved the number";
 
     this->copy_outside("hunter2", true);
-    EXPECT_TRUE(p.clipboard_is_secret());
-    EXPECT_FALSE(p.clipboard_is_own());
+    EXPECT_TRUE(p.clip().is_secret());
+    EXPECT_FALSE(p.clip().is_own());
 
     // The program's own copy after the secret carries its mark and no secret's.
-    ASSERT_TRUE(p.set_clipboard_text("delivered"));
-    EXPECT_TRUE(p.clipboard_is_own());
-    EXPECT_FALSE(p.clipboard_is_secret());
+    ASSERT_TRUE(p.clip().set_text("delivered"));
+    EXPECT_TRUE(p.clip().is_own());
+    EXPECT_FALSE(p.clip().is_secret());
     this->copy_outside("copied again");
-    EXPECT_FALSE(p.clipboard_is_own());
-    EXPECT_FALSE(p.clipboard_is_secret());
+    EXPECT_FALSE(p.clip().is_own());
+    EXPECT_FALSE(p.clip().is_secret());
 }
 
 TYPED_TEST_P(platform_contract, save_and_restore_give_back_every_format_byte_for_byte) {
     platform& p = this->plat();
     const std::string text = "the user's text \xC3\xA9\r\n";
     const std::string html = "<p>the user's <b>text</b> \xC3\xA9</p>";
-    unsigned long before = p.clipboard_generation();
+    unsigned long before = p.clip().generation();
     this->backend.outside_offer(text, html);
     ASSERT_TRUE(this->wait_for([&] {
-        return p.clipboard_generation() != before && !p.clipboard_is_own() &&
-               p.clipboard_text_ready() && p.clipboard_text() == text;
+        return p.clip().generation() != before && !p.clip().is_own() &&
+               p.clip().text_ready() && p.clip().text() == text;
     }));
-    clipboard_content saved = p.save_clipboard();
+    clipboard_content saved = p.clip().save();
     EXPECT_FALSE(saved.empty());
     EXPECT_TRUE(saved.left_out.empty());
 
-    ASSERT_TRUE(p.set_clipboard_text("a snippet pasted meanwhile"));
+    ASSERT_TRUE(p.clip().set_text("a snippet pasted meanwhile"));
     EXPECT_EQ(this->backend.outside_read(clip_format::html), std::nullopt)
         << "the program's own text left the user's HTML beside it";
-    ASSERT_TRUE(p.restore_clipboard(saved));
-    EXPECT_TRUE(p.clipboard_is_own()) << "the monitor would take the content back as a copy";
+    ASSERT_TRUE(p.clip().restore(saved));
+    EXPECT_TRUE(p.clip().is_own()) << "the monitor would take the content back as a copy";
     EXPECT_EQ(this->backend.outside_read(clip_format::text), text);
     EXPECT_EQ(this->backend.outside_read(clip_format::html), html);
     EXPECT_EQ(this->read_text(), text);
 
     // Content that was empty empties the clipboard.
-    ASSERT_TRUE(p.restore_clipboard(clipboard_content{}));
+    ASSERT_TRUE(p.clip().restore(clipboard_content{}));
     this->backend.pump();
-    EXPECT_FALSE(p.clipboard_has_text());
+    EXPECT_FALSE(p.clip().has_text());
     EXPECT_EQ(this->backend.outside_read(clip_format::text), std::nullopt);
     EXPECT_EQ(this->backend.outside_read(clip_format::html), std::nullopt);
 }
@@ -196,18 +196,18 @@ TYPED_TEST_P(platform_contract, a_change_is_reported_once_per_outside_copy_never
         return copies;
     };
     this->copy_outside("first outside copy");
-    const unsigned long first = p.clipboard_generation();
+    const unsigned long first = p.clip().generation();
     EXPECT_EQ(reported(), std::vector<unsigned long>{first});
 
     // The program's own set and restore come first and the outside copy after them, so had
     // they been reported, their reports would have come before that one's.
-    clipboard_content saved = p.save_clipboard();
-    ASSERT_TRUE(p.set_clipboard_text("delivered by the program"));
-    ASSERT_TRUE(p.restore_clipboard(saved));
-    ASSERT_TRUE(p.restore_clipboard(clipboard_content{}));
-    ASSERT_TRUE(p.set_clipboard_text("delivered once more"));
+    clipboard_content saved = p.clip().save();
+    ASSERT_TRUE(p.clip().set_text("delivered by the program"));
+    ASSERT_TRUE(p.clip().restore(saved));
+    ASSERT_TRUE(p.clip().restore(clipboard_content{}));
+    ASSERT_TRUE(p.clip().set_text("delivered once more"));
     this->copy_outside("second outside copy");
-    EXPECT_EQ(reported(), (std::vector<unsigned long>{first, p.clipboard_generation()}));
+    EXPECT_EQ(reported(), (std::vector<unsigned long>{first, p.clip().generation()}));
     EXPECT_LE(this->reports.size(), 4u) << "a copy was reported more than twice";
 }
 
@@ -215,21 +215,21 @@ TYPED_TEST_P(platform_contract, a_started_editor_comes_to_the_front_takes_keys_a
     platform& p = this->plat();
     window_handle own = this->backend.own_window();
     ASSERT_TRUE(own);
-    EXPECT_TRUE(p.is_shell_or_own(own));
-    EXPECT_FALSE(p.is_desktop(own));
+    EXPECT_TRUE(p.desk().is_shell_or_own(own));
+    EXPECT_FALSE(p.desk().is_desktop(own));
     for (window_handle shell : this->backend.shell_windows()) {
-        EXPECT_TRUE(p.is_desktop(shell)) << shell.id;
-        EXPECT_TRUE(p.is_shell_or_own(shell)) << shell.id;
+        EXPECT_TRUE(p.desk().is_desktop(shell)) << shell.id;
+        EXPECT_TRUE(p.desk().is_shell_or_own(shell)) << shell.id;
     }
 
     window_handle editor = this->backend.start_editor();
     ASSERT_TRUE(editor) << "the editor did not start";
-    EXPECT_TRUE(p.window_exists(editor));
-    EXPECT_FALSE(p.is_shell_or_own(editor));
-    EXPECT_FALSE(p.is_desktop(editor));
+    EXPECT_TRUE(p.desk().window_exists(editor));
+    EXPECT_FALSE(p.desk().is_shell_or_own(editor));
+    EXPECT_FALSE(p.desk().is_desktop(editor));
 
-    ASSERT_TRUE(p.bring_to_front(editor));
-    EXPECT_EQ(p.foreground_window(), editor);
+    ASSERT_TRUE(p.desk().bring_to_front(editor));
+    EXPECT_EQ(p.desk().foreground_window(), editor);
     const std::string text = "Hello, World! \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC\nline two";
     std::vector<key_action> keys;
     for (std::size_t at = 0; at < text.size();) {
@@ -239,14 +239,14 @@ TYPED_TEST_P(platform_contract, a_started_editor_comes_to_the_front_takes_keys_a
         else
             keys.push_back({key_action::type::character, ch});
     }
-    ASSERT_TRUE(p.send_keys(keys));
+    ASSERT_TRUE(p.desk().send_keys(keys));
     EXPECT_TRUE(this->wait_for([&] { return this->backend.editor_text(editor) == text; }))
         << "the editor holds \"" << this->backend.editor_text(editor) << "\"";
 
     this->backend.close_window(editor);
-    EXPECT_TRUE(this->wait_for([&] { return !p.window_exists(editor); }))
+    EXPECT_TRUE(this->wait_for([&] { return !p.desk().window_exists(editor); }))
         << "the closed editor still exists";
-    EXPECT_FALSE(p.bring_to_front(editor));
+    EXPECT_FALSE(p.desk().bring_to_front(editor));
 }
 
 REGISTER_TYPED_TEST_SUITE_P(platform_contract,

@@ -32,7 +32,7 @@ class headless_backend {
     // The editor is the window the keys go to; what it holds is what was typed.
     window_handle start_editor() {
         plat_.started_window = window_handle{77};
-        return plat_.start_program(plat_.text_editor(), show_mode::normal);
+        return plat_.desk().start_program(plat_.sys().text_editor(), show_mode::normal);
     }
     std::string editor_text(window_handle) {
         std::string text;

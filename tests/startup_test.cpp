@@ -157,8 +157,8 @@ TEST_F(startup_test, every_exit_removes_the_icon_stops_the_timer_and_ends) {
         } else if (how == way::unload) {
             prog2.frmmain.on_unload();
         } else {
-            ASSERT_TRUE(plat2.on_exit_requested);
-            plat2.on_exit_requested();
+            ASSERT_TRUE(plat2.sys().on_exit_requested);
+            plat2.sys().on_exit_requested();
         }
         EXPECT_TRUE(plat2.quit_called);
         EXPECT_FALSE(prog2.frmmain.tim_clip.enabled());

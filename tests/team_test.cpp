@@ -7,7 +7,7 @@
 #include "exchange/transfer.h"
 #include "fixture.h"
 #include "picker/picker.h"
-#include "platform/files.h"
+#include "roles/files.h"
 #include "settings/settings.h"
 #include "typing/typing.h"
 
@@ -23,7 +23,7 @@ const std::vector<snippet> team_answers = {
 
 class team_test : public program_test {
   protected:
-    std::string file(const std::string& name) { return path_in(plat->private_dir(), name); }
+    std::string file(const std::string& name) { return path_in(plat->sys().private_dir(), name); }
     // The team file, in this platform's private folder.
     void name_team_file() {
         if (team_path.empty())
@@ -49,7 +49,7 @@ class team_test : public program_test {
                 lines.push_back(item.separator ? "---" : item.text);
             return choose;
         };
-        plat->on_tray_click(tray_click::left_down);
+        plat->ui().on_tray_click(tray_click::left_down);
         return lines;
     }
     // The popup's lines after the fixed head.
@@ -59,7 +59,7 @@ class team_test : public program_test {
     }
 
     // The watch reports a change of the file; it is read only once it has been left alone.
-    void changed() { plat->on_watched_file_changed(); }
+    void changed() { plat->sys().on_watched_file_changed(); }
     // A moment of quiet passes: the settle timer's tick, then the reading it started.
     void settle() {
         prog->frmmain.tim_team.tick();
@@ -102,7 +102,7 @@ TEST_F(team_test, team_snippets_follow_the_own_ones_under_a_separator_and_delive
     // Nothing of the team file reaches the store, the settings list or an export, nor does
     // the monitor take a delivered team snippet for a copy of the user's.
     plat->finish_background();
-    plat->on_clipboard_changed();
+    plat->clip().on_changed();
     EXPECT_EQ(store().change_stamp(program_key), stamp);
     EXPECT_EQ(rows(), own_tail);
     EXPECT_EQ(export_snippets(store()).size(), 2u);
@@ -114,7 +114,7 @@ TEST_F(team_test, type_it_types_a_team_snippet_and_the_picker_lists_them_marked_
     start("1");
     plat->finish_background();
     plat->foreground = window_handle{42};
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     EXPECT_EQ(prog->frmpicker.lst_picker.rows(),
               (std::vector<std::string>{"Signature", "Address", "Opening hours (team)", "- (team)",
                                         "R&D (team)", "Long Date : Friday, March 14 1997",
@@ -237,7 +237,7 @@ TEST_F(team_test, the_popup_shows_the_last_copy_at_once_and_a_box_waits_until_it
         during = plat->messages.size();
         return 7 + 3;  // "Returns"
     };
-    plat->on_tray_click(tray_click::left_down);
+    plat->ui().on_tray_click(tray_click::left_down);
     EXPECT_EQ(during, 0u);
     EXPECT_EQ(plat->clipboard(), "30 days");
     ASSERT_EQ(plat->messages.size(), 1u);

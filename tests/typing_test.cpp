@@ -100,7 +100,13 @@ TEST(demo_text, has_its_lines_and_blank_lines_separated_by_cr_alone) {
 class no_editor_platform : public headless_platform {
   public:
     using headless_platform::headless_platform;
-    std::string text_editor() override { return ""; }
+    system_services& sys() override { return sys_without_editor_; }
+
+  private:
+    struct no_editor : headless_system_services {
+        using headless_system_services::headless_system_services;
+        std::string text_editor() override { return ""; }
+    } sys_without_editor_{*this};
 };
 
 TEST_F(typing_test, test_it_types_the_demo_into_the_editor_it_started) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "expand/expander.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
@@ -15,6 +14,7 @@
 #include "settings/sound.h"
 #include "store/store.h"
 #include "tray/deliver.h"
+#include "tray/expander.h"
 #include "tray/menu.h"
 #include "tray/picker_window.h"
 #include "tray/team.h"
@@ -38,12 +38,12 @@ void check_status(program& p) {
 
 bool frmmain_load(program& p) {
     // A second start ends here, before it touches the store or the tray.
-    if (!p.plat.acquire_single_instance())
+    if (!p.sys.acquire_single_instance())
         return false;
     wire_handlers(p);
-    p.plat.attach_form(p.frmmain);
-    p.plat.attach_form(p.FrmAproposA);
-    p.plat.attach_form(p.frmpicker);
+    p.ui.attach_form(p.frmmain);
+    p.ui.attach_form(p.FrmAproposA);
+    p.ui.attach_form(p.frmpicker);
     p.frmpicker.set_visible(false);
     p.frmmain.is_loaded = true;
     p.state.clip_primed = false;
@@ -76,7 +76,7 @@ void end_program(program& p) {
     p.frmmain.tim_clip.set_enabled(false);
     p.frmmain.set_visible(false);
     p.frmmain.is_loaded = false;
-    p.plat.quit();
+    p.sys.quit();
 }
 
 }  // namespace
@@ -93,9 +93,9 @@ void wire_handlers(program& p) {
     frmmain_form& f = p.frmmain;
     f.mnu_exit.on_click = [&p] { mnu_exit_click(p); };
     f.on_unload = [&p] { frmmain_unload(p); };
-    p.plat.on_tray_click = [&p](tray_click click) { tray_notify(p, click); };
-    p.plat.on_tray_recreated = [&p] { readd_tray_icon(p); };
-    p.plat.on_exit_requested = [&p] { mnu_exit_click(p); };
+    p.ui.on_tray_click = [&p](tray_click click) { tray_notify(p, click); };
+    p.ui.on_tray_recreated = [&p] { readd_tray_icon(p); };
+    p.sys.on_exit_requested = [&p] { mnu_exit_click(p); };
     wire_delivery(p);
     wire_picker(p);
     wire_exchange(p);
@@ -114,7 +114,7 @@ int run_program(platform& plat) {
     program p(plat);
     if (!frmmain_load(p))
         return 0;
-    return plat.run();
+    return p.sys.run();
 }
 
 }  // namespace pastrel

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "exchange/snippet_file.h"
-#include "platform/files.h"
+#include "roles/files.h"
 
 namespace pastrel {
 

@@ -7,7 +7,7 @@
 #include "exchange/team_list.h"
 #include "expand/abbreviation.h"
 #include "forms/text.h"
-#include "platform/files.h"
+#include "roles/files.h"
 #include "store/items.h"
 #include "store/store.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "exchange/snippet_file.h"
-#include "platform/files.h"
+#include "roles/files.h"
 #include "store/store_backend.h"
 
 namespace pastrel {

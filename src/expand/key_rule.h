@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop.h"
+#include "roles/types.h"
 
 namespace pastrel {
 

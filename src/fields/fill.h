@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fields/template.h"
-#include "platform/system.h"
+#include "roles/types.h"
 
 namespace pastrel {
 

@@ -1,7 +1,7 @@
 #include "forms/msgbox.h"
 
 #include "pastrel_version.h"
-#include "platform/platform.h"
+#include "roles/user_interface.h"
 
 namespace pastrel {
 
@@ -83,8 +83,8 @@ box_answer answer_of(int code) {
     return code >= 1 && code <= 7 ? answers_by_code[code - 1] : box_answer::ok;
 }
 
-int msg_box(platform& plat, const std::string& prompt, int buttons, const std::string& title) {
-    return answer_code(plat.message_box(decode_box(prompt, buttons, title)));
+int msg_box(user_interface& ui, const std::string& prompt, int buttons, const std::string& title) {
+    return answer_code(ui.message_box(decode_box(prompt, buttons, title)));
 }
 
 }  // namespace pastrel

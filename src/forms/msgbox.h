@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui.h"
+#include "roles/types.h"
 
 namespace pastrel {
 
-class platform;
+class user_interface;
 
 // Button codes of a message box; they add up.
 constexpr int mb_ok = 0;
@@ -35,6 +35,9 @@ int answer_code(box_answer answer);
 box_answer answer_of(int code);
 
 // Shows a message box and returns the number of the answer.
-int msg_box(platform& plat, const std::string& prompt, int buttons, const std::string& title = "");
+int msg_box(user_interface& ui,
+            const std::string& prompt,
+            int buttons,
+            const std::string& title = "");
 
 }  // namespace pastrel

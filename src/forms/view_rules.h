@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "forms/control.h"
-#include "platform/ui.h"
+#include "roles/types.h"
 
 namespace pastrel {
 

@@ -4,8 +4,8 @@
 
 #include "forms/msgbox.h"
 #include "forms/text.h"
+#include "icon/tray_icon.h"
 #include "store/items.h"
-#include "tray/tray.h"
 
 namespace pastrel {
 
@@ -16,8 +16,8 @@ namespace {
 // the desktop is kept, because delivery tells the user that it cannot type there. A moment
 // with no window in front keeps the last one.
 void sample_window(program& p) {
-    window_handle w = p.plat.foreground_window();
-    if (!w || (p.plat.is_shell_or_own(w) && !p.plat.is_desktop(w)))
+    window_handle w = p.desk.foreground_window();
+    if (!w || (p.desk.is_shell_or_own(w) && !p.desk.is_desktop(w)))
         return;
     p.state.last_window = w;
 }
@@ -124,25 +124,30 @@ namespace {
 // and not at all when it could not become an item: what is there at the first look, a
 // password manager's secret, the program's own delivery and a copy that meets a full list
 // are passed over unread, and stay passed over for as long as they stay on the clipboard.
+// What the clipboard holds can never become an item: no text, a password manager's secret or
+// the program's own delivery.
+bool never_captured(clipboard& clip) {
+    return !clip.has_text() || clip.is_secret() || clip.is_own();
+}
+
 void check_clipboard(program& p, bool at_start) {
     program_state& s = p.state;
     bool first = at_start && !s.clip_primed;
     s.clip_primed = true;
-    unsigned long generation = p.plat.clipboard_generation();
+    unsigned long generation = p.clip.generation();
     if (!first && generation == s.clip_generation)
         return;
     if (first)
         s.last_clip.clear();
-    if (first || !p.plat.clipboard_has_text() || p.plat.clipboard_is_secret() ||
-        p.plat.clipboard_is_own() || room_taken(p) >= capture_limit) {
+    if (first || never_captured(p.clip) || room_taken(p) >= capture_limit) {
         s.clip_generation = generation;
         return;
     }
     // Text that another program has to hand over first comes with a report of its own.
-    if (!p.plat.clipboard_text_ready())
+    if (!p.clip.text_ready())
         return;
     s.clip_generation = generation;
-    std::string raw = p.plat.clipboard_text();
+    std::string raw = p.clip.text();
     if (raw.empty() || raw == s.last_clip)
         return;
     s.last_clip = std::move(raw);
@@ -193,7 +198,7 @@ void store_kept_copies_at_exit(program& p) {
     if (lost == 0)
         return;
     p.state.kept_copies.clear();
-    msg_box(p.plat,
+    msg_box(p.ui,
             "Pastrel could not store " +
                 (lost == 1 ? std::string("a text") : std::to_string(lost) + " texts") +
                 " you copied: the settings store did not take them (another program held it, "
@@ -243,8 +248,8 @@ void wire_monitor(program& p) {
     t.on_enabled_change = [&p] { tim_clip_switched(p); };
     t.set_needs_ticks(false);
     tim_clip_switched(p);
-    p.plat.on_clipboard_changed = [&p] { clipboard_changed(p); };
-    p.plat.on_foreground_changed = [&p] { foreground_changed(p); };
+    p.clip.on_changed = [&p] { clipboard_changed(p); };
+    p.desk.on_foreground_changed = [&p] { foreground_changed(p); };
 }
 
 }  // namespace pastrel

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "roles/types.h"
 
 namespace pastrel {
 

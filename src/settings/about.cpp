@@ -46,7 +46,7 @@ void cmdOk_click(program& p) {
 // frame otherwise. The halves are taken with fractions and rounded to whole twips; the
 // backend turns the position into pixels.
 void centre_form(program& p, form& f) {
-    screen_metrics screen = p.plat.screen();
+    screen_metrics screen = p.ui.screen();
     const twips_rect& g = f.geometry();
     int width = g.width > f.client_width
                     ? g.width

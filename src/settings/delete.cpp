@@ -3,7 +3,7 @@
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
-#include "platform/files.h"
+#include "roles/files.h"
 #include "settings/load.h"
 #include "store/items.h"
 #include "tray/menu.h"
@@ -15,7 +15,7 @@ const char* const maker_contact = "support@varnock.com";
 namespace {
 
 void show_delete_error(program& p, const run_error& e) {
-    msg_box(p.plat,
+    msg_box(p.ui,
             std::string("And error Happend please report this to ") + maker_contact + " : " +
                 e.description() + " " + std::to_string(e.number()),
             mb_ok);
@@ -156,7 +156,7 @@ void drop_new_row(program& p, int row) {
 }  // namespace
 
 std::string dump_file_path(program& p) {
-    return path_in(p.plat.private_dir(), dump_file_name);
+    return path_in(p.sys.private_dir(), dump_file_name);
 }
 
 // The items are matched literally: an exact copy of the chosen item goes with it, and no

@@ -1,7 +1,7 @@
 #include "settings/dump_file.h"
 
 #include "forms/error.h"
-#include "platform/files.h"
+#include "roles/files.h"
 
 namespace pastrel {
 

@@ -138,7 +138,7 @@ bool same_items(const std::vector<item_rec>& a, const std::vector<item_rec>& b) 
 void recover_from_refusal(program& p,
                           const std::vector<item_rec>& rows_before,
                           const std::vector<item_rec>& unlisted_before) {
-    msg_box(p.plat, store_refused_message, mb_ok + mb_critical, "Varnock Pastrel");
+    msg_box(p.ui, store_refused_message, mb_ok + mb_critical, "Varnock Pastrel");
     if (same_items(read_rows(p), rows_before) &&
         same_items(scan_store(p, highest_index(p)).unlisted, unlisted_before))
         return;
@@ -222,7 +222,7 @@ bool take_boxes(program& p, int row, item_rec& edited) {
     if (fields) {
         template_read t = parse_template(f.txt_text.text());
         if (!t.ok) {
-            msg_box(p.plat,
+            msg_box(p.ui,
                     "The fields of this snippet's text cannot be read. " + describe(t.error) +
                         "\n\nNothing was saved. Correct the text on the Items Text tab, or "
                         "clear \"Fill in fields\" to keep the text exactly as written, and press "
@@ -234,7 +234,7 @@ bool take_boxes(program& p, int row, item_rec& edited) {
     std::string abbreviation = trim(f.txt_abbrev.text());
     std::string problem = abbreviation_problem(p, row, f.txt_abbrev.text());
     if (!problem.empty()) {
-        msg_box(p.plat,
+        msg_box(p.ui,
                 problem + "\n\nNothing was saved. Change the abbreviation, or empty it, " +
                     "and press Save again.",
                 mb_ok + mb_exclamation, "Varnock Pastrel");

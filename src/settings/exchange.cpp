@@ -6,7 +6,7 @@
 #include "exchange/team_list.h"
 #include "exchange/transfer.h"
 #include "forms/msgbox.h"
-#include "platform/files.h"
+#include "roles/files.h"
 
 namespace pastrel {
 
@@ -21,16 +21,16 @@ std::vector<file_filter> snippet_files() {
 }  // namespace
 
 void cmd_export_click(program& p) {
-    std::string path = p.plat.save_file_dialog(snippet_files(), title, "Pastrel snippets.json");
+    std::string path = p.ui.save_file_dialog(snippet_files(), title, "Pastrel snippets.json");
     if (path.empty())
         return;
     std::vector<snippet> snippets = export_snippets(p.store);
     file_status s = write_file(path, write_snippet_file(snippets));
     if (s != file_status::ok) {
-        msg_box(p.plat, export_failed_message(path, s), mb_critical, title);
+        msg_box(p.ui, export_failed_message(path, s), mb_critical, title);
         return;
     }
-    msg_box(p.plat, exported_message(snippets.size(), path), mb_information, title);
+    msg_box(p.ui, exported_message(snippets.size(), path), mb_information, title);
 }
 
 namespace {
@@ -57,7 +57,7 @@ void add_imported(program& p, const import_file& read) {
     }
     p.frmmain.lst_items.add_items(captions);
     show_import_step(p, "");
-    msg_box(p.plat, r.message, r.ok ? mb_information : mb_critical, title);
+    msg_box(p.ui, r.message, r.ok ? mb_information : mb_critical, title);
 }
 
 }  // namespace
@@ -66,26 +66,26 @@ void add_imported(program& p, const import_file& read) {
 // never holds the program. The store is written in one go back on the window's thread, the
 // only one that writes it, after the button has shown that step.
 void cmd_import_click(program& p) {
-    std::string path = p.plat.open_file_dialog(snippet_files(), title);
+    std::string path = p.ui.open_file_dialog(snippet_files(), title);
     if (path.empty())
         return;
     show_import_step(p, "Reading...");
     auto read = std::make_shared<import_file>();
-    p.plat.run_in_background([read, path] { *read = read_import_file(path); },
-                             [&p, read] {
-                                 if (!read->ok) {
-                                     show_import_step(p, "");
-                                     msg_box(p.plat, read->message, mb_critical, title);
-                                     return;
-                                 }
-                                 show_import_step(p, "Adding...");
-                                 p.plat.run_in_background(nullptr,
-                                                          [&p, read] { add_imported(p, *read); });
-                             });
+    p.sys.run_in_background([read, path] { *read = read_import_file(path); },
+                            [&p, read] {
+                                if (!read->ok) {
+                                    show_import_step(p, "");
+                                    msg_box(p.ui, read->message, mb_critical, title);
+                                    return;
+                                }
+                                show_import_step(p, "Adding...");
+                                p.sys.run_in_background(nullptr,
+                                                        [&p, read] { add_imported(p, *read); });
+                            });
 }
 
 void cmd_team_click(program& p) {
-    std::string path = p.plat.open_file_dialog(snippet_files(), title);
+    std::string path = p.ui.open_file_dialog(snippet_files(), title);
     if (!path.empty())
         p.frmmain.txt_team.set_text(path);
 }

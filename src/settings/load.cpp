@@ -63,7 +63,7 @@ void tell_store_unwritable(program& p) {
         return;
     s.store_message_due = false;
     s.told_store_unwritable = true;
-    msg_box(p.plat, p.store.read_only() ? store_read_only_message : store_unwritable_message,
+    msg_box(p.ui, p.store.read_only() ? store_read_only_message : store_unwritable_message,
             mb_critical, "Varnock Pastrel");
 }
 

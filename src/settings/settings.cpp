@@ -1,9 +1,9 @@
 #include "settings/settings.h"
 
-#include "expand/expander.h"
 #include "forms/msgbox.h"
 #include "monitor/monitor.h"
 #include "tray/deliver.h"
+#include "tray/expander.h"
 #include "tray/picker_window.h"
 #include "tray/team.h"
 
@@ -53,7 +53,7 @@ void cmd_apply_click(program& p) {
 // that cannot be saved) keeps the window open.
 void cmd_ok_click(program& p) {
     if (p.frmmain.cmd_apply.enabled()) {
-        int answer = msg_box(p.plat, unsaved_question, mb_yes_no + mb_critical + mb_default_second,
+        int answer = msg_box(p.ui, unsaved_question, mb_yes_no + mb_critical + mb_default_second,
                              "Varnock Pastrel");
         if (answer == answer_yes && !apply(p, true))
             return;

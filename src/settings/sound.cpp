@@ -47,7 +47,7 @@ std::string pick_file(program& p, form& f, const std::string& filter, int action
     d.dialog_title = "Varnock Pastrel";
     d.filename = "";
     if (action == action_open)
-        d.filename = p.plat.open_file_dialog(parse_file_filter(d.filter), d.dialog_title);
+        d.filename = p.ui.open_file_dialog(parse_file_filter(d.filter), d.dialog_title);
     return d.filename;
 }
 

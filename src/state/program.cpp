@@ -148,6 +148,12 @@ picker_form::picker_form()
     dialog_border = true;
 }
 
-program::program(platform& p) : plat(p), store(p.store()) {}
+program::program(platform& p)
+    : clip(p.clip()),
+      desk(p.desk()),
+      keyboard(p.keyboard()),
+      ui(p.ui()),
+      sys(p.sys()),
+      store(p.store()) {}
 
 }  // namespace pastrel

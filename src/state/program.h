@@ -10,7 +10,7 @@
 #include "expand/abbreviation.h"
 #include "forms/control.h"
 #include "picker/picker.h"
-#include "platform/platform.h"
+#include "roles/platform.h"
 #include "state/form_desc.h"
 #include "store/items.h"
 
@@ -191,10 +191,14 @@ struct program_state {
     bool sending_keys = false;
 };
 
-// The whole program: its platform, its state and its two windows.
+// The whole program: the roles of its platform, its state and its windows.
 struct program {
     explicit program(platform& p);
-    platform& plat;
+    class clipboard& clip;
+    class desktop& desk;
+    class keyboard_watch& keyboard;
+    class user_interface& ui;
+    system_services& sys;
     store_backend& store;
     program_state state;
     frmmain_form frmmain;

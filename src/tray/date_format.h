@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/system.h"
+#include "roles/types.h"
 
 namespace pastrel {
 

@@ -28,21 +28,21 @@ namespace {
 const char* const message_title = "Varnock Pastrel";
 
 // Puts the text on the clipboard; when another program keeps the clipboard, says so.
-bool copy_or_tell(program& p, const std::string& text) {
-    if (p.plat.set_clipboard_text(text))
+bool copy_or_tell(clipboard& clip, user_interface& ui, const std::string& text) {
+    if (clip.set_text(text))
         return true;
-    msg_box(p.plat, clipboard_busy_message, mb_critical, message_title);
+    msg_box(ui, clipboard_busy_message, mb_critical, message_title);
     return false;
 }
 
 // Nothing can take typed keys: the remembered window was closed since it was seen (whatever
 // has the focus now is not where the user meant the text to go), or no window was
 // remembered and only the tray, the taskbar or this program's own windows are in front.
-bool nothing_to_type_into(program& p, window_handle target) {
+bool nothing_to_type_into(desktop& desk, window_handle target) {
     if (target)
-        return !p.plat.window_exists(target);
-    window_handle front = p.plat.foreground_window();
-    return front && p.plat.is_shell_or_own(front) && !p.plat.is_desktop(front);
+        return !desk.window_exists(target);
+    window_handle front = desk.foreground_window();
+    return front && desk.is_shell_or_own(front) && !desk.is_desktop(front);
 }
 
 // Types into the window with the focus; a window that refuses injected keys gets the text
@@ -57,7 +57,7 @@ bool type_or_copy(program& p, const std::string& text) {
 // clipboard late, and the text would then arrive twice; the user is told instead and can
 // try again.
 bool paste_or_type(program& p, const std::string& text) {
-    switch (paste_text(p, text)) {
+    switch (paste_text(p.clip, p.ui, text)) {
         case paste_result::pasted:
             return true;
         case paste_result::not_placed:
@@ -65,7 +65,7 @@ bool paste_or_type(program& p, const std::string& text) {
         case paste_result::not_taken:
             break;
     }
-    msg_box(p.plat, paste_unread_message, mb_critical, message_title);
+    msg_box(p.ui, paste_unread_message, mb_critical, message_title);
     return false;
 }
 
@@ -79,19 +79,19 @@ void deliver(program& p, const std::string& text) {
     window_handle target = p.state.last_window;
     bool delivered = true;
     if (!f.chk_typeit.checked()) {
-        delivered = copy_or_tell(p, text);
-    } else if (nothing_to_type_into(p, target)) {
-        msg_box(p.plat, window_gone_message, mb_critical, message_title);
-        delivered = copy_or_tell(p, text);
-    } else if (!p.plat.is_desktop(target)) {
+        delivered = copy_or_tell(p.clip, p.ui, text);
+    } else if (nothing_to_type_into(p.desk, target)) {
+        msg_box(p.ui, window_gone_message, mb_critical, message_title);
+        delivered = copy_or_tell(p.clip, p.ui, text);
+    } else if (!p.desk.is_desktop(target)) {
         // Without a remembered window the keys go to whichever window has the focus; a
         // window that cannot be brought forward is typed into the same way.
         if (target)
-            p.plat.bring_to_front(target);
+            p.desk.bring_to_front(target);
         delivered = paste_wanted(p, text) ? paste_or_type(p, text) : type_or_copy(p, text);
     } else {
-        msg_box(p.plat, desktop_message, mb_critical, message_title);
-        delivered = copy_or_tell(p, text);
+        msg_box(p.ui, desktop_message, mb_critical, message_title);
+        delivered = copy_or_tell(p.clip, p.ui, text);
     }
     if (delivered)
         sound_rule(p);
@@ -101,9 +101,9 @@ void deliver(program& p, const std::string& text) {
 
 // The user learns where the text went, so the clipboard never changes behind their back.
 bool copy_refused_text(program& p, const std::string& text) {
-    if (!copy_or_tell(p, text))
+    if (!copy_or_tell(p.clip, p.ui, text))
         return false;
-    msg_box(p.plat, refused_message, mb_critical, message_title);
+    msg_box(p.ui, refused_message, mb_critical, message_title);
     return true;
 }
 
@@ -113,7 +113,7 @@ void play_sound_file(program& p) {
     const std::string& path = p.frmmain.txt_wavfile.text();
     if (path.empty())
         return;
-    p.plat.play_sound(path);
+    p.sys.play_sound(path);
 }
 
 void sound_rule(program& p) {
@@ -158,7 +158,7 @@ void mnu_about_click(program& p) {
     a.is_loaded = true;
     if (a.on_load)
         a.on_load();
-    p.plat.run_modal(a);
+    p.ui.run_modal(a);
     a.is_loaded = false;
 }
 

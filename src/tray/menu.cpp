@@ -12,8 +12,8 @@ const char* const sdate_patterns[6] = {"m/d/yy", "d mmmm", "d-mmm", "mmmm yy", "
 
 void set_dates(program& p) {
     frmmain_form& f = p.frmmain;
-    civil_date today = p.plat.today();
-    date_names names = p.plat.names();
+    civil_date today = p.sys.today();
+    date_names names = p.sys.names();
     for (int i = 0; i < 2; ++i)
         f.opt_ldate(i).set_caption(format_date(ldate_patterns[i], today, names));
     for (int i = 0; i < 6; ++i)

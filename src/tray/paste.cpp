@@ -65,17 +65,17 @@ bool paste_wanted(program& p, const std::string& text) {
 // takes neither for a copy of the user's. A clipboard of which nothing could be kept is
 // not touched at all (the text is typed instead); one that lost a part is given back with
 // the rest, and the user is told once what is missing.
-paste_result paste_text(program& p, const std::string& text) {
-    clipboard_content saved = p.plat.save_clipboard();
+paste_result paste_text(clipboard& clip, user_interface& ui, const std::string& text) {
+    clipboard_content saved = clip.save();
     if (saved.empty() && !saved.left_out.empty())
         return paste_result::not_placed;
-    if (!p.plat.set_clipboard_text(text))
+    if (!clip.set_text(text))
         return paste_result::not_placed;
-    bool taken = p.plat.paste_and_wait(paste_wait_ms);
-    if (!p.plat.restore_clipboard(saved))
-        msg_box(p.plat, paste_not_restored_message, mb_critical, "Varnock Pastrel");
+    bool taken = clip.paste_and_wait(paste_wait_ms);
+    if (!clip.restore(saved))
+        msg_box(ui, paste_not_restored_message, mb_critical, "Varnock Pastrel");
     else if (!saved.left_out.empty())
-        msg_box(p.plat, paste_partly_restored_message + format_list(saved.left_out), mb_exclamation,
+        msg_box(ui, paste_partly_restored_message + format_list(saved.left_out), mb_exclamation,
                 "Varnock Pastrel");
     return taken ? paste_result::pasted : paste_result::not_taken;
 }

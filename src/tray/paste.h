@@ -35,6 +35,6 @@ enum class paste_result {
     not_placed,
 };
 // Pastes `text` into the window with the focus and gives the clipboard back.
-paste_result paste_text(program& p, const std::string& text);
+paste_result paste_text(clipboard& clip, user_interface& ui, const std::string& text);
 
 }  // namespace pastrel

@@ -74,8 +74,8 @@ void open_picker(program& p) {
     }
     // The window in front now is where the text goes; the program's own windows and the
     // shell are not, and then the one the monitor last saw is.
-    window_handle front = p.plat.foreground_window();
-    s.picker_target = front && !p.plat.is_shell_or_own(front) ? front : s.last_window;
+    window_handle front = p.desk.foreground_window();
+    s.picker_target = front && !p.desk.is_shell_or_own(front) ? front : s.last_window;
     if (p.frmmain.tim_clip.enabled())
         store_kept_copies(p);
     p.frmmain.tim_clip.set_enabled(false);
@@ -178,7 +178,7 @@ std::string listen_for_hotkey(program& p) {
     std::optional<hotkey> key;
     if (f.chk_hotkey.checked())
         key = parse_hotkey(f.txt_hotkey.text());
-    if (p.plat.set_hotkey(key) || !key) {
+    if (p.desk.set_hotkey(key) || !key) {
         p.state.told_hotkey_taken.clear();
         return std::string();
     }
@@ -192,7 +192,7 @@ std::string listen_for_hotkey(program& p) {
 void tell_hotkey_taken(program& p, const std::string& name) {
     std::string message = hotkey_taken_message;
     message.replace(message.find("%s"), 2, name);
-    msg_box(p.plat, message, mb_information, "Varnock Pastrel");
+    msg_box(p.ui, message, mb_information, "Varnock Pastrel");
 }
 
 }  // namespace
@@ -243,7 +243,7 @@ void wire_picker(program& p) {
         cancel = true;
         close_picker(p);
     };
-    p.plat.on_hotkey = [&p] { open_picker(p); };
+    p.desk.on_hotkey = [&p] { open_picker(p); };
     p.frmmain.chk_hotkey.on_click = [&p] { chk_hotkey_click(p); };
     p.frmmain.txt_hotkey.on_change = [&p] { txt_hotkey_change(p); };
 }

@@ -43,7 +43,7 @@ void read_failed(program& p, const team_read& r) {
     std::string message = team_problem_message(t.path, r.reason, !t.snippets.empty());
     // A balloon waits for nobody; only where none can be shown does a box come, after the
     // popup or the picker has closed.
-    if (!p.plat.notify("Varnock Pastrel", message))
+    if (!p.ui.notify("Varnock Pastrel", message))
         t.message_due = std::move(message);
 }
 
@@ -106,7 +106,7 @@ void apply_team_file(program& p) {
     t.confirming = false;
     t.message_due.clear();
     p.frmmain.tim_team.set_enabled(false);
-    p.plat.watch_file(path);
+    p.sys.watch_file(path);
     read_team_again(p);
 }
 
@@ -123,7 +123,7 @@ void read_team_again(program& p) {
     t.reading = true;
     t.read_again = false;
     auto result = std::make_shared<team_read>();
-    p.plat.run_in_background(
+    p.sys.run_in_background(
         [result, path = t.path, last = t.bytes] { *result = read_team_file(path, last); },
         [&p, result, generation = t.generation] { read_done(p, *result, generation); });
 }
@@ -174,7 +174,7 @@ void tell_team_problem(program& p) {
         return;
     std::string message = std::move(t.message_due);
     t.message_due.clear();
-    msg_box(p.plat, message, mb_critical, "Varnock Pastrel");
+    msg_box(p.ui, message, mb_critical, "Varnock Pastrel");
 }
 
 void look_at_team_file(program& p) {
@@ -184,7 +184,7 @@ void look_at_team_file(program& p) {
 }
 
 void wire_team(program& p) {
-    p.plat.on_watched_file_changed = [&p] { team_file_changed(p); };
+    p.sys.on_watched_file_changed = [&p] { team_file_changed(p); };
     p.frmmain.tim_team.on_timer = [&p] { tim_team_timer(p); };
     p.frmmain.mnu_team_more.on_click = [&p] { open_picker(p); };
 }

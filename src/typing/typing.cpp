@@ -56,7 +56,7 @@ bool send_own_keys(program& p, const std::vector<key_action>& keys) {
         explicit sending(bool& f) : flag(f) { flag = true; }
         ~sending() { flag = false; }
     } guard(p.state.sending_keys);
-    return p.plat.send_keys(keys);
+    return p.desk.send_keys(keys);
 }
 
 // The whole text goes to the backend in one call, so it can send it without a pause and
@@ -102,22 +102,22 @@ std::string demo_text() {
 // soon as the start was asked for, would send the demonstration to whatever window had
 // the focus a moment earlier.
 void cmd_text_click(program& p) {
-    p.plat.beep();
-    if (msg_box(p.plat, test_question, mb_yes_no | mb_critical, test_title) != answer_yes)
+    p.sys.beep();
+    if (msg_box(p.ui, test_question, mb_yes_no | mb_critical, test_title) != answer_yes)
         return;
     std::string demo = demo_text();
-    std::string editor = p.plat.text_editor();
+    std::string editor = p.sys.text_editor();
     if (editor.empty()) {
-        msg_box(p.plat, no_editor_message, mb_critical, test_title);
+        msg_box(p.ui, no_editor_message, mb_critical, test_title);
         return;
     }
-    window_handle w = p.plat.start_program(editor, show_mode::maximised);
-    if (!w || !p.plat.bring_to_front(w)) {
-        msg_box(p.plat, editor_not_in_front_message, mb_critical, test_title);
+    window_handle w = p.desk.start_program(editor, show_mode::maximised);
+    if (!w || !p.desk.bring_to_front(w)) {
+        msg_box(p.ui, editor_not_in_front_message, mb_critical, test_title);
         return;
     }
     if (!type_text(p, demo))
-        msg_box(p.plat, test_refused_message, mb_critical, test_title);
+        msg_box(p.ui, test_refused_message, mb_critical, test_title);
 }
 
 void wire_typing(program& p) {

@@ -55,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string raw(reinterpret_cast<const char*>(data), size);
     int rows = s.prog->frmmain.lst_items.list_count();
     s.plat->set_clipboard(raw, size > 0 && data[0] == 0x01);
-    s.plat->on_clipboard_changed();
+    s.plat->clip().on_changed();
     int now = s.prog->frmmain.lst_items.list_count();
     if (now == rows + 1) {
         std::string expected = first_chars(clean_utf8(raw), write_cut);
         std::string key = item_key(s.prog->state.row_index.back());
         if (read_text(s.plat->store(), key, "Text") != expected)
             std::abort();
-        if (s.plat->clipboard_is_secret())
+        if (s.plat->clip().is_secret())
             std::abort();
     } else if (now != rows) {
         std::abort();

@@ -32,7 +32,7 @@ void when_box_shows(std::function<void(QMessageBox&)> act) {
 // The popup of these entries as the program opens it: the chosen entry, or null.
 menu_entry* open_popup(const std::vector<menu_entry*>& entries) {
     std::vector<menu_entry*> shown;
-    int line = test_platform->popup_menu(popup_items(entries, shown));
+    int line = test_platform->ui().popup_menu(popup_items(entries, shown));
     return line >= 0 ? shown[static_cast<std::size_t>(line)] : nullptr;
 }
 
@@ -58,7 +58,7 @@ TEST(message_box, answers_with_the_codes_of_its_buttons) {
             title = box.windowTitle();
             QTest::keyClick(&box, Qt::Key_Return);
         });
-        int answer = msg_box(*test_platform, "Question", c.buttons);
+        int answer = msg_box(test_platform->ui(), "Question", c.buttons);
         EXPECT_EQ(answer, c.enter_answers) << c.buttons;
         EXPECT_EQ(icon, c.icon) << c.buttons;
         EXPECT_EQ(buttons, c.button_count) << c.buttons;
@@ -68,7 +68,7 @@ TEST(message_box, answers_with_the_codes_of_its_buttons) {
 
 TEST(message_box, the_other_button_gives_the_other_answer) {
     when_box_shows([](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
-    EXPECT_EQ(msg_box(*test_platform, "Save?", 276, "Varnock Pastrel"), 6);
+    EXPECT_EQ(msg_box(test_platform->ui(), "Save?", 276, "Varnock Pastrel"), 6);
 }
 
 TEST(file_dialog, takes_the_filter_apart_at_the_bars) {
@@ -206,12 +206,12 @@ TEST(popup_menu, the_release_of_a_press_from_before_the_menu_chooses_nothing) {
 
 TEST(run_modal, returns_when_the_form_hides) {
     about_form a;
-    test_platform->attach_form(a);
+    test_platform->ui().attach_form(a);
     QTimer::singleShot(0, [&] {
         (void)QTest::qWaitFor([&] { return a.visible(); }, 5000);
         a.set_visible(false);
     });
-    test_platform->run_modal(a);
+    test_platform->ui().run_modal(a);
     EXPECT_FALSE(a.visible());
 }
 

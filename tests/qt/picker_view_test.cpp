@@ -128,7 +128,7 @@ struct drawn_picker : ::testing::Test {
 };
 
 TEST_F(drawn_picker, the_search_box_hands_the_list_keys_to_the_picker_and_keeps_the_others) {
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     ASSERT_TRUE(picker_view->window().isVisible());
     ASSERT_NE(search(), nullptr);
     EXPECT_EQ(list()->count(), 5);
@@ -151,7 +151,7 @@ TEST_F(drawn_picker, the_search_box_hands_the_list_keys_to_the_picker_and_keeps_
 }
 
 TEST_F(drawn_picker, escape_closes_the_picker_and_delivers_nothing) {
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     QTest::keyClicks(search(), "addr");
     QTest::keyClick(search(), Qt::Key_Escape);
     EXPECT_FALSE(prog->frmpicker.visible());
@@ -160,7 +160,7 @@ TEST_F(drawn_picker, escape_closes_the_picker_and_delivers_nothing) {
 }
 
 TEST_F(drawn_picker, a_double_click_on_a_row_delivers_that_row) {
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     QListWidget* l = list();
     QRect row = l->visualItemRect(l->item(2));
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, row.center());
@@ -170,7 +170,7 @@ TEST_F(drawn_picker, a_double_click_on_a_row_delivers_that_row) {
 }
 
 TEST_F(drawn_picker, losing_the_activation_closes_the_picker_but_hiding_does_not_count) {
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     QEvent away(QEvent::WindowDeactivate);
     QCoreApplication::sendEvent(&picker_view->window(), &away);
     EXPECT_FALSE(prog->frmpicker.visible());
@@ -183,7 +183,7 @@ TEST_F(drawn_picker, losing_the_activation_closes_the_picker_but_hiding_does_not
 }
 
 TEST_F(drawn_picker, each_row_shows_its_text_dimmed_after_its_caption) {
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     QListWidget* l = list();
     l->resize(400, 200);
     QImage shot = l->viewport()->grab().toImage();
@@ -203,7 +203,7 @@ TEST_F(drawn_picker, each_row_shows_its_text_dimmed_after_its_caption) {
 }
 
 TEST_F(drawn_picker, thousands_of_rows_arrive_in_one_insertion) {
-    plat->on_hotkey();
+    plat->desk().on_hotkey();
     QSignalSpy inserted(list()->model(), &QAbstractItemModel::rowsInserted);
     std::vector<std::string> rows(3000, "Answer");
     prog->frmpicker.lst_picker.set_rows(rows, std::vector<std::string>(3000, "Dear customer"));

@@ -38,7 +38,7 @@ class qt_backend {
             p->waitForFinished(2000);
         }
         for (int waited = 0;
-             waited < 2000 && plat().clipboard_has_text() && !plat().clipboard_is_own();
+             waited < 2000 && plat().clip().has_text() && !plat().clip().is_own();
              waited += 10)
             pump();
     }
@@ -90,7 +90,7 @@ class qt_backend {
     window_handle start_editor() {
         editor_file_ = dir_.filePath(QStringLiteral("typed.txt"));
         std::string command = helper_path.toStdString() + " type " + editor_file_.toStdString();
-        return plat().start_program(command, show_mode::normal);
+        return plat().desk().start_program(command, show_mode::normal);
     }
     std::string editor_text(window_handle) {
         QFile f(editor_file_);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "forms/text.h"
-#include "platform/files.h"
+#include "roles/files.h"
 #include "store/items.h"
 #include "store/store.h"
 

@@ -90,7 +90,7 @@ class qt_view {
             }
             menu->close();
         });
-        EXPECT_EQ(test_platform->popup_menu(items), -1);
+        EXPECT_EQ(test_platform->ui().popup_menu(items), -1);
         return shown;
     }
 

@@ -60,12 +60,12 @@ TEST(win32_save_clipboard, running_out_of_memory_leaves_the_clipboard_free_and_i
     CloseClipboard();
 
     win32_platform& plat = the_platform();
-    ASSERT_EQ(plat.clipboard_text().size(), text.size());
+    ASSERT_EQ(plat.clip().text().size(), text.size());
     // A copy of the text takes more than 100 KB in any of its formats.
     refused_from = 100 * 1024;
     bool ran_out = false;
     try {
-        plat.save_clipboard();
+        plat.clip().save();
     } catch (const std::bad_alloc&) {
         ran_out = true;
     }
@@ -73,9 +73,9 @@ TEST(win32_save_clipboard, running_out_of_memory_leaves_the_clipboard_free_and_i
     ASSERT_TRUE(ran_out) << "the copy never asked for the memory";
 
     EXPECT_TRUE(clipboard_free_for_others());
-    EXPECT_EQ(plat.clipboard_text(), text);
+    EXPECT_EQ(plat.clip().text(), text);
     // With memory back, the copy takes the text whole.
-    clipboard_content saved = plat.save_clipboard();
+    clipboard_content saved = plat.clip().save();
     bool has_text = false;
     for (const auto& [name, bytes] : saved.formats) {
         if (name == "CF_UNICODETEXT")

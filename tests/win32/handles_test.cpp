@@ -1,7 +1,7 @@
 // The owners of native handles (src/platform/win32/handles.h), without the rest of the
 // program: each gives its handle back at the end of its scope, also when an exception
 // leaves it. The clipboard is checked from a second thread, as another program sees it.
-#include "platform/win32/handles.h"
+#include "win32/handles.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../platform_contract.h"
-#include "platform/win32/wide.h"
+#include "win32/wide.h"
 #include "platform/win32/win32_platform.h"
 
 namespace pastrel {
@@ -92,7 +92,7 @@ class win32_backend {
     }
 
     window_handle start_editor() {
-        return plat().start_program(plat().text_editor(), show_mode::normal);
+        return plat().desk().start_program(plat().sys().text_editor(), show_mode::normal);
     }
     // The editor's text box, with one LF for each of its line breaks.
     std::string editor_text(window_handle w) {

@@ -11,8 +11,8 @@
 #include "../refused_window.h"
 #include "../view_contract.h"
 #include "platform/win32/form_window.h"
-#include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 
@@ -112,7 +112,7 @@ class win32_view {
         popup_read.clear();
         popup_seen = false;
         SetTimer(nullptr, 0, 50, read_open_popup);
-        EXPECT_EQ(the_platform().popup_menu(items), -1);
+        EXPECT_EQ(the_platform().ui().popup_menu(items), -1);
         EXPECT_TRUE(popup_seen) << "the popup was not found while it was open";
         return popup_read;
     }

@@ -79,12 +79,12 @@ std::vector<INPUT> operator+(std::vector<INPUT> a, const std::vector<INPUT>& b) 
 class win32_watch : public ::testing::Test {
   protected:
     void SetUp() override {
-        the_platform().on_typed = [this](const raw_key& r) { seen.push_back(r); };
-        ASSERT_TRUE(the_platform().watch_keyboard(true));
+        the_platform().keyboard().on_typed = [this](const raw_key& r) { seen.push_back(r); };
+        ASSERT_TRUE(the_platform().keyboard().watch(true));
     }
     void TearDown() override {
-        the_platform().watch_keyboard(false);
-        the_platform().on_typed = nullptr;
+        the_platform().keyboard().watch(false);
+        the_platform().keyboard().on_typed = nullptr;
     }
 
     // Sends the events between two '#' sent as themselves, and runs the program's messages
@@ -182,14 +182,14 @@ TEST_F(win32_watch, a_mouse_button_going_down_is_told) {
 
 TEST_F(win32_watch, switched_off_it_holds_no_hook_and_reports_nothing) {
     EXPECT_TRUE(the_platform().keyboard_watched());
-    ASSERT_TRUE(the_platform().watch_keyboard(false));
+    ASSERT_TRUE(the_platform().keyboard().watch(false));
     EXPECT_FALSE(the_platform().keyboard_watched());
     std::vector<INPUT> unseen = units(L"zz");
     SendInput(static_cast<UINT>(unseen.size()), unseen.data(), sizeof(INPUT));
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
         the_platform().dispatch(msg);
-    ASSERT_TRUE(the_platform().watch_keyboard(true));
+    ASSERT_TRUE(the_platform().keyboard().watch(true));
     EXPECT_TRUE(the_platform().keyboard_watched());
     EXPECT_EQ(send(units(L"q")), std::vector<raw_key>{ch(U'q')});
 }
@@ -208,12 +208,12 @@ TEST_F(win32_watch, a_focused_password_box_is_seen_as_one) {
         Sleep(10);
     ASSERT_EQ(GetForegroundWindow(), top);
     SetFocus(plain);
-    EXPECT_FALSE(the_platform().focus_is_password());
+    EXPECT_FALSE(the_platform().keyboard().focus_is_password());
     SetFocus(secret);
-    EXPECT_TRUE(the_platform().focus_is_password());
-    EXPECT_EQ(the_platform().window_program_names({reinterpret_cast<std::uintptr_t>(top)}),
+    EXPECT_TRUE(the_platform().keyboard().focus_is_password());
+    EXPECT_EQ(the_platform().keyboard().program_names({reinterpret_cast<std::uintptr_t>(top)}),
               std::vector<std::string>{"pastrel_watch_tests"});
-    EXPECT_TRUE(the_platform().window_program_names({}).empty());
+    EXPECT_TRUE(the_platform().keyboard().program_names({}).empty());
     DestroyWindow(top);
 }
 

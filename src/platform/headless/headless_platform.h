@@ -8,10 +8,102 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "roles/platform.h"
+#include "roles/types.h"
 #include "store/store_backend.h"
 
 namespace pastrel {
+
+class headless_platform;
+
+// The roles of the headless platform: each answers from, and records into, the scripted
+// fields of its headless_platform.
+class headless_clipboard : public clipboard {
+  public:
+    explicit headless_clipboard(headless_platform& p) : p_(p) {}
+    unsigned long generation() override;
+    bool has_text() override;
+    bool text_ready() override;
+    std::string text() override;
+    bool set_text(const std::string& text) override;
+    bool is_secret() override;
+    bool is_own() override;
+    clipboard_content save() override;
+    bool restore(const clipboard_content& content) override;
+    bool paste_and_wait(int timeout_ms) override;
+
+  private:
+    headless_platform& p_;
+};
+
+class headless_desktop : public desktop {
+  public:
+    explicit headless_desktop(headless_platform& p) : p_(p) {}
+    window_handle foreground_window() override;
+    bool is_desktop(window_handle w) override;
+    bool is_shell_or_own(window_handle w) override;
+    bool bring_to_front(window_handle w) override;
+    bool window_exists(window_handle w) override;
+    bool send_keys(const std::vector<key_action>& keys) override;
+    window_handle start_program(const std::string& path, show_mode mode) override;
+    bool set_hotkey(const std::optional<hotkey>& key) override;
+
+  private:
+    headless_platform& p_;
+};
+
+class headless_keyboard_watch : public keyboard_watch {
+  public:
+    explicit headless_keyboard_watch(headless_platform& p) : p_(p) {}
+    bool watch(bool on) override;
+    bool focus_is_password() override;
+    std::vector<std::string> program_names(window_handle w) override;
+
+  private:
+    headless_platform& p_;
+};
+
+class headless_user_interface : public user_interface {
+  public:
+    explicit headless_user_interface(headless_platform& p) : p_(p) {}
+    box_answer message_box(const box_request& box) override;
+    bool notify(const std::string& title, const std::string& message) override;
+    std::string open_file_dialog(const std::vector<file_filter>& filters,
+                                 const std::string& title) override;
+    std::string save_file_dialog(const std::vector<file_filter>& filters,
+                                 const std::string& title,
+                                 const std::string& file_name) override;
+    void attach_form(form& f) override;
+    void run_modal(form& f) override;
+    int popup_menu(const std::vector<popup_item>& items) override;
+    bool tray(const tray_request& request) override;
+    screen_metrics screen() override;
+
+  private:
+    headless_platform& p_;
+};
+
+class headless_system_services : public system_services {
+  public:
+    explicit headless_system_services(headless_platform& p) : p_(p) {}
+    bool acquire_single_instance() override;
+    std::string program_dir() override;
+    std::string private_dir() override;
+    std::string text_editor() override;
+    civil_date today() override;
+    civil_moment now() override;
+    date_names names() override;
+    void play_sound(const std::string& path) override;
+    void beep() override;
+    void run_in_background(std::function<void()> work, std::function<void()> done) override;
+    void run_later(std::function<void()> f, int delay_ms) override;
+    void watch_file(const std::string& path) override;
+    int run() override;
+    void quit() override;
+
+  private:
+    headless_platform& p_;
+};
 
 // A platform with no desktop: tests script its answers and read what the program did.
 class headless_platform : public platform {
@@ -37,7 +129,7 @@ class headless_platform : public platform {
     // The text on the clipboard, if any.
     const std::optional<std::string>& clipboard() const { return clipboard_; }
     // The text is read from its owner later, as from another program on X11: the first
-    // clipboard_text_ready of each content posts the read (run_posted runs it), which reports
+    // text_ready of each content posts the read (run_posted runs it), which reports
     // the change again.
     bool read_clipboard_later = false;
     window_handle foreground;
@@ -68,9 +160,9 @@ class headless_platform : public platform {
     bool password_focus = false;
     // The program names of windows, by window number.
     std::map<std::uintptr_t, std::vector<std::string>> program_names;
-    // Formats the clipboard holds besides its text ("text"), as save_clipboard reports them.
+    // Formats the clipboard holds besides its text ("text"), as save reports them.
     std::vector<std::pair<std::string, std::string>> clipboard_formats;
-    // Formats the clipboard holds that save_clipboard cannot keep.
+    // Formats the clipboard holds that save cannot keep.
     std::vector<std::string> clipboard_left_out;
     // No program reads the clipboard after the paste key: paste_and_wait times out.
     bool paste_unread = false;
@@ -104,7 +196,7 @@ class headless_platform : public platform {
     int clipboard_reads = 0;
     // The clipboard text at each paste key sent.
     std::vector<std::string> pasted;
-    // Each content given back by restore_clipboard.
+    // Each content given back by restore.
     std::vector<clipboard_content> restored;
     // The file watched now, if any.
     std::string watched_file;
@@ -117,59 +209,21 @@ class headless_platform : public platform {
     std::deque<std::function<void()>> posted;
     int run_posted();
 
+    pastrel::clipboard& clip() override { return clip_; }
+    pastrel::desktop& desk() override { return desk_; }
+    pastrel::keyboard_watch& keyboard() override { return keyboard_; }
+    pastrel::user_interface& ui() override { return ui_; }
+    system_services& sys() override { return sys_; }
     store_backend& store() override { return *store_; }
-    bool acquire_single_instance() override;
-    unsigned long clipboard_generation() override { return clipboard_generation_; }
-    bool clipboard_has_text() override { return clipboard_.has_value(); }
-    bool clipboard_text_ready() override;
-    std::string clipboard_text() override;
-    bool set_clipboard_text(const std::string& text) override;
-    bool clipboard_is_secret() override { return clipboard_secret_; }
-    bool clipboard_is_own() override { return clipboard_own_; }
-    window_handle foreground_window() override { return foreground; }
-    bool is_desktop(window_handle w) override { return w && w == desktop; }
-    bool is_shell_or_own(window_handle w) override;
-    bool bring_to_front(window_handle w) override;
-    bool window_exists(window_handle w) override { return w && !closed_windows.count(w.id); }
-    bool send_keys(const std::vector<key_action>& keys) override;
-    bool set_hotkey(const std::optional<hotkey>& key) override;
-    bool watch_keyboard(bool on) override;
-    bool focus_is_password() override { return password_focus; }
-    std::vector<std::string> window_program_names(window_handle w) override;
-    clipboard_content save_clipboard() override;
-    bool restore_clipboard(const clipboard_content& content) override;
-    bool paste_and_wait(int timeout_ms) override;
-    void run_in_background(std::function<void()> work, std::function<void()> done) override;
-    void run_later(std::function<void()> f, int delay_ms) override {
-        (void)delay_ms;
-        posted.push_back(std::move(f));
-    }
-    void watch_file(const std::string& path) override { watched_file = path; }
-    void play_sound(const std::string& path) override { sounds.push_back(path); }
-    void beep() override { ++beeps; }
-    box_answer message_box(const box_request& box) override;
-    bool notify(const std::string& title, const std::string& message) override;
-    std::string open_file_dialog(const std::vector<file_filter>& filters,
-                                 const std::string& title) override;
-    std::string save_file_dialog(const std::vector<file_filter>& filters,
-                                 const std::string& title,
-                                 const std::string& file_name) override;
-    void attach_form(form& f) override { attached.push_back(&f); }
-    void run_modal(form& f) override;
-    int popup_menu(const std::vector<popup_item>& items) override;
-    bool tray(const tray_request& request) override;
-    int run() override { return 0; }
-    void quit() override { quit_called = true; }
-    std::string program_dir() override;
-    std::string private_dir() override;
-    std::string text_editor() override { return "notepad"; }
-    window_handle start_program(const std::string& path, show_mode mode) override;
-    screen_metrics screen() override { return {15360 * 2, 11520 * 2, 15, 15}; }
-    civil_date today() override { return date; }
-    civil_moment now() override { return {date, time}; }
-    date_names names() override { return locale_names; }
 
   private:
+    friend class headless_clipboard;
+    friend class headless_system_services;
+    headless_clipboard clip_{*this};
+    headless_desktop desk_{*this};
+    headless_keyboard_watch keyboard_{*this};
+    headless_user_interface ui_{*this};
+    headless_system_services sys_{*this};
     std::unique_ptr<store_backend> store_;
     std::string dir_;
     std::optional<std::string> clipboard_;

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "roles/files.h"
 
 #include <errno.h>
 #include <fcntl.h>

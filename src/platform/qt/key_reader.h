@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop.h"
+#include "roles/types.h"
 
 struct xkb_context;
 struct xkb_keymap;

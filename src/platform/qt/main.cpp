@@ -11,7 +11,7 @@
 #include "command/local_command.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
-#include "platform/platform.h"
+#include "roles/platform.h"
 #include "platform/qt/paths.h"
 
 namespace {
@@ -101,6 +101,6 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         message = e.what();
     }
-    pastrel::msg_box(*plat, message, pastrel::mb_critical, pastrel::application_title);
+    pastrel::msg_box(plat->ui(), message, pastrel::mb_critical, pastrel::application_title);
     return 1;
 }

@@ -1,16 +1,10 @@
 #include "platform/qt/qt_platform.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
-#include <QDate>
-#include <QDateTime>
-#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
-#include <QScreen>
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -137,8 +131,8 @@ void qt_platform::took_clipboard(const clip_snapshot& snap) {
 }
 
 void qt_platform::report_clipboard_change() {
-    if (on_clipboard_changed)
-        on_clipboard_changed();
+    if (clipboard_role_.on_changed)
+        clipboard_role_.on_changed();
 }
 
 clip_snapshot qt_platform::local_clipboard() const {
@@ -205,12 +199,12 @@ void qt_platform::watch_desktop() {
         if (now == last_active_)
             return;
         last_active_ = now;
-        if (on_foreground_changed)
-            on_foreground_changed();
+        if (desktop_role_.on_foreground_changed)
+            desktop_role_.on_foreground_changed();
     };
     desktop_.on_tray_host_changed = [this] {
-        if (on_tray_recreated)
-            on_tray_recreated();
+        if (ui_role_.on_tray_recreated)
+            ui_role_.on_tray_recreated();
     };
     x11_notifier_ = new QSocketNotifier(desktop_.fd(), QSocketNotifier::Read, this);
     connect(x11_notifier_, &QSocketNotifier::activated, this,
@@ -243,55 +237,6 @@ store_backend& qt_platform::store() {
     return *store_;
 }
 
-bool qt_platform::acquire_single_instance() {
-    if (!lock_.acquire())
-        return false;
-    // Spare keycodes that a run ended by a kill or a crash left bound are given back by the
-    // one instance that runs now.
-    if (desktop_.available())
-        reclaim_spare_keys_x11(desktop_.display());
-    return true;
-}
-
-// The content whose offer has been read: a newer one is reported once its offer is known.
-unsigned long qt_platform::clipboard_generation() {
-    return clip_.generation;
-}
-
-bool qt_platform::clipboard_has_text() {
-    return clip_.has_text;
-}
-
-bool qt_platform::clipboard_text_ready() {
-    if (clip_.text_read || !clip_.has_text || !clip_reader_)
-        return true;
-    if (clip_.generation == clip_generation_)
-        clip_reader_->read(clip_.generation, true);
-    return false;
-}
-
-std::string qt_platform::clipboard_text() {
-    return clip_.text;
-}
-
-bool qt_platform::set_clipboard_text(const std::string& text) {
-    auto* m = new QMimeData;
-    m->setText(QString::fromStdString(text));
-    m->setData(QString::fromLatin1(own_mime), QByteArray("1"));
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setMimeData(m);
-    // The X server hands the selection over at once; when it did not, nothing was put there.
-    return clipboard->ownsClipboard();
-}
-
-bool qt_platform::clipboard_is_secret() {
-    return clip_.secret;
-}
-
-bool qt_platform::clipboard_is_own() {
-    return clip_.own;
-}
-
 std::set<std::uintptr_t> qt_platform::own_windows() {
     std::set<std::uintptr_t> own;
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -299,40 +244,6 @@ std::set<std::uintptr_t> qt_platform::own_windows() {
             own.insert(static_cast<std::uintptr_t>(w->winId()));
     }
     return own;
-}
-
-window_handle qt_platform::foreground_window() {
-    return desktop_.active_window();
-}
-
-bool qt_platform::is_desktop(window_handle w) {
-    return desktop_.is_desktop(w);
-}
-
-bool qt_platform::is_shell_or_own(window_handle w) {
-    return desktop_.is_shell_or_own(w, own_windows());
-}
-
-bool qt_platform::bring_to_front(window_handle w) {
-    return desktop_.bring_to_front(w);
-}
-
-bool qt_platform::window_exists(window_handle w) {
-    return desktop_.window_exists(w);
-}
-
-bool qt_platform::send_keys(const std::vector<key_action>& keys) {
-    if (!desktop_.available())
-        return false;
-    // The watcher leaves out the keys typed between the two marks.
-    const bool marked = watch_ && typing_marker_;
-    if (marked)
-        mark_own_typing_x11(desktop_.display(), typing_marker_, true);
-    bool ok = type_keys_x11(desktop_.display(), keys);
-    if (marked)
-        mark_own_typing_x11(desktop_.display(), typing_marker_, false);
-    release_spare_keys();
-    return ok;
 }
 
 // The target may still be reading its keys: each spare keycode keeps its character until
@@ -369,117 +280,6 @@ void qt_platform::release_spare_keys() {
         spare_keys_notifier_->deleteLater();
         spare_keys_notifier_ = nullptr;
     });
-}
-
-void qt_platform::play_sound(const std::string& path) {
-    // A missing or unreadable file plays nothing, and no default sound either.
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return;
-    if (!sound_tried_) {
-        sound_tried_ = true;
-        std::string dir = executable_dir();
-        for (const std::string& module :
-             {dir + "/pastrel-sound.so", dir + "/../lib/pastrel/modules/pastrel-sound.so"}) {
-            if (void* lib = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-                play_ = reinterpret_cast<void (*)(const char*)>(::dlsym(lib, "pastrel_play_sound"));
-                break;
-            }
-        }
-    }
-    if (play_)
-        play_(path.c_str());
-}
-
-void qt_platform::beep() {
-    QApplication::beep();
-}
-
-int qt_platform::run() {
-    // An error kept before the loop ran (in a start-up step that let events through) ends
-    // the program as well.
-    // An Exit that came before the loop (a signal during the start) ends it at once.
-    int code = pending_error_ ? 1 : quitting_ ? 0 : app_->exec();
-    if (pending_error_) {
-        // The program ends with the error's message: its windows and icon go first, and
-        // nothing calls into the program's handlers any more while the message is shown.
-        on_tray_click = nullptr;
-        on_clipboard_changed = nullptr;
-        on_foreground_changed = nullptr;
-        on_tray_recreated = nullptr;
-        for (auto& [f, view] : views_) {
-            for (QTimer* t : view->findChildren<QTimer*>())
-                t->stop();
-        }
-        if (tray_)
-            tray_->hide();
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            w->blockSignals(true);
-            w->hide();
-        }
-        std::exception_ptr e = pending_error_;
-        pending_error_ = nullptr;
-        std::rethrow_exception(e);
-    }
-    return code;
-}
-
-void qt_platform::quit() {
-    // Also leaves a modal loop or popup that is open at the moment.
-    quitting_ = true;
-    QCoreApplication::exit(0);
-}
-
-std::string qt_platform::program_dir() {
-    return executable_dir();
-}
-
-std::string qt_platform::private_dir() {
-    return private_folder();
-}
-
-std::string qt_platform::text_editor() {
-    return find_text_editor();
-}
-
-screen_metrics qt_platform::screen() {
-    screen_metrics m;
-    QScreen* s = QGuiApplication::primaryScreen();
-    if (!s)
-        return m;
-    double dpi_x = std::max(1.0, s->logicalDotsPerInchX());
-    double dpi_y = std::max(1.0, s->logicalDotsPerInchY());
-    m.twips_per_pixel_x = std::max(1, static_cast<int>(std::lround(1440.0 / dpi_x)));
-    m.twips_per_pixel_y = std::max(1, static_cast<int>(std::lround(1440.0 / dpi_y)));
-    m.width_twips = s->geometry().width() * m.twips_per_pixel_x;
-    m.height_twips = s->geometry().height() * m.twips_per_pixel_y;
-    return m;
-}
-
-civil_date qt_platform::today() {
-    QDate d = QDate::currentDate();
-    return {d.year(), d.month(), d.day(), d.dayOfWeek() % 7};
-}
-
-civil_moment qt_platform::now() {
-    QDateTime at = QDateTime::currentDateTime();
-    QDate d = at.date();
-    QTime t = at.time();
-    return {{d.year(), d.month(), d.day(), d.dayOfWeek() % 7}, {t.hour(), t.minute(), t.second()}};
-}
-
-date_names qt_platform::names() {
-    QLocale loc = QLocale::system();
-    date_names n;
-    // Qt counts the days from Monday (1) to Sunday (7).
-    n.weekdays.push_back(loc.dayName(7).toStdString());
-    for (int d = 1; d <= 6; ++d)
-        n.weekdays.push_back(loc.dayName(d).toStdString());
-    for (int m = 1; m <= 12; ++m) {
-        n.months.push_back(loc.monthName(m).toStdString());
-        n.short_months.push_back(loc.monthName(m, QLocale::ShortFormat).toStdString());
-    }
-    return n;
 }
 
 std::unique_ptr<platform> make_platform(int argc, char** argv) {

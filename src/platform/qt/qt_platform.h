@@ -7,11 +7,11 @@
 #include <map>
 #include <memory>
 
-#include "platform/platform.h"
 #include "platform/qt/paths.h"
 #include "platform/qt/x11_clipboard.h"
 #include "platform/qt/x11_desktop.h"
 #include "platform/qt/x11_hotkey.h"
+#include "roles/platform.h"
 #include "store/store_backend.h"
 
 class QAction;
@@ -35,48 +35,61 @@ QString qt_file_filter(const std::vector<file_filter>& filters);
 // while it fits.
 QPoint popup_position(QPoint pointer, QSize menu);
 
-// The Linux desktop: Qt Widgets for the windows, the tray, the clipboard and the dialogs;
-// X11 for the other programs' windows and for typing.
-// From now on a background work that ends drops its completion (qt_background.cpp).
+// From now on a background work that ends drops its completion (system_services.cpp).
 void close_background_gate();
 
-class qt_platform : public QObject, public platform {
+class qt_platform;
+
+// The roles of the Linux desktop, one file each; the state they share is their
+// qt_platform's.
+class qt_clipboard final : public clipboard {
   public:
-    qt_platform(int& argc, char** argv);
-    ~qt_platform() override;
+    explicit qt_clipboard(qt_platform& p) : p_(p) {}
+    unsigned long generation() override;
+    bool has_text() override;
+    bool text_ready() override;
+    std::string text() override;
+    bool set_text(const std::string& text) override;
+    bool is_secret() override;
+    bool is_own() override;
+    clipboard_content save() override;
+    bool restore(const clipboard_content& content) override;
+    bool paste_and_wait(int timeout_ms) override;
 
-    store_backend& store() override;
-    bool acquire_single_instance() override;
+  private:
+    qt_platform& p_;
+};
 
-    unsigned long clipboard_generation() override;
-    bool clipboard_has_text() override;
-    bool clipboard_text_ready() override;
-    std::string clipboard_text() override;
-    bool set_clipboard_text(const std::string& text) override;
-    bool clipboard_is_secret() override;
-    bool clipboard_is_own() override;
-
+class qt_desktop final : public desktop {
+  public:
+    explicit qt_desktop(qt_platform& p) : p_(p) {}
     window_handle foreground_window() override;
     bool is_desktop(window_handle w) override;
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
     bool window_exists(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
+    window_handle start_program(const std::string& path, show_mode mode) override;
     bool set_hotkey(const std::optional<hotkey>& key) override;
-    bool watch_keyboard(bool on) override;                                    // qt_watch.cpp
-    bool focus_is_password() override;                                        // qt_watch.cpp
-    std::vector<std::string> window_program_names(window_handle w) override;  // qt_watch.cpp
-    clipboard_content save_clipboard() override;                              // qt_paste.cpp
-    bool restore_clipboard(const clipboard_content& content) override;        // qt_paste.cpp
-    bool paste_and_wait(int timeout_ms) override;                             // qt_paste.cpp
-    void run_in_background(std::function<void()> work,
-                           std::function<void()> done) override;  // qt_background.cpp
-    void watch_file(const std::string& path) override;            // qt_background.cpp
-    void run_later(std::function<void()> f, int delay_ms) override;  // qt_background.cpp
 
-    void play_sound(const std::string& path) override;
-    void beep() override;
+  private:
+    qt_platform& p_;
+};
 
+class qt_keyboard_watch final : public keyboard_watch {
+  public:
+    explicit qt_keyboard_watch(qt_platform& p) : p_(p) {}
+    bool watch(bool on) override;
+    bool focus_is_password() override;
+    std::vector<std::string> program_names(window_handle w) override;
+
+  private:
+    qt_platform& p_;
+};
+
+class qt_user_interface final : public user_interface {
+  public:
+    explicit qt_user_interface(qt_platform& p) : p_(p) {}
     box_answer message_box(const box_request& box) override;
     bool notify(const std::string& title, const std::string& message) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
@@ -84,23 +97,52 @@ class qt_platform : public QObject, public platform {
     std::string save_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title,
                                  const std::string& file_name) override;
-
     void attach_form(form& f) override;
     void run_modal(form& f) override;
     int popup_menu(const std::vector<popup_item>& items) override;
     bool tray(const tray_request& request) override;
+    screen_metrics screen() override;
 
-    int run() override;
-    void quit() override;
+  private:
+    qt_platform& p_;
+};
 
+class qt_system_services final : public system_services {
+  public:
+    explicit qt_system_services(qt_platform& p) : p_(p) {}
+    bool acquire_single_instance() override;
     std::string program_dir() override;
     std::string private_dir() override;
     std::string text_editor() override;
-    window_handle start_program(const std::string& path, show_mode mode) override;
-    screen_metrics screen() override;
     civil_date today() override;
     civil_moment now() override;
     date_names names() override;
+    void play_sound(const std::string& path) override;
+    void beep() override;
+    void run_in_background(std::function<void()> work, std::function<void()> done) override;
+    void run_later(std::function<void()> f, int delay_ms) override;
+    void watch_file(const std::string& path) override;
+    int run() override;
+    void quit() override;
+
+  private:
+    qt_platform& p_;
+};
+
+// The Linux desktop: Qt Widgets for the windows, the tray, the clipboard and the dialogs;
+// X11 for the other programs' windows and for typing. It holds what its roles share and
+// hands them out.
+class qt_platform : public QObject, public platform {
+  public:
+    qt_platform(int& argc, char** argv);
+    ~qt_platform() override;
+
+    pastrel::clipboard& clip() override { return clipboard_role_; }
+    pastrel::desktop& desk() override { return desktop_role_; }
+    pastrel::keyboard_watch& keyboard() override { return keyboard_role_; }
+    pastrel::user_interface& ui() override { return ui_role_; }
+    system_services& sys() override { return system_role_; }
+    store_backend& store() override;
 
     // The view of an attached form, for tests.
     form_window* view_of(const form& f);
@@ -113,6 +155,12 @@ class qt_platform : public QObject, public platform {
     void raise_kept_error();
 
   private:
+    friend class qt_clipboard;
+    friend class qt_desktop;
+    friend class qt_keyboard_watch;
+    friend class qt_user_interface;
+    friend class qt_system_services;
+
     void watch_desktop();
     void watch_clipboard();
     window_handle start_and_wait(const std::string& path);
@@ -163,18 +211,18 @@ class qt_platform : public QObject, public platform {
     std::unique_ptr<QMenu> popup_;
     std::vector<popup_item> popup_items_;
     std::vector<QAction*> popup_actions_;
-    // Paste It put the text on the primary selection too, for a terminal (qt_paste.cpp).
+    // Paste It put the text on the primary selection too, for a terminal (clipboard.cpp).
     bool paste_primary_ = false;
-    // The global hotkey (qt_hotkey.cpp).
+    // The global hotkey (desktop.cpp).
     void watch_hotkey();
     void activate_when_shown(form_window& view);
     std::unique_ptr<x11_hotkey> hotkey_;
     QSocketNotifier* hotkey_notifier_ = nullptr;
-    // The watched file and its folder (qt_background.cpp); what the file looked like when
+    // The watched file and its folder (system_services.cpp); what the file looked like when
     // last reported.
     std::shared_ptr<qt_file_watch> file_watch_;
-    void stop_file_watch();  // qt_background.cpp
-    // The keyboard watcher, while it is on (qt_watch.cpp), and the window the typing
+    void stop_file_watch();  // system_services.cpp
+    // The keyboard watcher, while it is on (keyboard_watch.cpp), and the window the typing
     // connection marks the program's own keys on.
     std::shared_ptr<x11_watch> watch_;
     QSocketNotifier* watch_notifier_ = nullptr;
@@ -182,6 +230,12 @@ class qt_platform : public QObject, public platform {
     std::uintptr_t typing_marker_ = 0;
     // What the accessibility bus says of the focused control, asked before an expansion.
     std::unique_ptr<atspi_focus> atspi_;
+
+    qt_clipboard clipboard_role_{*this};
+    qt_desktop desktop_role_{*this};
+    qt_keyboard_watch keyboard_role_{*this};
+    qt_user_interface ui_role_{*this};
+    qt_system_services system_role_{*this};
 };
 
 }  // namespace pastrel

@@ -40,10 +40,10 @@ void qt_platform::watch_end_signals() {
         unsigned char bytes[16];
         while (::read(end_pipe[0], bytes, sizeof bytes) > 0) {
         }
-        if (on_exit_requested)
-            on_exit_requested();
+        if (system_role_.on_exit_requested)
+            system_role_.on_exit_requested();
         else
-            quit();
+            system_role_.quit();
     });
     struct sigaction action = {};
     action.sa_handler = note_end_signal;

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/platform.h"
+#include "roles/platform.h"
 
 struct _XDisplay;
 

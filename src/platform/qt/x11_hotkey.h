@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "roles/platform.h"
 
 struct _XDisplay;
 

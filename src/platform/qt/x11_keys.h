@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/platform.h"
+#include "roles/platform.h"
 
 namespace pastrel {
 

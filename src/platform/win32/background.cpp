@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 
@@ -107,9 +107,10 @@ void watch_folder(HWND window,
 // The work runs on a thread of its own; its completion comes back as a message to the
 // hidden window and runs there, on the interface thread, wherever a message loop runs.
 // Without a thread the work runs here, so that its completion never goes missing.
-void win32_platform::run_in_background(std::function<void()> work, std::function<void()> done) {
+void win32_system_services::run_in_background(std::function<void()> work,
+                                              std::function<void()> done) {
     auto job = std::make_unique<background_job>(background_job{std::move(work), std::move(done)});
-    HWND window = tray_hwnd_;
+    HWND window = p_.tray_hwnd_;
     background_job* raw = job.get();
     bool started = start_thread([raw, window] {
         std::unique_ptr<background_job> owned(raw);
@@ -129,11 +130,11 @@ void win32_platform::run_in_background(std::function<void()> work, std::function
 }
 
 // Each call has a timer of its own on the hidden window, which runs it once.
-void win32_platform::run_later(std::function<void()> f, int delay_ms) {
-    UINT_PTR id = next_later_++;
-    later_[id] = std::move(f);
-    if (!SetTimer(tray_hwnd_, id, static_cast<UINT>(std::max(delay_ms, 0)), nullptr))
-        later_.erase(id);
+void win32_system_services::run_later(std::function<void()> f, int delay_ms) {
+    UINT_PTR id = p_.next_later_++;
+    p_.later_[id] = std::move(f);
+    if (!SetTimer(p_.tray_hwnd_, id, static_cast<UINT>(std::max(delay_ms, 0)), nullptr))
+        p_.later_.erase(id);
 }
 
 bool win32_platform::handle_background(UINT msg, WPARAM wp, LPARAM lp) {
@@ -155,8 +156,8 @@ bool win32_platform::handle_background(UINT msg, WPARAM wp, LPARAM lp) {
         return true;
     }
     if (msg == watched_file_message) {
-        if (wp == watch_number_ && on_watched_file_changed && !background_stopped_)
-            on_watched_file_changed();
+        if (wp == watch_number_ && system_role_.on_watched_file_changed && !background_stopped_)
+            system_role_.on_watched_file_changed();
         return true;
     }
     return false;
@@ -171,15 +172,15 @@ void win32_platform::stop_file_watch() {
 void win32_platform::stop_background() {
     background_stopped_ = true;
     stop_file_watch();
-    on_watched_file_changed = nullptr;
+    system_role_.on_watched_file_changed = nullptr;
 }
 
 // The folder is watched rather than the file, so that a file replaced by an editor, or
 // one that appears later, is seen as well.
-void win32_platform::watch_file(const std::string& path) {
-    stop_file_watch();
-    ++watch_number_;
-    if (path.empty() || background_stopped_)
+void win32_system_services::watch_file(const std::string& path) {
+    p_.stop_file_watch();
+    ++p_.watch_number_;
+    if (path.empty() || p_.background_stopped_)
         return;
     std::wstring wide = to_wide(path);
     DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -196,11 +197,11 @@ void win32_platform::watch_file(const std::string& path) {
     watch->stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!watch->stop)
         return;
-    HWND window = tray_hwnd_;
-    WPARAM number = watch_number_;
+    HWND window = p_.tray_hwnd_;
+    WPARAM number = p_.watch_number_;
     if (!start_thread([=] { watch_folder(window, number, folder, file_name, watch); }))
         return;
-    file_watch_ = std::move(watch);
+    p_.file_watch_ = std::move(watch);
 }
 
 }  // namespace pastrel

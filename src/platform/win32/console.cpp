@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "forms/msgbox.h"
-#include "platform/win32/wide.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 

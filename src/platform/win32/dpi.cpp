@@ -1,7 +1,7 @@
 #include "platform/win32/dpi.h"
 
 #include "forms/view_rules.h"
-#include "platform/win32/handles.h"
+#include "win32/handles.h"
 
 namespace pastrel {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
-#include "platform/win32/handles.h"
-#include "platform/win32/wide.h"
+#include "roles/files.h"
+#include "win32/handles.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 

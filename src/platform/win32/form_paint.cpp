@@ -6,8 +6,8 @@
 
 #include "forms/view_rules.h"
 #include "platform/win32/dpi.h"
-#include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "forms/control.h"
-#include "platform/win32/handles.h"
+#include "win32/handles.h"
 
 namespace pastrel {
 

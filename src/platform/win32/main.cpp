@@ -6,9 +6,9 @@
 #include "command/local_command.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
-#include "platform/platform.h"
+#include "roles/platform.h"
 #include "platform/win32/console.h"
-#include "platform/win32/wide.h"
+#include "win32/wide.h"
 
 // What the run time calls when an exception is not caught. Its own version writes the
 // exception's demangled type to stderr, which a windowed program does not have, and brings the

@@ -9,8 +9,8 @@
 #include "picker/hotkey.h"
 #include "platform/win32/form_window.h"
 #include "platform/win32/hotkey_keys.h"
-#include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 

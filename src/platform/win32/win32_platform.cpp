@@ -11,7 +11,7 @@
 #include "forms/view_rules.h"
 #include "platform/win32/dpi.h"
 #include "platform/win32/form_window.h"
-#include "platform/win32/wide.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 
@@ -38,7 +38,7 @@ win32_platform::win32_platform(HINSTANCE instance)
 
 win32_platform::~win32_platform() {
     if (tray_shown_)
-        tray({tray_op::remove, tray_picture::normal, std::string()});
+        ui_role_.tray({tray_op::remove, tray_picture::normal, std::string()});
     close_down();
     PlaySoundW(nullptr, nullptr, 0);
     if (tray_hwnd_)
@@ -83,10 +83,10 @@ void win32_platform::check_clipboard_sequence() {
     if (now == clipboard_sequence_)
         return;
     clipboard_sequence_ = now;
-    if (clipboard_is_own())
+    if (clipboard_role_.is_own())
         return;
-    if (on_clipboard_changed)
-        on_clipboard_changed();
+    if (clipboard_role_.on_changed)
+        clipboard_role_.on_changed();
 }
 
 LRESULT CALLBACK win32_platform::tray_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -129,8 +129,8 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
             default:
                 return 0;
         }
-        if (on_tray_click)
-            on_tray_click(click);
+        if (ui_role_.on_tray_click)
+            ui_role_.on_tray_click(click);
         return 0;
     }
     if (handle_background(msg, wp, lp))
@@ -139,8 +139,8 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
         return keyboard_watched() ? 1 : 0;
     if (msg == taskbar_created_ && taskbar_created_ != 0) {
         tray_shown_ = false;
-        if (on_tray_recreated)
-            on_tray_recreated();
+        if (ui_role_.on_tray_recreated)
+            ui_role_.on_tray_recreated();
         return 0;
     }
     if (handle_paste_message(msg, wp))
@@ -165,8 +165,8 @@ LRESULT win32_platform::handle_tray_window(UINT msg, WPARAM wp, LPARAM lp) {
             // The program's only window that lives as long as it does: an uninstaller or
             // an updater that finds it asks the program to end here, and it ends as
             // through Exit. The window itself goes with the program.
-            if (on_exit_requested)
-                on_exit_requested();
+            if (system_role_.on_exit_requested)
+                system_role_.on_exit_requested();
             return 0;
         default:
             break;
@@ -199,25 +199,13 @@ void win32_platform::report_foreground(HWND front, bool always) {
     if (front == reported_foreground_ && !always)
         return;
     reported_foreground_ = front;
-    if (!on_foreground_changed)
+    if (!desktop_role_.on_foreground_changed)
         return;
     try {
-        on_foreground_changed();
+        desktop_role_.on_foreground_changed();
     } catch (...) {
         keep_error(std::current_exception());
     }
-}
-
-bool win32_platform::acquire_single_instance() {
-    // One instance per user session: the mutex lives in the session's Local namespace.
-    instance_mutex_.reset(CreateMutexW(nullptr, FALSE, single_instance_name));
-    if (!instance_mutex_)
-        return true;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        instance_mutex_.close();
-        return false;
-    }
-    return true;
 }
 
 HICON win32_platform::icon(int resource, int size) {
@@ -231,126 +219,6 @@ HICON win32_platform::icon(int resource, int size) {
     return h;
 }
 
-bool win32_platform::tray(const tray_request& request) {
-    NOTIFYICONDATAW nid{};
-    nid.cbSize = sizeof nid;
-    nid.hWnd = tray_hwnd_;
-    nid.uID = tray_icon_id;
-    DWORD op = NIM_ADD;
-    if (request.op == tray_op::remove) {
-        op = NIM_DELETE;
-    } else {
-        op = request.op == tray_op::add ? NIM_ADD : NIM_MODIFY;
-        nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-        nid.uCallbackMessage = tray_callback_message;
-        int size = system_metric_for_dpi(SM_CXSMICON, dpi_for_system());
-        nid.hIcon = icon(request.picture == tray_picture::alternate ? alternate_icon_resource
-                                                                    : normal_icon_resource,
-                         size);
-        std::wstring tip = to_wide(request.tip);
-        lstrcpynW(nid.szTip, tip.c_str(), static_cast<int>(sizeof nid.szTip / sizeof(wchar_t)));
-    }
-    BOOL ok = Shell_NotifyIconW(op, &nid);
-    if (request.op == tray_op::remove)
-        tray_shown_ = false;
-    else if (ok)
-        tray_shown_ = true;
-    return ok != FALSE;
-}
-
-// A balloon at the icon: the shell shows it and takes it away again, and nothing waits.
-bool win32_platform::notify(const std::string& title, const std::string& message) {
-    if (!tray_shown_)
-        return false;
-    NOTIFYICONDATAW nid{};
-    nid.cbSize = sizeof nid;
-    nid.hWnd = tray_hwnd_;
-    nid.uID = tray_icon_id;
-    nid.uFlags = NIF_INFO;
-    nid.dwInfoFlags = NIIF_WARNING;
-    std::wstring wide_title = to_wide(title);
-    std::wstring wide_message = to_wide(message);
-    // The shell takes 63 and 255 characters; a longer text ends with an ellipsis.
-    auto copy = [](wchar_t* to, std::size_t room, const std::wstring& from) {
-        std::wstring text = from;
-        if (text.size() >= room) {
-            text.resize(room - 2);
-            if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF)
-                text.pop_back();  // never half a character
-            text += L'\x2026';
-        }
-        lstrcpynW(to, text.c_str(), static_cast<int>(room));
-    };
-    copy(nid.szInfoTitle, sizeof nid.szInfoTitle / sizeof(wchar_t), wide_title);
-    copy(nid.szInfo, sizeof nid.szInfo / sizeof(wchar_t), wide_message);
-    return Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
-}
-
-// Each item's command id is its position plus one; 0 is no choice.
-int win32_platform::popup_menu(const std::vector<popup_item>& items) {
-    HMENU menu = CreatePopupMenu();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const popup_item& item = items[i];
-        if (item.separator) {
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        UINT id = static_cast<UINT>(i + 1);
-        UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED);
-        AppendMenuW(menu, flags, id, to_wide(item.text).c_str());
-        if (item.bold)
-            SetMenuDefaultItem(menu, id, FALSE);
-    }
-    POINT at{};
-    GetCursorPos(&at);
-    // The menu opens from the pointer towards the middle of the screen, with no entry
-    // under the pointer: the second click of a double click on the icon then lands
-    // outside the menu and closes it instead of choosing the entry it would cover.
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &mi);
-    const RECT& a = mi.rcMonitor;
-    popup_direction d =
-        popup_direction_at(at.x, at.y, {a.left, a.top, a.right - a.left, a.bottom - a.top});
-    UINT align = (d.leftwards ? TPM_RIGHTALIGN : TPM_LEFTALIGN) |
-                 (d.upwards ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
-    // A right- or bottom-aligned menu ends just before the pointer; a left- or top-aligned
-    // one starts just after it. The system keeps it on the screen.
-    if (!d.leftwards)
-        ++at.x;
-    if (!d.upwards)
-        ++at.y;
-    // The menu only closes on a click elsewhere when its window is in front, and the
-    // message posted after it ends the shell's menu mode.
-    SetForegroundWindow(tray_hwnd_);
-    in_popup_ = true;
-    hotkey_after_popup_ = false;
-    UINT chosen = static_cast<UINT>(
-        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | align, at.x, at.y, 0,
-                       tray_hwnd_, nullptr));
-    in_popup_ = false;
-    PostMessageW(tray_hwnd_, WM_NULL, 0, 0);
-    DestroyMenu(menu);
-    // The hotkey closed the menu: its picker opens from the event loop, once the click's
-    // handler has ended.
-    if (hotkey_after_popup_) {
-        hotkey_after_popup_ = false;
-        press_hotkey_later();
-    }
-    raise_kept_error();
-    if (chosen == 0 || chosen > items.size() || items[chosen - 1].separator)
-        return -1;
-    return static_cast<int>(chosen - 1);
-}
-
-void win32_platform::attach_form(form& f) {
-    for (const auto& fw : forms_) {
-        if (&fw->model() == &f)
-            return;
-    }
-    forms_.push_back(std::make_unique<form_window>(*this, f));
-}
-
 HWND win32_platform::active_owner() const {
     HWND owner = nullptr;
     for (const auto& fw : forms_) {
@@ -358,45 +226,6 @@ HWND win32_platform::active_owner() const {
             owner = fw->hwnd();
     }
     return owner;
-}
-
-// The form shows with every other window of the program disabled, and a message loop of
-// its own runs until the form is hidden (or the program ends).
-void win32_platform::run_modal(form& f) {
-    attach_form(f);
-    form_window* fw = nullptr;
-    for (const auto& w : forms_) {
-        if (&w->model() == &f)
-            fw = w.get();
-    }
-    std::vector<HWND> disabled;
-    for (const auto& w : forms_) {
-        if (w.get() != fw && IsWindowEnabled(w->hwnd())) {
-            EnableWindow(w->hwnd(), FALSE);
-            disabled.push_back(w->hwnd());
-        }
-    }
-    ++modal_depth_;
-    // The form's load handler has placed it (the About box centres itself); the focus goes
-    // where the handler put it, or to the first control of the Tab order.
-    if (!f.visible())
-        f.set_visible(true);
-    MSG msg;
-    while (f.visible()) {
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (got < 0)
-            break;
-        dispatch(msg);
-    }
-    --modal_depth_;
-    for (HWND h : disabled)
-        EnableWindow(h, TRUE);
-    if (f.visible())
-        f.set_visible(false);
 }
 
 void win32_platform::dispatch(MSG& msg) {
@@ -420,83 +249,25 @@ void win32_platform::raise_kept_error() {
     std::rethrow_exception(e);
 }
 
-int win32_platform::run() {
-    MSG msg;
-    int code = 1;
-    try {
-        for (;;) {
-            BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-            if (got == 0)
-                code = static_cast<int>(msg.wParam);
-            if (got <= 0)
-                break;
-            dispatch(msg);
-        }
-    } catch (...) {
-        // An error no handler took ends the program; its windows go before its forms.
-        close_down();
-        throw;
-    }
-    close_down();
-    return code;
-}
-
 // The forms and the handlers belong to the program, which ends right after the loop: the
 // windows go first, and nothing calls into the program any more.
 void win32_platform::close_down() {
-    set_hotkey(std::nullopt);
-    on_hotkey = nullptr;
-    watch_keyboard(false);
-    on_typed = nullptr;
+    desktop_role_.set_hotkey(std::nullopt);
+    desktop_role_.on_hotkey = nullptr;
+    keyboard_role_.watch(false);
+    keyboard_role_.on_typed = nullptr;
     forms_.clear();
     if (foreground_hook_)
         UnhookWinEvent(foreground_hook_);
     foreground_hook_ = nullptr;
     if (tray_hwnd_)
         RemoveClipboardFormatListener(tray_hwnd_);
-    on_tray_click = nullptr;
-    on_clipboard_changed = nullptr;
-    on_foreground_changed = nullptr;
-    on_tray_recreated = nullptr;
-    on_exit_requested = nullptr;
+    ui_role_.on_tray_click = nullptr;
+    clipboard_role_.on_changed = nullptr;
+    desktop_role_.on_foreground_changed = nullptr;
+    ui_role_.on_tray_recreated = nullptr;
+    system_role_.on_exit_requested = nullptr;
     stop_background();
-}
-
-void win32_platform::quit() {
-    PostQuitMessage(0);
-}
-
-box_answer win32_platform::message_box(const box_request& box) {
-    static const UINT button_sets[] = {MB_OK,          MB_OKCANCEL, MB_ABORTRETRYIGNORE,
-                                       MB_YESNOCANCEL, MB_YESNO,    MB_RETRYCANCEL};
-    static const UINT icons[] = {0, MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION,
-                                 MB_ICONASTERISK};
-    static const UINT defaults[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
-    UINT flags =
-        button_sets[static_cast<int>(box.buttons)] | icons[static_cast<int>(box.icon)] |
-        defaults[box.default_button >= 0 && box.default_button <= 2 ? box.default_button : 0] |
-        MB_SETFOREGROUND;
-    HWND owner = active_owner();
-    if (!owner)
-        flags |= MB_TOPMOST;
-    int answer = MessageBoxW(owner, to_wide(box.prompt).c_str(), to_wide(box.title).c_str(), flags);
-    raise_kept_error();
-    switch (answer) {
-        case IDCANCEL:
-            return box_answer::cancel;
-        case IDABORT:
-            return box_answer::abort;
-        case IDRETRY:
-            return box_answer::retry;
-        case IDIGNORE:
-            return box_answer::ignore;
-        case IDYES:
-            return box_answer::yes;
-        case IDNO:
-            return box_answer::no;
-        default:
-            return box_answer::ok;
-    }
 }
 
 std::string window_failure_message(unsigned long error) {

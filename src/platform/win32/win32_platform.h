@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/win32/handles.h"
+#include "roles/platform.h"
 #include "store/store_backend.h"
+#include "win32/handles.h"
 
 namespace pastrel {
 
@@ -29,7 +29,7 @@ constexpr const wchar_t* own_clipboard_format = L"Varnock.Pastrel.Delivery";
 // when the memory could not be had (clipboard.cpp).
 HGLOBAL copy_to_global(const void* bytes, std::size_t size);
 // Releases (marked as the program's own input) of every modifier that is held, or that the
-// thread of the window in front still counts as held (input.cpp).
+// thread of the window in front still counts as held (desktop.cpp).
 std::vector<INPUT> modifier_releases();
 // The tray icon's notifications arrive on this message of the program's own.
 constexpr UINT tray_callback_message = WM_APP + 1;
@@ -38,6 +38,8 @@ constexpr UINT background_done_message = WM_APP + 20;
 // The watched file changed; the message's number is the watch's.
 constexpr UINT watched_file_message = WM_APP + 21;
 constexpr UINT tray_icon_id = 1;
+// The one hotkey of the program, on its hidden window.
+constexpr int hotkey_id = 1;
 // The keyboard watcher's hooks post this to the hidden window when they noted an event.
 constexpr UINT watch_message = WM_APP + 3;
 // Every event the program sends with SendInput carries this in dwExtraInfo, so the keyboard
@@ -62,45 +64,59 @@ constexpr UINT_PTR front_check_timer = 2;
 // The timers of run_later are numbered from here on.
 constexpr UINT_PTR first_later_timer = 100;
 
-// The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
-// the clipboard listener; each form gets a window of its own (form_window.cpp).
-class win32_platform : public platform {
+class win32_platform;
+
+// The roles of the Windows desktop, one file each; the state they share is their
+// win32_platform's.
+class win32_clipboard final : public clipboard {
   public:
-    explicit win32_platform(HINSTANCE instance);
-    ~win32_platform() override;
-
-    store_backend& store() override { return *store_; }
-    bool acquire_single_instance() override;
-
-    unsigned long clipboard_generation() override;
-    bool clipboard_has_text() override;
+    explicit win32_clipboard(win32_platform& p) : p_(p) {}
+    unsigned long generation() override;
+    bool has_text() override;
     // The text is read on demand, from the clipboard the system holds.
-    bool clipboard_text_ready() override { return true; }
-    std::string clipboard_text() override;
-    bool set_clipboard_text(const std::string& text) override;
-    bool clipboard_is_secret() override;
-    bool clipboard_is_own() override;
+    bool text_ready() override { return true; }
+    std::string text() override;
+    bool set_text(const std::string& text) override;
+    bool is_secret() override;
+    bool is_own() override;
+    clipboard_content save() override;
+    bool restore(const clipboard_content& content) override;
+    bool paste_and_wait(int timeout_ms) override;
 
+  private:
+    win32_platform& p_;
+};
+
+class win32_desktop final : public desktop {
+  public:
+    explicit win32_desktop(win32_platform& p) : p_(p) {}
     window_handle foreground_window() override;
     bool is_desktop(window_handle w) override;
     bool is_shell_or_own(window_handle w) override;
     bool bring_to_front(window_handle w) override;
     bool window_exists(window_handle w) override;
     bool send_keys(const std::vector<key_action>& keys) override;
-    bool set_hotkey(const std::optional<hotkey>& key) override;               // hotkey.cpp
-    bool watch_keyboard(bool on) override;                                    // watch.cpp
-    bool focus_is_password() override;                                        // watch.cpp
-    std::vector<std::string> window_program_names(window_handle w) override;  // watch.cpp
-    clipboard_content save_clipboard() override;                              // paste.cpp
-    bool restore_clipboard(const clipboard_content& content) override;        // paste.cpp
-    bool paste_and_wait(int timeout_ms) override;                             // paste.cpp
-    void run_in_background(std::function<void()> work,
-                           std::function<void()> done) override;     // background.cpp
-    void run_later(std::function<void()> f, int delay_ms) override;  // background.cpp
-    void watch_file(const std::string& path) override;               // background.cpp
+    window_handle start_program(const std::string& path, show_mode mode) override;
+    bool set_hotkey(const std::optional<hotkey>& key) override;
 
-    void play_sound(const std::string& path) override;
-    void beep() override;
+  private:
+    win32_platform& p_;
+};
+
+class win32_keyboard_watch final : public keyboard_watch {
+  public:
+    explicit win32_keyboard_watch(win32_platform& p) : p_(p) {}
+    bool watch(bool on) override;
+    bool focus_is_password() override;
+    std::vector<std::string> program_names(window_handle w) override;
+
+  private:
+    win32_platform& p_;
+};
+
+class win32_user_interface final : public user_interface {
+  public:
+    explicit win32_user_interface(win32_platform& p) : p_(p) {}
     box_answer message_box(const box_request& box) override;
     bool notify(const std::string& title, const std::string& message) override;
     std::string open_file_dialog(const std::vector<file_filter>& filters,
@@ -108,27 +124,56 @@ class win32_platform : public platform {
     std::string save_file_dialog(const std::vector<file_filter>& filters,
                                  const std::string& title,
                                  const std::string& file_name) override;
-
     void attach_form(form& f) override;
     void run_modal(form& f) override;
     int popup_menu(const std::vector<popup_item>& items) override;
     bool tray(const tray_request& request) override;
+    screen_metrics screen() override;
 
-    int run() override;
-    void quit() override;
+  private:
+    win32_platform& p_;
+};
 
+class win32_system_services final : public system_services {
+  public:
+    explicit win32_system_services(win32_platform& p) : p_(p) {}
+    bool acquire_single_instance() override;
     std::string program_dir() override;
     std::string private_dir() override;
     std::string text_editor() override;
-    window_handle start_program(const std::string& path, show_mode mode) override;
-    screen_metrics screen() override;
     civil_date today() override;
     civil_moment now() override;
     date_names names() override;
+    void play_sound(const std::string& path) override;
+    void beep() override;
+    void run_in_background(std::function<void()> work, std::function<void()> done) override;
+    void run_later(std::function<void()> f, int delay_ms) override;
+    void watch_file(const std::string& path) override;
+    int run() override;
+    void quit() override;
+
+  private:
+    win32_platform& p_;
+};
+
+// The Windows desktop: a hidden top-level window hosts the tray icon, the popup menu and
+// the clipboard listener; each form gets a window of its own (form_window.cpp). It holds
+// what its roles share and hands them out.
+class win32_platform final : public platform {
+  public:
+    explicit win32_platform(HINSTANCE instance);
+    ~win32_platform() override;
+
+    pastrel::clipboard& clip() override { return clipboard_role_; }
+    pastrel::desktop& desk() override { return desktop_role_; }
+    pastrel::keyboard_watch& keyboard() override { return keyboard_role_; }
+    pastrel::user_interface& ui() override { return ui_role_; }
+    system_services& sys() override { return system_role_; }
+    store_backend& store() override { return *store_; }
 
     HINSTANCE instance() const { return instance_; }
     HWND tray_window() const { return tray_hwnd_; }
-    // The keyboard watcher's hooks are in place (watch.cpp).
+    // The keyboard watcher's hooks are in place (keyboard_watch.cpp).
     bool keyboard_watched() const;
     // The program's icon at a size, from its resources.
     HICON icon(int resource, int size);
@@ -145,6 +190,12 @@ class win32_platform : public platform {
     HWND active_owner() const;
 
   private:
+    friend class win32_clipboard;
+    friend class win32_desktop;
+    friend class win32_keyboard_watch;
+    friend class win32_user_interface;
+    friend class win32_system_services;
+
     // The Open dialog, or the Save dialog offering *save_name.
     std::string file_dialog(const std::vector<file_filter>& filters,
                             const std::string& title,
@@ -161,10 +212,10 @@ class win32_platform : public platform {
     void create_tray_window();
     void close_down();
     clipboard_session open_clipboard();
-    // Renders the text that Paste It offers on request (paste.cpp); true when it took `msg`.
+    // Renders the text that Paste It offers on request (clipboard.cpp); true when it took `msg`.
     bool handle_paste_message(UINT msg, WPARAM wp);
     void check_clipboard_sequence();
-    // Turns what the keyboard watcher's hooks noted into on_typed reports (watch.cpp).
+    // Turns what the keyboard watcher's hooks noted into on_typed reports (keyboard_watch.cpp).
     void read_watched_keys();
 
     HINSTANCE instance_;
@@ -173,7 +224,7 @@ class win32_platform : public platform {
     HWND tray_hwnd_ = nullptr;
     UINT taskbar_created_ = 0;
     UINT own_format_ = 0;
-    // Paste It's text, offered on request until a program reads it (paste.cpp).
+    // Paste It's text, offered on request until a program reads it (clipboard.cpp).
     std::wstring paste_text_;
     bool paste_pending_ = false;
     bool paste_rendered_ = false;
@@ -198,7 +249,7 @@ class win32_platform : public platform {
     bool front_check_on_ = false;
     void stop_front_check();
     // While keys come and the hook has reported nothing, the timer looks at the window in
-    // front (watch.cpp).
+    // front (keyboard_watch.cpp).
     void watch_front_while_typing();
     void check_front_window();
     // WM_HOTKEY: the hotkey's handler runs with the window that was in front kept.
@@ -211,7 +262,7 @@ class win32_platform : public platform {
     bool hotkey_after_popup_ = false;
     // While the hotkey's handler runs: the window in front when the key was pressed.
     HWND hotkey_front_ = nullptr;
-    // While the keyboard watcher reports a key (watch.cpp).
+    // While the keyboard watcher reports a key (keyboard_watch.cpp).
     bool reporting_typed_ = false;
     bool tray_shown_ = false;
     std::map<std::pair<int, int>, HICON> icons_;
@@ -232,6 +283,12 @@ class win32_platform : public platform {
     UINT_PTR next_later_ = first_later_timer;
     std::shared_ptr<file_watch> file_watch_;
     WPARAM watch_number_ = 0;
+
+    win32_clipboard clipboard_role_{*this};
+    win32_desktop desktop_role_{*this};
+    win32_keyboard_watch keyboard_role_{*this};
+    win32_user_interface ui_role_{*this};
+    win32_system_services system_role_{*this};
 };
 
 }  // namespace pastrel

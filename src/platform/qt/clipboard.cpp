@@ -27,7 +27,7 @@ namespace pastrel {
 
 namespace {
 
-// The marker of the program's own clipboard content, as set_clipboard_text sets it.
+// The marker of the program's own clipboard content, as set_text sets it.
 const char* const own_marker = "application/x-pastrel-delivery";
 const char* const secret_hint = "x-kde-passwordManagerHint";
 
@@ -170,7 +170,7 @@ std::uint32_t client_of(std::uint32_t window) {
 }
 
 // Every format of content that Qt holds but the program's mark, under the names that
-// restore_clipboard takes.
+// restore takes.
 clipboard_content content_of(const QMimeData* m) {
     clipboard_content c;
     if (!m || (m->hasFormat(QString::fromLatin1(secret_hint)) &&
@@ -206,12 +206,12 @@ QByteArray bytes_of(const std::string& s) {
 // Another program's content is read through the clipboard reader, every target of content
 // it offers (images too); the program's own content (a paste given back earlier) Qt holds
 // itself. A read that does not end in time keeps nothing, and says so.
-clipboard_content qt_platform::save_clipboard() {
+clipboard_content qt_clipboard::save() {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clip_reader_ || clipboard->ownsClipboard())
+    if (!p_.clip_reader_ || clipboard->ownsClipboard())
         return content_of(clipboard->mimeData());
-    unsigned generation = ++clip_generation_;
-    clip_snapshot snap = clip_reader_->read_formats_now(generation, 3000);
+    unsigned generation = ++p_.clip_generation_;
+    clip_snapshot snap = p_.clip_reader_->read_formats_now(generation, 3000);
     clipboard_content c;
     if (snap.generation != generation) {
         c.left_out.push_back("TARGETS");
@@ -222,7 +222,7 @@ clipboard_content qt_platform::save_clipboard() {
     snap.formats.clear();
     snap.left_out.clear();
     // The read is what the clipboard holds now; the reader's late report of it is no change.
-    clip_ = std::move(snap);
+    p_.clip_ = std::move(snap);
     return c;
 }
 
@@ -230,10 +230,10 @@ clipboard_content qt_platform::save_clipboard() {
 // STRING, TEXT) and serves the monitor; the other targets go back byte for byte under their
 // own names. The program owns the content from now on, so it stays there when the program
 // that first held it has ended.
-bool qt_platform::restore_clipboard(const clipboard_content& content) {
+bool qt_clipboard::restore(const clipboard_content& content) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (paste_primary_) {
-        paste_primary_ = false;
+    if (p_.paste_primary_) {
+        p_.paste_primary_ = false;
         if (clipboard->ownsSelection())
             clipboard->clear(QClipboard::Selection);
     }
@@ -266,18 +266,18 @@ bool qt_platform::restore_clipboard(const clipboard_content& content) {
 // The requests for the text reach Qt's connection; a filter sees them there while a loop
 // of their own keeps the program answering. Most terminals paste the primary selection on
 // Shift+Insert, so for a terminal the text is there too, until the clipboard is given back.
-bool qt_platform::paste_and_wait(int timeout_ms) {
-    if (!desktop_.available())
+bool qt_clipboard::paste_and_wait(int timeout_ms) {
+    if (!p_.desktop_.available())
         return false;
-    auto* d = static_cast<Display*>(desktop_.display());
+    auto* d = static_cast<Display*>(p_.desktop_.display());
     QClipboard* clipboard = QGuiApplication::clipboard();
-    bool terminal = front_is_terminal(d, static_cast<Window>(desktop_.active_window().id));
+    bool terminal = front_is_terminal(d, static_cast<Window>(p_.desktop_.active_window().id));
     if (clipboard->ownsClipboard()) {
         const QString text = clipboard->text();
         clipboard->setMimeData(paste_data(text), QClipboard::Clipboard);
         if (terminal) {
             clipboard->setMimeData(paste_data(text), QClipboard::Selection);
-            paste_primary_ = true;
+            p_.paste_primary_ = true;
         }
     }
     // Requests already waiting (a clipboard manager that reads every new content) are
@@ -296,11 +296,11 @@ bool qt_platform::paste_and_wait(int timeout_ms) {
     // be a clipboard manager that reads every new content, or the target reading through a
     // connection of its own (Wine does): its request counts once the target has had a
     // moment to ask for itself.
-    const std::uint32_t front = static_cast<std::uint32_t>(desktop_.active_window().id);
+    const std::uint32_t front = static_cast<std::uint32_t>(p_.desktop_.active_window().id);
     QTimer grace;
     grace.setSingleShot(true);
     QObject::connect(&grace, &QTimer::timeout, &loop, finish);
-    selection_read_filter filter(d, paste_primary_, [&](xcb_window_t requestor) {
+    selection_read_filter filter(d, p_.paste_primary_, [&](xcb_window_t requestor) {
         if (!front || client_of(requestor) == client_of(front))
             finish();
         else if (!grace.isActive())
@@ -308,12 +308,12 @@ bool qt_platform::paste_and_wait(int timeout_ms) {
     });
     QCoreApplication::instance()->installNativeEventFilter(&filter);
     // The paste key is the program's own typing: the keyboard watcher leaves it out.
-    const bool marked = watch_ && typing_marker_;
+    const bool marked = p_.watch_ && p_.typing_marker_;
     if (marked)
-        mark_own_typing_x11(desktop_.display(), typing_marker_, true);
+        mark_own_typing_x11(p_.desktop_.display(), p_.typing_marker_, true);
     bool pressed = press_paste_x11(d, terminal);
     if (marked)
-        mark_own_typing_x11(desktop_.display(), typing_marker_, false);
+        mark_own_typing_x11(p_.desktop_.display(), p_.typing_marker_, false);
     if (!pressed) {
         QCoreApplication::instance()->removeNativeEventFilter(&filter);
         return false;
@@ -327,6 +327,45 @@ bool qt_platform::paste_and_wait(int timeout_ms) {
     // The answer leaves with the next flush of Qt's connection.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return read;
+}
+
+// The content whose offer has been read: a newer one is reported once its offer is known.
+unsigned long qt_clipboard::generation() {
+    return p_.clip_.generation;
+}
+
+bool qt_clipboard::has_text() {
+    return p_.clip_.has_text;
+}
+
+bool qt_clipboard::text_ready() {
+    if (p_.clip_.text_read || !p_.clip_.has_text || !p_.clip_reader_)
+        return true;
+    if (p_.clip_.generation == p_.clip_generation_)
+        p_.clip_reader_->read(p_.clip_.generation, true);
+    return false;
+}
+
+std::string qt_clipboard::text() {
+    return p_.clip_.text;
+}
+
+bool qt_clipboard::set_text(const std::string& text) {
+    auto* m = new QMimeData;
+    m->setText(QString::fromStdString(text));
+    m->setData(QString::fromLatin1(own_marker), QByteArray("1"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(m);
+    // The X server hands the selection over at once; when it did not, nothing was put there.
+    return clipboard->ownsClipboard();
+}
+
+bool qt_clipboard::is_secret() {
+    return p_.clip_.secret;
+}
+
+bool qt_clipboard::is_own() {
+    return p_.clip_.own;
 }
 
 }  // namespace pastrel

@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "roles/types.h"
 
 namespace pastrel {
 

@@ -1,18 +1,28 @@
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QMetaObject>
+#include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWidget>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "platform/qt/form_window.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/x11_keys.h"
+#include "platform/qt/x11_spare_keys.h"
 
 namespace pastrel {
 
@@ -32,7 +42,7 @@ background_gate& gate() {
 
 }  // namespace
 
-void qt_platform::run_in_background(std::function<void()> work, std::function<void()> done) {
+void qt_system_services::run_in_background(std::function<void()> work, std::function<void()> done) {
     std::thread([work = std::move(work), done = std::move(done)]() mutable {
         if (work)
             work();
@@ -50,8 +60,8 @@ void qt_platform::run_in_background(std::function<void()> work, std::function<vo
 }
 
 // A timer of the platform object, so nothing runs once the program's platform has gone.
-void qt_platform::run_later(std::function<void()> f, int delay_ms) {
-    QTimer::singleShot(delay_ms, this, [f = std::move(f)] {
+void qt_system_services::run_later(std::function<void()> f, int delay_ms) {
+    QTimer::singleShot(delay_ms, &p_, [f = std::move(f)] {
         if (f)
             f();
     });
@@ -175,8 +185,8 @@ void qt_platform::stop_file_watch() {
 }
 
 // Only starts the watch: every call on the path is made on the watch's own thread.
-void qt_platform::watch_file(const std::string& path) {
-    stop_file_watch();
+void qt_system_services::watch_file(const std::string& path) {
+    p_.stop_file_watch();
     if (path.empty())
         return;
     int pipe_fds[2];
@@ -193,8 +203,8 @@ void qt_platform::watch_file(const std::string& path) {
             qApp,
             [this, weak] {
                 std::shared_ptr<qt_file_watch> w = weak.lock();
-                if (w && !w->stopped && on_watched_file_changed)
-                    on_watched_file_changed();
+                if (w && !w->stopped && p_.system_role_.on_watched_file_changed)
+                    p_.system_role_.on_watched_file_changed();
             },
             Qt::QueuedConnection);
     };
@@ -204,7 +214,115 @@ void qt_platform::watch_file(const std::string& path) {
         ::close(pipe_fds[0]);
         return;
     }
-    file_watch_ = std::move(watch);
+    p_.file_watch_ = std::move(watch);
+}
+
+bool qt_system_services::acquire_single_instance() {
+    if (!p_.lock_.acquire())
+        return false;
+    // Spare keycodes that a run ended by a kill or a crash left bound are given back by the
+    // one instance that runs now.
+    if (p_.desktop_.available())
+        reclaim_spare_keys_x11(p_.desktop_.display());
+    return true;
+}
+
+void qt_system_services::play_sound(const std::string& path) {
+    // A missing or unreadable file plays nothing, and no default sound either.
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    if (!p_.sound_tried_) {
+        p_.sound_tried_ = true;
+        std::string dir = executable_dir();
+        for (const std::string& module :
+             {dir + "/pastrel-sound.so", dir + "/../lib/pastrel/modules/pastrel-sound.so"}) {
+            if (void* lib = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                p_.play_ =
+                    reinterpret_cast<void (*)(const char*)>(::dlsym(lib, "pastrel_play_sound"));
+                break;
+            }
+        }
+    }
+    if (p_.play_)
+        p_.play_(path.c_str());
+}
+
+void qt_system_services::beep() {
+    QApplication::beep();
+}
+
+int qt_system_services::run() {
+    // An error kept before the loop ran (in a start-up step that let events through) ends
+    // the program as well.
+    // An Exit that came before the loop (a signal during the start) ends it at once.
+    int code = p_.pending_error_ ? 1 : p_.quitting_ ? 0 : p_.app_->exec();
+    if (p_.pending_error_) {
+        // The program ends with the error's message: its windows and icon go first, and
+        // nothing calls into the program's handlers any more while the message is shown.
+        p_.ui_role_.on_tray_click = nullptr;
+        p_.clipboard_role_.on_changed = nullptr;
+        p_.desktop_role_.on_foreground_changed = nullptr;
+        p_.ui_role_.on_tray_recreated = nullptr;
+        for (auto& [f, view] : p_.views_) {
+            for (QTimer* t : view->findChildren<QTimer*>())
+                t->stop();
+        }
+        if (p_.tray_)
+            p_.tray_->hide();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            w->blockSignals(true);
+            w->hide();
+        }
+        std::exception_ptr e = p_.pending_error_;
+        p_.pending_error_ = nullptr;
+        std::rethrow_exception(e);
+    }
+    return code;
+}
+
+void qt_system_services::quit() {
+    // Also leaves a modal loop or popup that is open at the moment.
+    p_.quitting_ = true;
+    QCoreApplication::exit(0);
+}
+
+std::string qt_system_services::program_dir() {
+    return executable_dir();
+}
+
+std::string qt_system_services::private_dir() {
+    return private_folder();
+}
+
+std::string qt_system_services::text_editor() {
+    return find_text_editor();
+}
+
+civil_date qt_system_services::today() {
+    QDate d = QDate::currentDate();
+    return {d.year(), d.month(), d.day(), d.dayOfWeek() % 7};
+}
+
+civil_moment qt_system_services::now() {
+    QDateTime at = QDateTime::currentDateTime();
+    QDate d = at.date();
+    QTime t = at.time();
+    return {{d.year(), d.month(), d.day(), d.dayOfWeek() % 7}, {t.hour(), t.minute(), t.second()}};
+}
+
+date_names qt_system_services::names() {
+    QLocale loc = QLocale::system();
+    date_names n;
+    // Qt counts the days from Monday (1) to Sunday (7).
+    n.weekdays.push_back(loc.dayName(7).toStdString());
+    for (int d = 1; d <= 6; ++d)
+        n.weekdays.push_back(loc.dayName(d).toStdString());
+    for (int m = 1; m <= 12; ++m) {
+        n.months.push_back(loc.monthName(m).toStdString());
+        n.short_months.push_back(loc.monthName(m, QLocale::ShortFormat).toStdString());
+    }
+    return n;
 }
 
 }  // namespace pastrel

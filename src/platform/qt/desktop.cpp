@@ -8,6 +8,8 @@
 #include "platform/qt/form_window.h"
 #include "platform/qt/picker_widgets.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/x11_keys.h"
+#include "platform/qt/x11_watch.h"
 
 namespace pastrel {
 
@@ -24,8 +26,8 @@ void qt_platform::watch_hotkey() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (on_hotkey)
-                    on_hotkey();
+                if (desktop_role_.on_hotkey)
+                    desktop_role_.on_hotkey();
             },
             Qt::QueuedConnection);
     };
@@ -47,10 +49,10 @@ void qt_platform::watch_hotkey() {
     });
 }
 
-bool qt_platform::set_hotkey(const std::optional<hotkey>& key) {
-    if (!hotkey_)
+bool qt_desktop::set_hotkey(const std::optional<hotkey>& key) {
+    if (!p_.hotkey_)
         return !key;  // no X server to listen on
-    return hotkey_->set(key);
+    return p_.hotkey_->set(key);
 }
 
 // Qt asks for the activation itself, as an application; a window manager may refuse that
@@ -73,6 +75,47 @@ void qt_platform::activate_when_shown(form_window& view) {
                                   desktop_.tracks_active_window());
         });
     };
+}
+
+window_handle qt_desktop::foreground_window() {
+    return p_.desktop_.active_window();
+}
+
+bool qt_desktop::is_desktop(window_handle w) {
+    return p_.desktop_.is_desktop(w);
+}
+
+bool qt_desktop::is_shell_or_own(window_handle w) {
+    return p_.desktop_.is_shell_or_own(w, p_.own_windows());
+}
+
+bool qt_desktop::bring_to_front(window_handle w) {
+    return p_.desktop_.bring_to_front(w);
+}
+
+bool qt_desktop::window_exists(window_handle w) {
+    return p_.desktop_.window_exists(w);
+}
+
+bool qt_desktop::send_keys(const std::vector<key_action>& keys) {
+    if (!p_.desktop_.available())
+        return false;
+    // The watcher leaves out the keys typed between the two marks.
+    const bool marked = p_.watch_ && p_.typing_marker_;
+    if (marked)
+        mark_own_typing_x11(p_.desktop_.display(), p_.typing_marker_, true);
+    bool ok = type_keys_x11(p_.desktop_.display(), keys);
+    if (marked)
+        mark_own_typing_x11(p_.desktop_.display(), p_.typing_marker_, false);
+    p_.release_spare_keys();
+    return ok;
+}
+
+window_handle qt_desktop::start_program(const std::string& path, show_mode mode) {
+    window_handle w = p_.start_and_wait(path);
+    if (w && mode == show_mode::maximised)
+        p_.desktop_.maximise(w.id);
+    return w;
 }
 
 }  // namespace pastrel

@@ -1,4 +1,4 @@
-#include "expand/expander.h"
+#include "tray/expander.h"
 
 #include <functional>
 #include <optional>
@@ -56,11 +56,11 @@ void apply_expansion(program& p) {
         return;
     s.matcher.clear();
     if (!on) {
-        p.plat.watch_keyboard(false);
+        p.keyboard.watch(false);
         s.watching_keyboard = false;
         return;
     }
-    if (p.plat.watch_keyboard(true)) {
+    if (p.keyboard.watch(true)) {
         s.watching_keyboard = true;
         s.told_watch_failed = false;
         return;
@@ -68,13 +68,13 @@ void apply_expansion(program& p) {
     if (s.told_watch_failed)
         return;
     s.told_watch_failed = true;
-    msg_box(p.plat, watch_failed_message, mb_information, "Varnock Pastrel");
+    msg_box(p.ui, watch_failed_message, mb_information, "Varnock Pastrel");
 }
 
 void stop_expansion(program& p) {
     program_state& s = p.state;
     if (s.watching_keyboard)
-        p.plat.watch_keyboard(false);
+        p.keyboard.watch(false);
     s.watching_keyboard = false;
     s.matcher.clear();
 }
@@ -112,9 +112,9 @@ void key_typed(program& p, const raw_key& key) {
 // An unknown window is not typed into either: nothing could tell whether it belongs to a
 // program on the list.
 bool may_expand_into(program& p, window_handle w) {
-    if (!w || p.plat.is_shell_or_own(w) || p.plat.focus_is_password())
+    if (!w || p.desk.is_shell_or_own(w) || p.keyboard.focus_is_password())
         return false;
-    return !is_excluded_program(p.frmmain.txt_exclude.text(), p.plat.window_program_names(w));
+    return !is_excluded_program(p.frmmain.txt_exclude.text(), p.keyboard.program_names(w));
 }
 
 std::vector<key_action> expansion_keys(const expansion& e, const std::string& text) {
@@ -136,7 +136,7 @@ std::vector<key_action> expansion_keys(const expansion& e, const std::string& te
 // text. Keys the window refused are handled as for Type It: the text goes to the clipboard
 // with a message that says so. The snippet is read from the store as it is now.
 void expand_abbreviation(program& p, const expansion& e) {
-    if (!may_expand_into(p, p.plat.foreground_window()))
+    if (!may_expand_into(p, p.desk.foreground_window()))
         return;
     item_rec item = read_item(p.store, e.snippet);
     if (item.caption.empty())
@@ -154,10 +154,10 @@ void expand_abbreviation(program& p, const expansion& e) {
 }
 
 void wire_expander(program& p) {
-    p.plat.on_typed = [&p](const raw_key& key) { key_typed(p, key); };
+    p.keyboard.on_typed = [&p](const raw_key& key) { key_typed(p, key); };
     // Another window in front: what was typed no longer stands before its caret.
-    std::function<void()> before = p.plat.on_foreground_changed;
-    p.plat.on_foreground_changed = [&p, before] {
+    std::function<void()> before = p.desk.on_foreground_changed;
+    p.desk.on_foreground_changed = [&p, before] {
         if (before)
             before();
         p.state.matcher.clear();

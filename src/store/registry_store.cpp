@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win32/handles.h"
-#include "platform/win32/wide.h"
 #include "store/store_backend.h"
+#include "win32/handles.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 

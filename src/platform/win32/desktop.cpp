@@ -3,7 +3,9 @@
 #include <iterator>
 #include <string>
 
+#include "platform/win32/hotkey_keys.h"
 #include "platform/win32/win32_platform.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 
@@ -94,7 +96,7 @@ bool is_ordinary_window(HWND h) {
 }
 
 struct front_search {
-    win32_platform* self = nullptr;
+    win32_desktop* self = nullptr;
     HWND found = nullptr;
 };
 
@@ -116,18 +118,19 @@ BOOL CALLBACK find_front_window(HWND hwnd, LPARAM lp) {
 // Until a window in front has been seen that is still there, a look that finds the shell
 // or the program in front takes the top-most ordinary window below them instead (not while
 // the keyboard watcher reports a key).
-window_handle win32_platform::foreground_window() {
+window_handle win32_desktop::foreground_window() {
     // A typed key went to the window in front, whoever that is: an abbreviation typed into
     // one of the program's own windows must not be taken for one typed in the window below.
-    if (reporting_typed_)
+    if (p_.reporting_typed_)
         return {reinterpret_cast<std::uintptr_t>(GetForegroundWindow())};
-    HWND front = hotkey_front_ && IsWindow(hotkey_front_) ? hotkey_front_ : GetForegroundWindow();
+    HWND front =
+        p_.hotkey_front_ && IsWindow(p_.hotkey_front_) ? p_.hotkey_front_ : GetForegroundWindow();
     window_handle w{reinterpret_cast<std::uintptr_t>(front)};
     if (front && (!is_shell_or_own(w) || is_desktop(w))) {
-        seen_front_ = front;
+        p_.seen_front_ = front;
         return w;
     }
-    if (seen_front_ && IsWindow(seen_front_))
+    if (p_.seen_front_ && IsWindow(p_.seen_front_))
         return w;
     front_search search;
     search.self = this;
@@ -136,7 +139,7 @@ window_handle win32_platform::foreground_window() {
 }
 
 // The shell's desktop: its window, and the "Progman" and "WorkerW" windows that draw it.
-bool win32_platform::is_desktop(window_handle w) {
+bool win32_desktop::is_desktop(window_handle w) {
     HWND h = as_hwnd(w);
     if (!h)
         return false;
@@ -151,7 +154,7 @@ bool win32_platform::is_desktop(window_handle w) {
 
 // Never a place to type into: the desktop, the taskbar and its tray, the menus, and every
 // window of this program.
-bool win32_platform::is_shell_or_own(window_handle w) {
+bool win32_desktop::is_shell_or_own(window_handle w) {
     HWND h = as_hwnd(w);
     if (!h)
         return false;
@@ -174,13 +177,13 @@ bool win32_platform::is_shell_or_own(window_handle w) {
     return pid == GetCurrentProcessId();
 }
 
-bool win32_platform::window_exists(window_handle w) {
+bool win32_desktop::window_exists(window_handle w) {
     HWND h = as_hwnd(w);
     return h && IsWindow(h);
 }
 
 // SetForegroundWindow only asks; the window is in front once the system says so.
-bool win32_platform::bring_to_front(window_handle w) {
+bool win32_desktop::bring_to_front(window_handle w) {
     HWND h = as_hwnd(w);
     if (!h || !IsWindow(h))
         return false;
@@ -199,7 +202,7 @@ bool win32_platform::bring_to_front(window_handle w) {
 // Each character is typed as itself (Unicode injection, a press and a release), so the
 // keyboard layout and the Shift state do not matter; line breaks and tabs are real keys,
 // so every modifier held goes up first.
-bool win32_platform::send_keys(const std::vector<key_action>& keys) {
+bool win32_desktop::send_keys(const std::vector<key_action>& keys) {
     std::vector<INPUT> events = modifier_releases();
     events.reserve(events.size() + keys.size() * 2);
     for (const key_action& k : keys) {
@@ -230,6 +233,94 @@ bool win32_platform::send_keys(const std::vector<key_action>& keys) {
             return false;
     }
     return true;
+}
+
+// The hotkey belongs to the hidden window, so WM_HOTKEY arrives there whichever window is
+// in front. A held key does not repeat it.
+bool win32_desktop::set_hotkey(const std::optional<hotkey>& key) {
+    if (p_.hotkey_registered_) {
+        UnregisterHotKey(p_.tray_hwnd_, hotkey_id);
+        p_.hotkey_registered_ = false;
+    }
+    if (!key)
+        return true;
+    UINT vk = hotkey_virtual_key(key->key);
+    if (vk == 0)
+        return false;
+    UINT mods = MOD_NOREPEAT;
+    if (key->ctrl)
+        mods |= MOD_CONTROL;
+    if (key->alt)
+        mods |= MOD_ALT;
+    if (key->shift)
+        mods |= MOD_SHIFT;
+    if (key->win)
+        mods |= MOD_WIN;
+    // Fails with ERROR_HOTKEY_ALREADY_REGISTERED when another program holds it.
+    p_.hotkey_registered_ = RegisterHotKey(p_.tray_hwnd_, hotkey_id, mods, vk) != FALSE;
+    return p_.hotkey_registered_;
+}
+
+namespace {
+
+struct window_search {
+    DWORD process = 0;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK find_main_window(HWND hwnd, LPARAM lp) {
+    auto* search = reinterpret_cast<window_search*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == search->process && IsWindowVisible(hwnd) && !GetWindow(hwnd, GW_OWNER)) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+// The started program's main window is the first visible unowned top-level window of its
+// process. The
+// wait runs the program's messages meanwhile, so the tray icon and the windows keep
+// answering; the end of the program (a quit met on the way) ends the wait, unanswered.
+window_handle win32_desktop::start_program(const std::string& path, show_mode mode) {
+    std::wstring cmd = L"\"" + to_wide(path) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow =
+        static_cast<WORD>(mode == show_mode::maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return window_handle{};
+    CloseHandle(pi.hThread);
+    unique_handle process(pi.hProcess);
+
+    window_search search;
+    search.process = pi.dwProcessId;
+    const ULONGLONG deadline = GetTickCount64() + start_wait_ms;
+    bool ended = false;
+    for (;;) {
+        EnumWindows(find_main_window, reinterpret_cast<LPARAM>(&search));
+        if (search.found || ended || GetTickCount64() >= deadline)
+            break;
+        // The window is looked for again every 20 ms, or as soon as the process ends.
+        DWORD woke =
+            MsgWaitForMultipleObjectsEx(1, &pi.hProcess, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0)
+            ended = true;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return window_handle{};
+            }
+            p_.dispatch(msg);
+        }
+    }
+    return window_handle{reinterpret_cast<std::uintptr_t>(search.found)};
 }
 
 }  // namespace pastrel

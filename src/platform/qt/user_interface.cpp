@@ -53,16 +53,16 @@ QString qt_file_filter(const std::vector<file_filter>& filters) {
     return out.join(QStringLiteral(";;"));
 }
 
-void qt_platform::attach_form(form& f) {
-    if (views_.count(&f))
+void qt_user_interface::attach_form(form& f) {
+    if (p_.views_.count(&f))
         return;
     auto view = std::make_unique<form_window>(f, QIcon());
-    view->icon_source = [this] { return window_icon(); };
-    if (desktop_.available() && QGuiApplication::platformName() == QLatin1String("xcb"))
-        view->on_native_window = [this](std::uintptr_t w) { desktop_.skip_taskbar(w); };
+    view->icon_source = [this] { return p_.window_icon(); };
+    if (p_.desktop_.available() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        view->on_native_window = [this](std::uintptr_t w) { p_.desktop_.skip_taskbar(w); };
     if (f.at_pointer)
-        activate_when_shown(*view);
-    views_[&f] = std::move(view);
+        p_.activate_when_shown(*view);
+    p_.views_[&f] = std::move(view);
 }
 
 form_window* qt_platform::view_of(const form& f) {
@@ -70,9 +70,9 @@ form_window* qt_platform::view_of(const form& f) {
     return it == views_.end() ? nullptr : it->second.get();
 }
 
-void qt_platform::run_modal(form& f) {
+void qt_user_interface::run_modal(form& f) {
     attach_form(f);
-    form_window& view = *views_[&f];
+    form_window& view = *p_.views_[&f];
     QEventLoop loop;
     view.set_modal(true);
     view.on_hidden = [&loop] { loop.exit(0); };
@@ -81,7 +81,7 @@ void qt_platform::run_modal(form& f) {
         loop.exec();
     view.on_hidden = nullptr;
     view.set_modal(false);
-    raise_kept_error();
+    p_.raise_kept_error();
 }
 
 // The menu opens from the pointer towards the middle of the screen, with its nearest
@@ -156,43 +156,43 @@ class early_click_filter : public QObject {
 // The menu built for one open is kept for the next while its entries stay the same (the
 // usual case: only the two dates may read differently); a change of any entry builds it
 // anew. Building a menu is most of the time a click takes.
-int qt_platform::popup_menu(const std::vector<popup_item>& items) {
-    bool same = popup_ && items.size() == popup_items_.size();
+int qt_user_interface::popup_menu(const std::vector<popup_item>& items) {
+    bool same = p_.popup_ && items.size() == p_.popup_items_.size();
     for (std::size_t i = 0; same && i < items.size(); ++i) {
         const popup_item& a = items[i];
-        const popup_item& b = popup_items_[i];
+        const popup_item& b = p_.popup_items_[i];
         same = a.separator == b.separator && a.bold == b.bold && a.enabled == b.enabled;
     }
     if (same) {
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (popup_actions_[i] && items[i].text != popup_items_[i].text)
-                popup_actions_[i]->setText(q(items[i].text));
+            if (p_.popup_actions_[i] && items[i].text != p_.popup_items_[i].text)
+                p_.popup_actions_[i]->setText(q(items[i].text));
         }
     } else {
-        popup_ = std::make_unique<QMenu>();
-        popup_->installEventFilter(new early_click_filter(popup_.get()));
-        popup_actions_.assign(items.size(), nullptr);
+        p_.popup_ = std::make_unique<QMenu>();
+        p_.popup_->installEventFilter(new early_click_filter(p_.popup_.get()));
+        p_.popup_actions_.assign(items.size(), nullptr);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const popup_item& item = items[i];
             if (item.separator) {
-                popup_->addSeparator();
+                p_.popup_->addSeparator();
                 continue;
             }
-            QAction* a = popup_->addAction(q(item.text));
+            QAction* a = p_.popup_->addAction(q(item.text));
             a->setEnabled(item.enabled);
             if (item.bold) {
                 QFont bold = a->font();
                 bold.setBold(true);
                 a->setFont(bold);
-                popup_->setDefaultAction(a);
+                p_.popup_->setDefaultAction(a);
             }
-            popup_actions_[i] = a;
+            p_.popup_actions_[i] = a;
         }
     }
-    popup_items_ = items;
-    QAction* chosen = popup_->exec(popup_position(QCursor::pos(), popup_->sizeHint()));
-    for (std::size_t i = 0; chosen && i < popup_actions_.size(); ++i) {
-        if (popup_actions_[i] == chosen)
+    p_.popup_items_ = items;
+    QAction* chosen = p_.popup_->exec(popup_position(QCursor::pos(), p_.popup_->sizeHint()));
+    for (std::size_t i = 0; chosen && i < p_.popup_actions_.size(); ++i) {
+        if (p_.popup_actions_[i] == chosen)
             return static_cast<int>(i);
     }
     return -1;
@@ -200,59 +200,59 @@ int qt_platform::popup_menu(const std::vector<popup_item>& items) {
 
 // Qt keeps the icon whether or not a tray host is there, and docks it as soon as one is:
 // every request is taken.
-bool qt_platform::tray(const tray_request& request) {
-    if (!tray_) {
-        tray_ = new QSystemTrayIcon(this);
+bool qt_user_interface::tray(const tray_request& request) {
+    if (!p_.tray_) {
+        p_.tray_ = new QSystemTrayIcon(&p_);
         // No context menu on the icon: the program opens its own popup on either button.
-        connect(tray_, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    tray_click click = tray_click::left_down;
-                    switch (reason) {
-                        case QSystemTrayIcon::Trigger:
-                            click = tray_click::left_down;
-                            break;
-                        case QSystemTrayIcon::Context:
-                            click = tray_click::right_down;
-                            break;
-                        case QSystemTrayIcon::DoubleClick:
-                            click = tray_click::left_double;
-                            break;
-                        default:
-                            return;
-                    }
-                    // Handled after the click's own event, so the popup's loop does not
-                    // run inside the tray icon's mouse handler.
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, click] {
-                            // For the end-to-end test of the error barrier only: a click
-                            // on the icon raises the run-time error named here.
-                            if (const char* n = std::getenv("PASTREL_TEST_TRAY_ERROR"))
-                                raise(std::atoi(n));
-                            if (on_tray_click)
-                                on_tray_click(click);
-                        },
-                        Qt::QueuedConnection);
-                });
+        QObject::connect(p_.tray_, &QSystemTrayIcon::activated, &p_,
+                         [this](QSystemTrayIcon::ActivationReason reason) {
+                             tray_click click = tray_click::left_down;
+                             switch (reason) {
+                                 case QSystemTrayIcon::Trigger:
+                                     click = tray_click::left_down;
+                                     break;
+                                 case QSystemTrayIcon::Context:
+                                     click = tray_click::right_down;
+                                     break;
+                                 case QSystemTrayIcon::DoubleClick:
+                                     click = tray_click::left_double;
+                                     break;
+                                 default:
+                                     return;
+                             }
+                             // Handled after the click's own event, so the popup's loop does not
+                             // run inside the tray icon's mouse handler.
+                             QMetaObject::invokeMethod(
+                                 &p_,
+                                 [this, click] {
+                                     // For the end-to-end test of the error barrier only: a click
+                                     // on the icon raises the run-time error named here.
+                                     if (const char* n = std::getenv("PASTREL_TEST_TRAY_ERROR"))
+                                         raise(std::atoi(n));
+                                     if (p_.ui_role_.on_tray_click)
+                                         p_.ui_role_.on_tray_click(click);
+                                 },
+                                 Qt::QueuedConnection);
+                         });
     }
     switch (request.op) {
         case tray_op::add:
         case tray_op::modify: {
-            if (request.op == tray_op::add || request.picture != tray_picture_ ||
-                tray_->icon().isNull()) {
-                tray_->setIcon(tray_picture_icon(request.picture));
-                tray_picture_ = request.picture;
+            if (request.op == tray_op::add || request.picture != p_.tray_picture_ ||
+                p_.tray_->icon().isNull()) {
+                p_.tray_->setIcon(p_.tray_picture_icon(request.picture));
+                p_.tray_picture_ = request.picture;
             }
             QString tip = q(request.tip);
-            if (tray_->toolTip() != tip)
-                tray_->setToolTip(tip);
-            if (request.op == tray_op::add && tray_->isVisible())
-                tray_->hide();  // added again after the tray host restarted
-            tray_->show();
+            if (p_.tray_->toolTip() != tip)
+                p_.tray_->setToolTip(tip);
+            if (request.op == tray_op::add && p_.tray_->isVisible())
+                p_.tray_->hide();  // added again after the tray host restarted
+            p_.tray_->show();
             break;
         }
         case tray_op::remove:
-            tray_->hide();
+            p_.tray_->hide();
             break;
     }
     return true;
@@ -284,16 +284,16 @@ QMessageBox::StandardButton button_for(box_answer answer) {
 
 // Qt shows the desktop's notification where a notification service runs, and its own
 // balloon beside the icon otherwise; either goes away by itself and takes no focus.
-bool qt_platform::notify(const std::string& title, const std::string& message) {
-    if (!tray_ || !tray_->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable() ||
+bool qt_user_interface::notify(const std::string& title, const std::string& message) {
+    if (!p_.tray_ || !p_.tray_->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable() ||
         !QSystemTrayIcon::supportsMessages())
         return false;
-    tray_->showMessage(q(title), q(message), QSystemTrayIcon::Warning, 15000);
+    p_.tray_->showMessage(q(title), q(message), QSystemTrayIcon::Warning, 15000);
     return true;
 }
 
-box_answer qt_platform::message_box(const box_request& request) {
-    window_icon();
+box_answer qt_user_interface::message_box(const box_request& request) {
+    p_.window_icon();
     QMessageBox box;
     box.setWindowTitle(q(request.title));
     box.setText(q(request.prompt));
@@ -309,7 +309,7 @@ box_answer qt_platform::message_box(const box_request& request) {
         def = 0;
     box.setDefaultButton(static_cast<QPushButton*>(made[def].first));
     box.exec();
-    raise_kept_error();
+    p_.raise_kept_error();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& [b, answer] : made) {
         if (b == clicked)
@@ -319,30 +319,23 @@ box_answer qt_platform::message_box(const box_request& request) {
     return made.back().second;
 }
 
-std::string qt_platform::open_file_dialog(const std::vector<file_filter>& filters,
-                                          const std::string& title) {
-    window_icon();
+std::string qt_user_interface::open_file_dialog(const std::vector<file_filter>& filters,
+                                                const std::string& title) {
+    p_.window_icon();
     QString path =
         QFileDialog::getOpenFileName(nullptr, q(title), QString(), qt_file_filter(filters));
-    raise_kept_error();
+    p_.raise_kept_error();
     return path.toStdString();
 }
 
-std::string qt_platform::save_file_dialog(const std::vector<file_filter>& filters,
-                                          const std::string& title,
-                                          const std::string& file_name) {
-    window_icon();
+std::string qt_user_interface::save_file_dialog(const std::vector<file_filter>& filters,
+                                                const std::string& title,
+                                                const std::string& file_name) {
+    p_.window_icon();
     QString path =
         QFileDialog::getSaveFileName(nullptr, q(title), q(file_name), qt_file_filter(filters));
-    raise_kept_error();
+    p_.raise_kept_error();
     return path.toStdString();
-}
-
-window_handle qt_platform::start_program(const std::string& path, show_mode mode) {
-    window_handle w = start_and_wait(path);
-    if (w && mode == show_mode::maximised)
-        desktop_.maximise(w.id);
-    return w;
 }
 
 window_handle qt_platform::start_and_wait(const std::string& path) {
@@ -381,6 +374,20 @@ window_handle qt_platform::start_and_wait(const std::string& path) {
         QThread::msleep(20);
     }
     return {};
+}
+
+screen_metrics qt_user_interface::screen() {
+    screen_metrics m;
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s)
+        return m;
+    double dpi_x = std::max(1.0, s->logicalDotsPerInchX());
+    double dpi_y = std::max(1.0, s->logicalDotsPerInchY());
+    m.twips_per_pixel_x = std::max(1, static_cast<int>(std::lround(1440.0 / dpi_x)));
+    m.twips_per_pixel_y = std::max(1, static_cast<int>(std::lround(1440.0 / dpi_y)));
+    m.width_twips = s->geometry().width() * m.twips_per_pixel_x;
+    m.height_twips = s->geometry().height() * m.twips_per_pixel_y;
+    return m;
 }
 
 }  // namespace pastrel

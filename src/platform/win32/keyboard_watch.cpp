@@ -4,8 +4,8 @@
 #include <cwctype>
 #include <string>
 
-#include "platform/win32/wide.h"
 #include "platform/win32/win32_platform.h"
+#include "win32/wide.h"
 
 namespace pastrel {
 
@@ -214,8 +214,8 @@ std::wstring compose(wchar_t accent, wchar_t c) {
 }
 
 void report(watcher& w, const raw_key& key) {
-    if (w.owner && w.owner->on_typed)
-        w.owner->on_typed(key);
+    if (w.owner && w.owner->keyboard().on_typed)
+        w.owner->keyboard().on_typed(key);
 }
 
 // The half-read parts of a character (a dead key, a first UTF-16 unit) are let go when a
@@ -466,7 +466,7 @@ void forget_typed(watcher& w) {
 }  // namespace
 
 // Both hooks or neither. The modifiers start as the system has them now.
-bool win32_platform::watch_keyboard(bool on) {
+bool win32_keyboard_watch::watch(bool on) {
     watcher& w = the_watcher;
     if (!on) {
         if (w.keyboard)
@@ -475,18 +475,18 @@ bool win32_platform::watch_keyboard(bool on) {
             UnhookWindowsHookEx(w.mouse);
         w.keyboard = w.mouse = nullptr;
         forget_typed(w);
-        stop_front_check();
+        p_.stop_front_check();
         return true;
     }
     if (w.keyboard)
         return true;
-    w.owner = this;
-    w.window = tray_hwnd_;
+    w.owner = &p_;
+    w.window = p_.tray_hwnd_;
     forget_typed(w);
     read_modifiers(w);
     w.front = GetForegroundWindow();
-    w.keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, instance_, 0);
-    w.mouse = w.keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouse_hook, instance_, 0) : nullptr;
+    w.keyboard = SetWindowsHookExW(WH_KEYBOARD_LL, keyboard_hook, p_.instance_, 0);
+    w.mouse = w.keyboard ? SetWindowsHookExW(WH_MOUSE_LL, mouse_hook, p_.instance_, 0) : nullptr;
     if (!w.mouse) {
         if (w.keyboard)
             UnhookWindowsHookEx(w.keyboard);
@@ -556,7 +556,7 @@ void win32_platform::check_front_window() {
     report_foreground(GetForegroundWindow());
 }
 
-bool win32_platform::focus_is_password() {
+bool win32_keyboard_watch::focus_is_password() {
     HWND front = GetForegroundWindow();
     if (!front)
         return false;
@@ -567,7 +567,7 @@ bool win32_platform::focus_is_password() {
     return (GetWindowLongPtrW(info.hwndFocus, GWL_STYLE) & ES_PASSWORD) != 0;
 }
 
-std::vector<std::string> win32_platform::window_program_names(window_handle w) {
+std::vector<std::string> win32_keyboard_watch::program_names(window_handle w) {
     HWND h = reinterpret_cast<HWND>(w.id);
     DWORD pid = 0;
     if (!h || !GetWindowThreadProcessId(h, &pid) || !pid)
