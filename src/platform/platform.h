@@ -123,6 +123,9 @@ class platform {
     virtual void run_modal(form& f) = 0;
     // Opens the popup at the mouse; the position of the chosen item, or -1 for none.
     virtual int popup_menu(const std::vector<popup_item>& items) = 0;
+    // Lays out the popup with these entries now, without showing it, so that the next
+    // popup_menu with the same entries only has to show it.
+    virtual void prepare_popup(const std::vector<popup_item>& items) = 0;
     // Adds, changes or removes the tray icon; false when the shell did not take it.
     virtual bool tray(const tray_request& request) = 0;
 
@@ -151,6 +154,9 @@ class platform {
     std::function<void()> on_hotkey;                 // the global hotkey was pressed
     std::function<void(const typed_key&)> on_typed;  // the keyboard watcher saw a key
     std::function<void()> on_watched_file_changed;
+    // The store's file was written (by this program or another); nothing on a store that
+    // reports no writes.
+    std::function<void()> on_store_written;
     // The session, the system or an uninstaller asked the program to end; it ends as
     // through Exit.
     std::function<void()> on_exit_requested;

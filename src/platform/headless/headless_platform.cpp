@@ -205,12 +205,24 @@ void headless_platform::run_modal(form& f) {
         modal_script(f);
 }
 
-int headless_platform::popup_menu(const std::vector<popup_item>& items) {
+namespace {
+
+std::vector<std::string> popup_texts(const std::vector<popup_item>& items) {
     std::vector<std::string> texts;
     for (const popup_item& item : items)
         texts.push_back(item.separator ? "-" : item.text);
-    popups.push_back(texts);
+    return texts;
+}
+
+}  // namespace
+
+int headless_platform::popup_menu(const std::vector<popup_item>& items) {
+    popups.push_back(popup_texts(items));
     return popup_choice ? popup_choice(items) : -1;
+}
+
+void headless_platform::prepare_popup(const std::vector<popup_item>& items) {
+    prepared_popups.push_back(popup_texts(items));
 }
 
 bool headless_platform::tray(const tray_request& request) {
