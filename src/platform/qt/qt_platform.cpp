@@ -19,6 +19,7 @@
 
 #include "platform/qt/atspi_focus.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/inotify_events.h"
 #include "platform/qt/x11_keys.h"
 #include "platform/qt/x11_watch.h"
 
@@ -266,24 +267,16 @@ void qt_platform::watch_store(const std::string& path) {
     store_watch_fd_ = fd;
     store_notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(store_notifier_, &QSocketNotifier::activated, this, [this, name] {
-        alignas(inotify_event) char buf[4096];
         bool written = false;
-        for (;;) {
-            ssize_t got = ::read(store_watch_fd_, buf, sizeof buf);
-            if (got <= 0)
-                break;
-            for (ssize_t at = 0; at < got;) {
-                auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-                if (e->mask & IN_Q_OVERFLOW) {
-                    written = true;
-                } else if (e->len > 0) {
-                    std::string file = e->name;
-                    written = written || file == name || file == name + "-wal" ||
-                              file == name + "-journal";
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        read_inotify_events(store_watch_fd_, [&](const inotify_event& e) {
+            if (e.mask & IN_Q_OVERFLOW) {
+                written = true;
+            } else if (e.len > 0) {
+                std::string file = e.name;
+                written = written || file == name || file == name + "-wal" ||
+                          file == name + "-journal";
             }
-        }
+        });
         if (written && on_store_written)
             on_store_written();
     });
