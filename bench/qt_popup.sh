@@ -2,8 +2,10 @@
 # Popup open time of the Linux program: from the left click on the docked icon to the menu
 # window on the screen, with 30, 300 and 3000 stored snippets (or the counts given), median
 # of several clicks each. A small X client clicks through XTest and waits for the menu
-# window's map event. Each count is clicked twice over: with the store unchanged between the
-# clicks, and with another connection (sqlite3) changing a caption before every click.
+# window's map event. Each count is clicked three times over: with the store unchanged
+# between the clicks, with another connection (sqlite3) changing a caption some 50 ms before
+# every click (the program builds the menu when it sees the write), and with the change
+# made right before the press, so that the click itself finds the store changed.
 #   Usage: bench/qt_popup.sh [COUNT...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +21,7 @@ unset DISPLAY
 with_display
 start_tray_host
 printf '%-8s %-10s %-10s %s\n' items store "median ms" "each click"
-medians=() changed_medians=()
+medians=() changed_medians=() late_medians=()
 for n in "${counts[@]}"; do
     private_config "$work/run-$n"
     # n snippets of a few hundred characters each, the ones the Windows probe seeds.
@@ -40,9 +42,13 @@ for n in "${counts[@]}"; do
     read -r -a times <<<"$("$work/qt_popup_wait" "$icon" "$runs" "$change" | tr '\n' ' ')"
     printf '%-8s %-10s %-10s %s\n' "$n" changed "$(median "${times[@]}")" "${times[*]}"
     changed_medians+=("$(median "${times[@]}")")
+    read -r -a times <<<"$("$work/qt_popup_wait" "$icon" "$runs" "$change" late | tr '\n' ' ')"
+    printf '%-8s %-10s %-10s %s\n' "$n" "just now" "$(median "${times[@]}")" "${times[*]}"
+    late_medians+=("$(median "${times[@]}")")
     kill "$app"; wait "$app" 2>/dev/null || true
     # The next program's icon must not be taken for this one's.
     x_wait icon_gone || true
 done
 bench_row "popup open, click to menu shown, store unchanged, $(bench_list "${counts[@]}") items" Linux "$(bench_list "${medians[@]}") ms"
 bench_row "popup open, click to menu shown, store changed before each click, $(bench_list "${counts[@]}") items" Linux "$(bench_list "${changed_medians[@]}") ms"
+bench_row "popup open, click to menu shown, store changed right before each press, $(bench_list "${counts[@]}") items" Linux "$(bench_list "${late_medians[@]}") ms"

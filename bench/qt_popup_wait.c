@@ -1,14 +1,17 @@
 /* Clicks a tray icon and reports how long until a popup window is on the screen: the time
  * from the synthetic button press (XTest) to the MapNotify of a new override-redirect
  * window on the root, then Escape closes it again. One line per click. With COMMAND, that
- * shell command runs before each click (outside the timed span), to change the store.
- * Usage: qt_popup_wait ICON_WINDOW RUNS [COMMAND]               (exits 1 on a timeout)   */
+ * shell command runs before each click (outside the timed span), to change the store: some
+ * 50 ms before it, or with "late" right before the press, too soon for the program to have
+ * seen the change before the click comes.
+ * Usage: qt_popup_wait ICON_WINDOW RUNS [COMMAND [late]]        (exits 1 on a timeout)   */
 #define _DEFAULT_SOURCE
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "x_bench.h"
@@ -37,8 +40,9 @@ int main(int argc, char** argv) {
     XTranslateCoordinates(d, icon, root, 8, 8, &x, &y, &child);
     KeyCode escape = XKeysymToKeycode(d, XK_Escape);
     const char* before_click = argc > 3 ? argv[3] : NULL;
+    int late = argc > 4 && strcmp(argv[4], "late") == 0;
     for (int i = 0; i < runs; ++i) {
-        if (before_click && system(before_click) != 0)
+        if (before_click && !late && system(before_click) != 0)
             return 1;
         XTestFakeMotionEvent(d, -1, x, y, 0);
         XSync(d, False);
@@ -47,6 +51,8 @@ int main(int argc, char** argv) {
             XEvent ev;
             XNextEvent(d, &ev);
         }
+        if (before_click && late && system(before_click) != 0)
+            return 1;
         double t0 = now_ms();
         XTestFakeButtonEvent(d, 1, True, 0);
         XTestFakeButtonEvent(d, 1, False, 0);

@@ -262,6 +262,51 @@ TEST_F(menu_cache_test, another_programs_change_shows_on_the_next_popup) {
     EXPECT_EQ(prog->state.item_table[2].text, "c2");
 }
 
+// A write to the store builds the popup ahead, once for the writes of one commit, so that
+// the click only shows it; a change after that build still shows on the click, and no
+// build runs while the popup or the settings window is open.
+TEST_F(menu_cache_test, a_write_to_the_store_builds_the_popup_ahead_of_the_click) {
+    load({{"A", "a"}, {"B", "b"}});
+    std::unique_ptr<store_backend> other = open_test_store_again(counted->inner());
+    auto tail = [](const std::vector<std::string>& all) {
+        return std::vector<std::string>(all.begin() + 7, all.end());
+    };
+    write_value(*other, item_key(1), "Caption", "B2");
+    plat->sys().on_store_written();
+    plat->sys().on_store_written();
+    EXPECT_EQ(plat->run_posted(), 1);
+    ASSERT_EQ(plat->prepared_popups.size(), 1u);
+    EXPECT_EQ(tail(plat->prepared_popups[0]), (std::vector<std::string>{"A", "B2"}));
+    EXPECT_EQ(popup_items(), (std::vector<std::string>{"A", "B2"}));
+    EXPECT_EQ(last_reads, 0);
+
+    write_value(*other, item_key(1), "Caption", "B3");
+    plat->sys().on_store_written();
+    EXPECT_EQ(popup_items(), (std::vector<std::string>{"A", "B3"}));
+    plat->run_posted();
+    EXPECT_EQ(tail(plat->prepared_popups.back()), (std::vector<std::string>{"A", "B3"}));
+
+    std::size_t prepared = plat->prepared_popups.size();
+    plat->popup_choice = [&](const std::vector<popup_item>&) {
+        write_value(*other, item_key(1), "Text", "b while open");
+        plat->sys().on_store_written();
+        plat->run_posted();
+        return -1;
+    };
+    popup();
+    plat->popup_choice = nullptr;
+    prog->frmmain.set_visible(true);
+    write_value(*other, item_key(0), "Caption", "A2");
+    plat->sys().on_store_written();
+    plat->run_posted();
+    EXPECT_EQ(plat->prepared_popups.size(), prepared);
+    EXPECT_EQ(prog->state.item_table[1].text, "b");
+    prog->frmmain.set_visible(false);
+    plat->popup_choice = [](const std::vector<popup_item>&) { return 8; };  // the second item
+    EXPECT_EQ(popup_items(), (std::vector<std::string>{"A2", "B3"}));
+    EXPECT_EQ(plat->clipboard().value_or(""), "b while open");
+}
+
 // With many items, a change costs one whole read of the list, not a few reads per item.
 TEST_F(menu_cache_test, a_changed_store_of_many_items_is_read_in_a_few_calls) {
     seed_list items;

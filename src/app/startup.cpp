@@ -95,6 +95,7 @@ void wire_handlers(program& p) {
     f.on_unload = [&p] { frmmain_unload(p); };
     p.ui.on_tray_click = [&p](tray_click click) { tray_notify(p, click); };
     p.ui.on_tray_recreated = [&p] { readd_tray_icon(p); };
+    p.sys.on_store_written = [&p] { store_changed(p); };
     p.sys.on_exit_requested = [&p] { mnu_exit_click(p); };
     wire_delivery(p);
     wire_picker(p);

@@ -46,6 +46,9 @@ class system_services {
 
     // The watched file changed.
     std::function<void()> on_watched_file_changed;
+    // The store's file was written (by this program or another); nothing on a store that
+    // reports no writes.
+    std::function<void()> on_store_written;
     // The session, the system or an uninstaller asked the program to end; it ends as
     // through Exit.
     std::function<void()> on_exit_requested;

@@ -38,6 +38,9 @@ class user_interface {
     virtual void run_modal(form& f) = 0;
     // Opens the popup at the mouse; the position of the chosen item, or -1 for none.
     virtual int popup_menu(const std::vector<popup_item>& items) = 0;
+    // Lays out the popup with these entries now, without showing it, so that the next
+    // popup_menu with the same entries only has to show it.
+    virtual void prepare_popup(const std::vector<popup_item>& items) = 0;
     // Adds, changes or removes the tray icon; false when the shell did not take it.
     virtual bool tray(const tray_request& request) = 0;
     virtual screen_metrics screen() = 0;

@@ -151,6 +151,8 @@ struct program_state {
     // The shell took the icon: false when it refused the last add.
     bool tray_in_shell = false;
     bool tray_busy = false;
+    // A build of the popup ahead of the next click is waiting to run.
+    bool popup_prepare_due = false;
 
     // Store index of each row of lst_items: rows skip the holes of blank captions, so row
     // and index differ once the store has one. Rows added with Add have index -1.

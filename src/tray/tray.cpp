@@ -12,6 +12,10 @@ namespace pastrel {
 
 namespace {
 
+// How long after a write to the store the popup is built ahead: long enough for the few
+// writes of one commit to come together, short against the time to the next click.
+constexpr int prepare_delay_ms = 5;
+
 // Clears tray_busy however the handling ends.
 struct busy_guard {
     bool& busy;
@@ -39,6 +43,7 @@ void tray_notify(program& p, tray_click click) {
         look_at_team_file(p);
         std::vector<menu_entry*> shown;
         std::vector<popup_item> items = popup_items(f.popup_entries(), shown);
+        // The backend shows what it laid out ahead only when these entries are the same.
         int line = p.ui.popup_menu(items);
         menu_entry* chosen =
             line >= 0 && line < static_cast<int>(shown.size()) ? shown[line] : nullptr;
@@ -49,6 +54,34 @@ void tray_notify(program& p, tray_click click) {
     } else if (click == tray_click::right_down) {
         f.set_visible(true);
     }
+}
+
+void store_changed(program& p) {
+    if (p.state.popup_prepare_due)
+        return;
+    p.state.popup_prepare_due = true;
+    p.sys.run_later(
+        [&p] {
+            p.state.popup_prepare_due = false;
+            prepare_popup(p);
+        },
+        prepare_delay_ms);
+}
+
+// The same build a click makes, earlier: the click still asks the store whether anything
+// changed since, and builds again when it did, so a build ahead never shows a stale entry.
+// Not while the popup is open, keys are being sent or a window of the program shows the
+// list: the build changes item_table, which those read.
+void prepare_popup(program& p) {
+    program_state& s = p.state;
+    frmmain_form& f = p.frmmain;
+    if (s.tray_busy || s.sending_keys || s.ended || !f.is_loaded || f.visible() ||
+        p.FrmAproposA.visible() || p.frmpicker.visible())
+        return;
+    set_dates(p);
+    fill_menu(p);
+    std::vector<menu_entry*> shown;
+    p.ui.prepare_popup(popup_items(f.popup_entries(), shown));
 }
 
 }  // namespace pastrel

@@ -204,6 +204,66 @@ TEST(popup_menu, the_release_of_a_press_from_before_the_menu_chooses_nothing) {
     EXPECT_TRUE(released_on_about);
 }
 
+// The kept menu is brought from one list of entries to the next by the rows that differ:
+// whatever was changed, added or removed where, the open menu shows exactly the new list,
+// and the entry chosen in it gives its own position. Every other list is laid out ahead
+// of its opening, as a write to the store makes the program do.
+TEST(popup_menu, the_kept_menu_shows_each_new_list_of_entries_exactly) {
+    auto entry = [](const char* text) { return popup_item{text}; };
+    const popup_item sep{"", true};
+    const std::vector<popup_item> head{{"About", false, true}, entry("Settings"), entry("Exit"),
+                                       sep, entry("Long Date"), entry("Short Date"), sep};
+    struct step {
+        const char* name;
+        std::vector<popup_item> tail;
+    };
+    const step steps[] = {
+        {"first build", {entry("A"), entry("B"), entry("C")}},
+        {"a caption changed", {entry("A"), entry("B2"), entry("C")}},
+        {"a row added between two", {entry("A"), entry("X"), entry("B2"), entry("C")}},
+        {"the first row removed", {entry("X"), entry("B2"), entry("C")}},
+        {"a row became a separator", {entry("X"), sep, entry("C")}},
+        {"the last removed, two added at the end", {entry("X"), sep, entry("D"), entry("E")}},
+        {"a row added at the start", {entry("W"), entry("X"), sep, entry("D"), entry("E")}},
+        {"a row disabled", {entry("W"), {"X", false, false, false}, sep, entry("D"), entry("E")}},
+        {"the tail emptied", {}},
+        {"rows again", {entry("A"), entry("B")}},
+    };
+    bool ahead = false;
+    for (const step& st : steps) {
+        SCOPED_TRACE(st.name);
+        std::vector<popup_item> items = head;
+        items.insert(items.end(), st.tail.begin(), st.tail.end());
+        if ((ahead = !ahead))
+            test_platform->ui().prepare_popup(items);
+        std::vector<popup_item> shown;
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; },
+                                  5000);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction* a : menu->actions()) {
+                shown.push_back(a->isSeparator()
+                                    ? sep
+                                    : popup_item{a->text().toStdString(),
+                                                 false, a->font().bold() && menu->defaultAction() == a,
+                                                 a->isEnabled()});
+            }
+            QAction* last = menu->actions().constLast();
+            if (last->isSeparator()) {
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(last);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        int chosen = test_platform->ui().popup_menu(items);
+        EXPECT_EQ(shown, items);
+        EXPECT_EQ(chosen, items.back().separator ? -1 : static_cast<int>(items.size()) - 1);
+    }
+}
+
 TEST(run_modal, returns_when_the_form_hides) {
     about_form a;
     test_platform->ui().attach_form(a);

@@ -2,7 +2,8 @@
 # The real Linux program on stores it cannot write or lock, with real clicks on the docked
 # icon: a store in a read-only folder shows and delivers its snippets and says that changes
 # are not kept; with sqlite3 holding the store's write lock, the popup opens at once with
-# the committed list, and a copy made meanwhile is stored once the lock is gone.
+# the committed list, and a copy made meanwhile is stored once the lock is gone; the menu
+# kept between clicks follows rows another program blanks and brings back.
 # Usage: store_e2e.sh PATH_TO_PASTREL   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
@@ -13,9 +14,10 @@ clipboard_is() { [ "$(clipboard)" = "$1" ]; }
 box_open() { xdotool search --onlyvisible --name '^Varnock Pastrel$' >/dev/null 2>&1; }
 no_box() { ! box_open; }
 # choose N: a real click on the icon, then the popup's Nth entry by the keyboard; the
-# entries are About, Settings, Exit, the two dates, then the snippets.
+# entries are About, Settings, Exit, the two dates, then the snippets. With "now" the
+# click comes at once, the caller having waited.
 choose() {
-    sleep 0.6  # a click right after a popup closed is not taken for a new one
+    [ "${2:-}" = now ] || sleep 0.6  # a click right after a popup closed is not taken for a new one
     xdotool mousemove --window "$(icon_window)" 10 10 click 1
     x_wait menu_open || return 1
     sleep 0.3
@@ -108,4 +110,33 @@ pids+=($!)
 x_wait clipboard_is "later copy"
 check "  and shows in the popup" choose 8
 check "  which delivers it" x_wait clipboard_is "copied while locked"
+
+# Another program blanks rows and brings them back, some time before a click (the program
+# has built the menu anew when the click comes) or right before it (the click finds the
+# store changed): the menu shows the rows the store holds, and each delivers its own text.
+stop_program
+rm -f "$db" "$db-wal" "$db-shm"
+seed_store --item "One" "one text" --item "Two" "two text" --item "Three" "three text" \
+    mon=0 chk_typeit=0
+start_program
+set_caption() {  # set_caption INDEX CAPTION
+    sqlite3 "$db" "UPDATE vals SET value = '$2' WHERE path = '$key\\$1' AND name = 'Caption';"
+}
+changed_before() { set_caption "$@"; sleep 0.3; }
+changed_at_click() { sleep 0.6; set_caption "$@"; }
+check "the second row delivers its text" choose 7
+check "  exactly" x_wait clipboard_is "two text"
+steps=(
+    "changed_before 1 ''|7|three text|the second row blanked"
+    "changed_at_click 1 Two|7 now|two text|the second row back, right before the click"
+    "changed_at_click 0 ''|7 now|three text|the first row blanked, right before the click"
+    "changed_before 0 One|6|one text|the first row back"
+)
+for step in "${steps[@]}"; do
+    IFS='|' read -r change entry text name <<<"$step"
+    eval "$change"
+    # shellcheck disable=SC2086  # the entry and its "now"
+    check "$name: entry ${entry% now} delivers" choose $entry
+    check "  $text" x_wait clipboard_is "$text"
+done
 check_summary

@@ -76,6 +76,7 @@ class headless_user_interface : public user_interface {
     void attach_form(form& f) override;
     void run_modal(form& f) override;
     int popup_menu(const std::vector<popup_item>& items) override;
+    void prepare_popup(const std::vector<popup_item>& items) override;
     bool tray(const tray_request& request) override;
     screen_metrics screen() override;
 
@@ -183,6 +184,8 @@ class headless_platform : public platform {
     int beeps = 0;
     std::vector<tray_request> tray_calls;
     std::vector<std::vector<std::string>> popups;  // the text of each popup's lines
+    // The text of the lines of each popup laid out ahead of a click.
+    std::vector<std::vector<std::string>> prepared_popups;
     // The hotkey listened for now, if any.
     std::optional<hotkey> listening;
     std::vector<std::string> modal_forms;

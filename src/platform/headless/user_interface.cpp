@@ -51,12 +51,24 @@ void headless_user_interface::run_modal(form& f) {
         p_.modal_script(f);
 }
 
-int headless_user_interface::popup_menu(const std::vector<popup_item>& items) {
+namespace {
+
+std::vector<std::string> popup_texts(const std::vector<popup_item>& items) {
     std::vector<std::string> texts;
     for (const popup_item& item : items)
         texts.push_back(item.separator ? "-" : item.text);
-    p_.popups.push_back(texts);
+    return texts;
+}
+
+}  // namespace
+
+int headless_user_interface::popup_menu(const std::vector<popup_item>& items) {
+    p_.popups.push_back(popup_texts(items));
     return p_.popup_choice ? p_.popup_choice(items) : -1;
+}
+
+void headless_user_interface::prepare_popup(const std::vector<popup_item>& items) {
+    p_.prepared_popups.push_back(popup_texts(items));
 }
 
 bool headless_user_interface::tray(const tray_request& request) {

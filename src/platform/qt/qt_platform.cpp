@@ -1,5 +1,9 @@
 #include "platform/qt/qt_platform.h"
 
+#include <dlfcn.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +16,7 @@
 
 #include "platform/qt/atspi_focus.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/inotify_events.h"
 #include "platform/qt/x11_keys.h"
 #include "platform/qt/x11_spare_keys.h"
 #include "platform/qt/x11_watch.h"
@@ -174,6 +179,9 @@ qt_platform::~qt_platform() {
     delete end_notifier_;
     stop_end_signals();
     stop_file_watch();
+    delete store_notifier_;
+    if (store_watch_fd_ >= 0)
+        ::close(store_watch_fd_);
 }
 
 QIcon qt_platform::tray_picture_icon(tray_picture picture) {
@@ -232,9 +240,48 @@ void qt_platform::watch_desktop() {
 }
 
 store_backend& qt_platform::store() {
-    if (!store_)
+    if (!store_) {
         store_ = make_sqlite_store(store_path());
+        watch_store(store_path());
+    }
     return *store_;
+}
+
+// Writes to the store's file, its write-ahead log or its journal, by this program or
+// another (sqlite3, a copy of the program on another display), are reported as they come.
+// The folder is watched rather than the files, since SQLite makes and removes the log as
+// connections come and go; the shared-memory index, which readers touch too, is left out.
+void qt_platform::watch_store(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || store_notifier_)
+        return;
+    const std::string folder = path.substr(0, slash);
+    const std::string name = path.substr(slash + 1);
+    int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (::inotify_add_watch(fd, folder.c_str(),
+                            IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) <
+        0) {
+        ::close(fd);
+        return;
+    }
+    store_watch_fd_ = fd;
+    store_notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(store_notifier_, &QSocketNotifier::activated, this, [this, name] {
+        bool written = false;
+        read_inotify_events(store_watch_fd_, [&](const inotify_event& e) {
+            if (e.mask & IN_Q_OVERFLOW) {
+                written = true;
+            } else if (e.len > 0) {
+                std::string file = e.name;
+                written = written || file == name || file == name + "-wal" ||
+                          file == name + "-journal";
+            }
+        });
+        if (written && system_role_.on_store_written)
+            system_role_.on_store_written();
+    });
 }
 
 std::set<std::uintptr_t> qt_platform::own_windows() {

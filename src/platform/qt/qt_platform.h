@@ -100,6 +100,7 @@ class qt_user_interface final : public user_interface {
     void attach_form(form& f) override;
     void run_modal(form& f) override;
     int popup_menu(const std::vector<popup_item>& items) override;
+    void prepare_popup(const std::vector<popup_item>& items) override;
     bool tray(const tray_request& request) override;
     screen_metrics screen() override;
 
@@ -206,11 +207,17 @@ class qt_platform : public QObject, public platform {
     QSocketNotifier* end_notifier_ = nullptr;
     bool quitting_ = false;
     std::map<const form*, std::unique_ptr<form_window>> views_;
-    // The popup kept between opens, its entries and the action of each (null for a
-    // separator); destroyed before the application.
+    // The popup kept between opens, its entries and the action of each (separators
+    // included); destroyed before the application.
     std::unique_ptr<QMenu> popup_;
     std::vector<popup_item> popup_items_;
     std::vector<QAction*> popup_actions_;
+    void update_popup(const std::vector<popup_item>& items);
+    QAction* make_popup_action(const popup_item& item);
+    // The store's folder, watched for writes to its file (qt_platform.cpp).
+    void watch_store(const std::string& path);
+    QSocketNotifier* store_notifier_ = nullptr;
+    int store_watch_fd_ = -1;
     // Paste It put the text on the primary selection too, for a terminal (clipboard.cpp).
     bool paste_primary_ = false;
     // The global hotkey (desktop.cpp).

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "platform/qt/form_window.h"
+#include "platform/qt/inotify_events.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/x11_keys.h"
 #include "platform/qt/x11_spare_keys.h"
@@ -124,7 +125,6 @@ void watch_team_path(std::string path,
         IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
     int folder_wd = -1, file_wd = -1;
     bool folder_missing = false;
-    alignas(inotify_event) char buf[16384];
     while (!watch->stopped) {
         bool changed = false;
         if (folder_wd < 0) {
@@ -148,27 +148,20 @@ void watch_team_path(std::string path,
         if (n <= 0 || !(fds[0].revents & POLLIN))
             continue;
         bool named = false;
-        for (;;) {
-            ssize_t got = ::read(fd, buf, sizeof buf);
-            if (got <= 0)
-                break;
-            for (ssize_t at = 0; at < got;) {
-                auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-                if (e->mask & IN_Q_OVERFLOW)
+        read_inotify_events(fd, [&](const inotify_event& e) {
+            if (e.mask & IN_Q_OVERFLOW)
+                named = true;
+            if (e.wd == file_wd) {
+                named = true;
+                if (e.mask & IN_IGNORED)
+                    file_wd = -1;  // gone or replaced: watched again below
+            } else if (e.wd == folder_wd) {
+                if (e.mask & IN_IGNORED)
+                    folder_wd = -1;
+                else if (e.len > 0 && name == e.name)
                     named = true;
-                if (e->wd == file_wd) {
-                    named = true;
-                    if (e->mask & IN_IGNORED)
-                        file_wd = -1;  // gone or replaced: watched again below
-                } else if (e->wd == folder_wd) {
-                    if (e->mask & IN_IGNORED)
-                        folder_wd = -1;
-                    else if (e->len > 0 && name == e->name)
-                        named = true;
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
             }
-        }
+        });
         if (named && !watch->stopped)
             report();
     }

@@ -153,46 +153,94 @@ class early_click_filter : public QObject {
 
 }  // namespace
 
-// The menu built for one open is kept for the next while its entries stay the same (the
-// usual case: only the two dates may read differently); a change of any entry builds it
-// anew. Building a menu is most of the time a click takes.
+namespace {
+
+bool same_kind(const popup_item& a, const popup_item& b) {
+    return a.separator == b.separator && a.bold == b.bold && a.enabled == b.enabled;
+}
+
+bool same_entry(const popup_item& a, const popup_item& b) {
+    return same_kind(a, b) && a.text == b.text;
+}
+
+}  // namespace
+
+QAction* qt_platform::make_popup_action(const popup_item& item) {
+    auto* a = new QAction(popup_.get());
+    if (item.separator) {
+        a->setSeparator(true);
+        return a;
+    }
+    a->setText(q(item.text));
+    a->setEnabled(item.enabled);
+    if (item.bold) {
+        QFont bold = a->font();
+        bold.setBold(true);
+        a->setFont(bold);
+    }
+    return a;
+}
+
+// The menu and its actions are kept between opens, and brought to the new entries by the
+// rows that differ: the entries before and after them stay as they are, a row whose kind
+// stayed gets its new text, and rows added or removed are put in or taken out at their
+// place. Qt lays out every row again after any change, when the menu is next sized or shown.
+void qt_platform::update_popup(const std::vector<popup_item>& items) {
+    if (!popup_) {
+        popup_ = std::make_unique<QMenu>();
+        popup_->installEventFilter(new early_click_filter(popup_.get()));
+        popup_items_.clear();
+        popup_actions_.clear();
+    }
+    const std::vector<popup_item>& old = popup_items_;
+    std::size_t head = 0;
+    while (head < old.size() && head < items.size() && same_entry(old[head], items[head]))
+        ++head;
+    std::size_t tail = 0;
+    while (tail < old.size() - head && tail < items.size() - head &&
+           same_entry(old[old.size() - 1 - tail], items[items.size() - 1 - tail]))
+        ++tail;
+    std::size_t old_end = old.size() - tail;
+    std::size_t new_end = items.size() - tail;
+    std::vector<QAction*> actions(popup_actions_.begin(), popup_actions_.begin() + head);
+    std::size_t o = head, n = head;
+    for (; o < old_end && n < new_end && same_kind(old[o], items[n]); ++o, ++n) {
+        popup_actions_[o]->setText(q(items[n].text));
+        actions.push_back(popup_actions_[o]);
+    }
+    for (; o < old_end; ++o) {
+        if (popup_->defaultAction() == popup_actions_[o])
+            popup_->setDefaultAction(nullptr);
+        delete popup_actions_[o];
+    }
+    QAction* before = old_end < popup_actions_.size() ? popup_actions_[old_end] : nullptr;
+    for (; n < new_end; ++n) {
+        QAction* a = make_popup_action(items[n]);
+        popup_->insertAction(before, a);
+        actions.push_back(a);
+    }
+    actions.insert(actions.end(), popup_actions_.begin() + static_cast<std::ptrdiff_t>(old_end),
+                   popup_actions_.end());
+    popup_actions_ = std::move(actions);
+    popup_items_ = items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].bold && popup_->defaultAction() != popup_actions_[i])
+            popup_->setDefaultAction(popup_actions_[i]);
+    }
+}
+
+// Laid out now, so that a click finds the rows measured and only shows them.
+void qt_user_interface::prepare_popup(const std::vector<popup_item>& items) {
+    p_.update_popup(items);
+    p_.popup_->ensurePolished();
+    p_.popup_->sizeHint();
+}
+
 int qt_user_interface::popup_menu(const std::vector<popup_item>& items) {
-    bool same = p_.popup_ && items.size() == p_.popup_items_.size();
-    for (std::size_t i = 0; same && i < items.size(); ++i) {
-        const popup_item& a = items[i];
-        const popup_item& b = p_.popup_items_[i];
-        same = a.separator == b.separator && a.bold == b.bold && a.enabled == b.enabled;
-    }
-    if (same) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (p_.popup_actions_[i] && items[i].text != p_.popup_items_[i].text)
-                p_.popup_actions_[i]->setText(q(items[i].text));
-        }
-    } else {
-        p_.popup_ = std::make_unique<QMenu>();
-        p_.popup_->installEventFilter(new early_click_filter(p_.popup_.get()));
-        p_.popup_actions_.assign(items.size(), nullptr);
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const popup_item& item = items[i];
-            if (item.separator) {
-                p_.popup_->addSeparator();
-                continue;
-            }
-            QAction* a = p_.popup_->addAction(q(item.text));
-            a->setEnabled(item.enabled);
-            if (item.bold) {
-                QFont bold = a->font();
-                bold.setBold(true);
-                a->setFont(bold);
-                p_.popup_->setDefaultAction(a);
-            }
-            p_.popup_actions_[i] = a;
-        }
-    }
-    p_.popup_items_ = items;
+    p_.update_popup(items);
     QAction* chosen = p_.popup_->exec(popup_position(QCursor::pos(), p_.popup_->sizeHint()));
     for (std::size_t i = 0; chosen && i < p_.popup_actions_.size(); ++i) {
-        if (p_.popup_actions_[i] == chosen)
+        if (p_.popup_actions_[i] == chosen && !p_.popup_items_[i].separator)
             return static_cast<int>(i);
     }
     return -1;

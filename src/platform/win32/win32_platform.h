@@ -127,6 +127,8 @@ class win32_user_interface final : public user_interface {
     void attach_form(form& f) override;
     void run_modal(form& f) override;
     int popup_menu(const std::vector<popup_item>& items) override;
+    // The Win32 popup is made when it opens; nothing is laid out ahead.
+    void prepare_popup(const std::vector<popup_item>&) override {}
     bool tray(const tray_request& request) override;
     screen_metrics screen() override;
 
