@@ -22,7 +22,8 @@
 //   probe popup-time N [changed]
 //                        opens and closes the popup menu N times, printing the ms from the
 //                        tray notification to the menu on the screen, one line per run;
-//                        with "changed", the first caption is rewritten before each run
+//                        with "changed", the first caption is rewritten before each run;
+//                        with "settled", 1.5 s before each run
 //   probe picker [TEXT]  presses the hotkey (Ctrl+Shift+Insert, SendInput), types TEXT into
 //                        the picker's search box and prints the picker's rectangle
 //   probe close-picker   presses Escape in the picker
@@ -105,12 +106,15 @@ HWND shown_popup(DWORD ms) {
     }
 }
 
-int run_popup_time(HWND tray, int runs, bool changed) {
+// `settle_ms` after the write before the click: 0 for a click that finds the change itself.
+int run_popup_time(HWND tray, int runs, bool changed, int settle_ms) {
     for (int i = 0; i < runs; ++i) {
         // Another process's write, outside the timed span: the next popup has to show it.
-        if (changed)
+        if (changed) {
             reg_write(L"Software\\Varnock Inc\\Pastrel\\0", L"Caption",
                       i % 2 ? L"Answer 0" : L"Answer 0.");
+            Sleep(static_cast<DWORD>(settle_ms));
+        }
         LARGE_INTEGER t0;
         QueryPerformanceCounter(&t0);
         post_tray(tray, WM_LBUTTONDOWN);
@@ -316,7 +320,9 @@ int main(int argc, char** argv) {
         return run_picker_time(pid, argc > 2 ? std::atoi(argv[2]) : 7);
     if (!std::strcmp(cmd, "popup-time"))
         return run_popup_time(tray, argc > 2 ? std::atoi(argv[2]) : 7,
-                              argc > 3 && !std::strcmp(argv[3], "changed"));
+                              argc > 3 && (!std::strcmp(argv[3], "changed") ||
+                                           !std::strcmp(argv[3], "settled")),
+                              argc > 3 && !std::strcmp(argv[3], "settled") ? 1500 : 0);
     if (!std::strcmp(cmd, "close-popup")) {
         HWND popup = wait_popup(1000);
         if (!popup)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/win32/win32_platform.h"
+#include "store/store.h"
 #include "win32/wide.h"
 
 namespace pastrel {
@@ -155,12 +156,53 @@ bool win32_platform::handle_background(UINT msg, WPARAM wp, LPARAM lp) {
             job->done();
         return true;
     }
+    if (msg == store_written_message) {
+        if (system_role_.on_store_written && !background_stopped_)
+            system_role_.on_store_written();
+        return true;
+    }
     if (msg == watched_file_message) {
         if (wp == watch_number_ && system_role_.on_watched_file_changed && !background_stopped_)
             system_role_.on_watched_file_changed();
         return true;
     }
     return false;
+}
+
+namespace {
+
+// Posts one message for each batch of writes under `key` (the values of the program key and
+// of every snippet's key), until `stop` is set. A key that cannot be watched ends the watch:
+// the popup then still asks the store at each click whether anything changed.
+void watch_registry(HWND window, HKEY key, std::shared_ptr<file_watch> watch) {
+    unique_handle changed(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (changed) {
+        const HANDLE both[2] = {watch->stop.get(), changed.get()};
+        while (RegNotifyChangeKeyValue(key, TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                       changed.get(), TRUE) == ERROR_SUCCESS &&
+               WaitForMultipleObjects(2, both, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+            PostMessageW(window, store_written_message, 0, 0);
+    }
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+void win32_platform::start_store_watch() {
+    if (store_watch_ || background_stopped_ || !tray_hwnd_)
+        return;
+    auto watch = std::make_shared<file_watch>();
+    watch->stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HKEY key = nullptr;
+    if (!watch->stop || RegOpenKeyExW(HKEY_CURRENT_USER, to_wide(program_key).c_str(), 0,
+                                      KEY_NOTIFY, &key) != ERROR_SUCCESS)
+        return;
+    HWND window = tray_hwnd_;
+    if (!start_thread([=] { watch_registry(window, key, watch); })) {
+        RegCloseKey(key);
+        return;
+    }
+    store_watch_ = std::move(watch);
 }
 
 void win32_platform::stop_file_watch() {
@@ -172,6 +214,10 @@ void win32_platform::stop_file_watch() {
 void win32_platform::stop_background() {
     background_stopped_ = true;
     stop_file_watch();
+    if (store_watch_)
+        SetEvent(store_watch_->stop.get());
+    store_watch_.reset();
+    system_role_.on_store_written = nullptr;
     system_role_.on_watched_file_changed = nullptr;
 }
 

@@ -158,6 +158,7 @@ bool win32_system_services::acquire_single_instance() {
 int win32_system_services::run() {
     MSG msg;
     int code = 1;
+    p_.start_store_watch();
     try {
         for (;;) {
             BOOL got = GetMessageW(&msg, nullptr, 0, 0);

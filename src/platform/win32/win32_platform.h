@@ -37,6 +37,8 @@ constexpr UINT tray_callback_message = WM_APP + 1;
 constexpr UINT background_done_message = WM_APP + 20;
 // The watched file changed; the message's number is the watch's.
 constexpr UINT watched_file_message = WM_APP + 21;
+// Something under the program's registry key was written, by this program or another.
+constexpr UINT store_written_message = WM_APP + 22;
 constexpr UINT tray_icon_id = 1;
 // The one hotkey of the program, on its hidden window.
 constexpr int hotkey_id = 1;
@@ -285,6 +287,10 @@ class win32_platform final : public platform {
     UINT_PTR next_later_ = first_later_timer;
     std::shared_ptr<file_watch> file_watch_;
     WPARAM watch_number_ = 0;
+    // The watch of the program's registry key, from the first turn of the event loop on
+    // (start-up has written the key by then).
+    void start_store_watch();
+    std::shared_ptr<file_watch> store_watch_;
 
     win32_clipboard clipboard_role_{*this};
     win32_desktop desktop_role_{*this};
