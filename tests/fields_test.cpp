@@ -5,7 +5,7 @@
 
 #include "fields/fill.h"
 #include "fields/template.h"
-#include "tray/date_format.h"
+#include "fields/date_format.h"
 
 namespace pastrel {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "forms/text.h"
-#include "tray/date_format.h"
+#include "fields/date_format.h"
 
 namespace pastrel {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "forms/text.h"
-#include "tray/date_format.h"
+#include "fields/date_format.h"
 
 namespace pastrel {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "state/program.h"
-#include "tray/date_format.h"
+#include "fields/date_format.h"
 
 namespace pastrel {
 

@@ -1,4 +1,4 @@
-#include "tray/date_format.h"
+#include "fields/date_format.h"
 
 #include <vector>
 
