@@ -8,20 +8,7 @@ set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
 
 e2e_script_start "$1"
-settings_window() { xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1; }
-settings_shown() { [ -n "$(settings_window)" ]; }
 settings_hidden() { ! settings_shown; }
-open_settings() {
-    xdotool mousemove --window "$(icon_window)" 10 10 click 3
-    x_wait settings_shown
-    settings=$(settings_window)
-    sleep 0.3
-}
-click_on() {  # click_on X Y, in the settings window's client area
-    xdotool windowactivate --sync "$settings" 2>/dev/null || true
-    xdotool mousemove --window "$settings" "$1" "$2" click 1
-    sleep 0.2
-}
 # The stored captions in index order, on one line.
 stored_order() {
     sqlite3 "$db" "select value from vals where name = 'Caption' and value <> ''

@@ -70,6 +70,16 @@ class e2e_test : public ::testing::Test {
         ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
     }
 
+    // The text that choose(downs) puts on the clipboard, once it has replaced another.
+    std::wstring chosen_text(int downs) {
+        set_clipboard_text(L"something else");
+        choose(downs);
+        std::wstring got;
+        for (int i = 0; i < 200 && (got = clipboard_text()) == L"something else"; ++i)
+            Sleep(10);
+        return got;
+    }
+
     // The settings window, shown by a right click on the icon and brought to the front.
     HWND show_settings() {
         post_tray(tray, WM_RBUTTONDOWN);
@@ -350,11 +360,7 @@ TEST_F(e2e_test, add_apply_then_edit_and_save_reach_the_registry_and_the_menu) {
 
     PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Cancel"), BM_CLICK, 0, 0);
     ASSERT_TRUE(wait_hidden(settings, 5000));
-    set_clipboard_text(L"something else");
-    choose(head_entries + 2);
-    std::wstring got;
-    for (int i = 0; i < 200 && (got = clipboard_text()) == L"something else"; ++i)
-        Sleep(10);
+    std::wstring got = chosen_text(head_entries + 2);
     EXPECT_EQ(got, edited);
     EXPECT_EQ(reg_read(item1, L"Text"), edited);
 }
@@ -391,11 +397,7 @@ TEST_F(e2e_test, move_up_swaps_the_snippets_in_the_registry_and_the_menu) {
 
     PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Cancel"), BM_CLICK, 0, 0);
     ASSERT_TRUE(wait_hidden(settings, 5000));
-    set_clipboard_text(L"something else");
-    choose(head_entries + 2);
-    std::wstring got;
-    for (int i = 0; i < 200 && (got = clipboard_text()) == L"something else"; ++i)
-        Sleep(10);
+    std::wstring got = chosen_text(head_entries + 2);
     EXPECT_EQ(got, L"gamma");
 }
 
