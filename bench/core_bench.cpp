@@ -199,6 +199,36 @@ void picker_filter_bench(benchmark::State& state) {
     state.counters["items"] = n;
 }
 
+// One key typed in the settings window's find box over `n` listed snippets. `first`: the
+// first key into the empty box, which reads every listed snippet's text from the store once
+// (the box is emptied again, untimed); otherwise the next keys of a growing query, which
+// narrow the rows from what the first key read.
+void find_box_bench(benchmark::State& state, bool first) {
+    int n = static_cast<int>(state.range(0));
+    std::string path = make_store_file(n);
+    headless_platform plat(make_sqlite_store(path));
+    program prog(plat);
+    frmmain_load(prog);
+    text_box& find = prog.frmmain.txt_find;
+    const std::string queries[] = {"a", "an", "ans", "answ", "answe", "answer", "answer 12"};
+    std::size_t q = 0;
+    find.set_text("x");
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            find.set_text("");
+            state.ResumeTiming();
+            find.set_text("12");
+        } else {
+            find.set_text(queries[q]);
+            q = (q + 1) % (sizeof(queries) / sizeof(queries[0]));
+        }
+        benchmark::DoNotOptimize(prog.frmmain.lst_items.list_count());
+    }
+    state.counters["items"] = n;
+    remove_db(path);
+}
+
 // One key typed in another program while abbreviations are on: what the core does with a
 // key the watcher reports (the store's change stamp looked at, the key matched), over `n`
 // snippets that each have an abbreviation, for text that completes none of them.
@@ -266,6 +296,14 @@ BENCHMARK_CAPTURE(fill_bench, plain, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fill_bench, template, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(expander_key_bench)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(picker_filter_bench)->Arg(30)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(find_box_bench, first_key, true)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(find_box_bench, next_keys, false)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(save_all_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(delete_bench)->Arg(30)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(store_read, cached, false);

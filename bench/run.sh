@@ -42,6 +42,8 @@ bench_row "delete, 30 / 3000 items" Linux \
 
 bench_row "picker, one filter step, 30 / 300 / 3000 items" Linux \
     "$(bench_list "$(figure picker_filter_bench/30)" "$(figure picker_filter_bench/300)" "$(figure picker_filter_bench/3000)")"
+bench_row "settings find box, one key over 300 / 3000 snippets: the first (texts read) / the next" Linux \
+    "$(bench_list "$(figure find_box_bench/first_key/300)" "$(figure find_box_bench/first_key/3000)" "$(figure find_box_bench/next_keys/300)" "$(figure find_box_bench/next_keys/3000)")"
 bench_row "a chosen snippet's text made ready, 400 characters: plain / a template without input fields" Linux \
     "$(bench_list "$(figure fill_bench/plain)" "$(figure fill_bench/template)")"
 

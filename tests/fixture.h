@@ -58,6 +58,39 @@ class forwarding_store : public store_backend {
     std::unique_ptr<store_backend> inner_;
 };
 
+// A store without transactions that stops taking writes once `writes_left` have been taken,
+// as the registry does when the program is killed in the middle of a rewrite.
+class cut_off_store : public forwarding_store {
+  public:
+    using forwarding_store::forwarding_store;
+    long writes_left = -1;  // no limit
+    bool cut = false;
+
+    bool create_key(const std::string& p) override {
+        return take() ? inner_->create_key(p) : inner_->key_exists(p);
+    }
+    bool write(const std::string& p, const std::string& n, const std::string& v) override {
+        return take() && inner_->write(p, n, v);
+    }
+    // No transactions: the calls do what a store without them does, not the inner store's.
+    bool has_transactions() const override { return false; }
+    bool begin() override { return store_backend::begin(); }
+    bool begin_reads() override { return store_backend::begin(); }
+    bool commit() override { return store_backend::commit(); }
+    void rollback() override { store_backend::rollback(); }
+
+  private:
+    bool take() {
+        if (writes_left == 0) {
+            cut = true;
+            return false;
+        }
+        if (writes_left > 0)
+            --writes_left;
+        return true;
+    }
+};
+
 using seed_list = std::vector<std::pair<std::string, std::string>>;
 using seed_values = std::vector<std::pair<std::string, std::string>>;
 

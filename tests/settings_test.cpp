@@ -34,7 +34,8 @@ TEST_F(settings_test, each_change_marks_apply_or_the_save_buttons_as_the_screen_
         {"check Monitor", [](frmmain_form& f) { f.chk_value.set_value(1); }, true, false},
         {"long date 1", [](frmmain_form& f) { f.opt_ldate(1).set_value(true); }, true, false},
         {"short date 3", [](frmmain_form& f) { f.opt_sdate(3).set_value(true); }, true, false},
-        {"Add", [](frmmain_form& f) { f.cmd_add.click(); }, true, false},
+        // Add selects its new row, which can be saved at once.
+        {"Add", [](frmmain_form& f) { f.cmd_add.click(); }, true, true},
         {"type a caption", [](frmmain_form& f) { f.txt_caption.set_text("x"); }, false, true},
         {"type a text", [](frmmain_form& f) { f.txt_text.set_text("y"); }, false, true},
         {"type a sound path", [](frmmain_form& f) { f.txt_wavfile.set_text("/a.wav"); }, false,

@@ -10,6 +10,7 @@
 #include "settings/about.h"
 #include "settings/delete.h"
 #include "settings/exchange.h"
+#include "settings/order.h"
 #include "settings/settings.h"
 #include "settings/sound.h"
 #include "store/store.h"
@@ -106,6 +107,7 @@ void wire_handlers(program& p) {
     wire_settings(p);
     wire_editing(p);
     wire_delete(p);
+    wire_order(p);
     wire_monitor(p);
     wire_expander(p);
     wire_about(p);

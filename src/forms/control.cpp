@@ -159,6 +159,11 @@ void list_box::dbl_click() {
         on_dbl_click();
 }
 
+void list_box::move_key(int step) {
+    if (enabled() && on_move_key)
+        on_move_key(step);
+}
+
 void list_box::clear() {
     details_.clear();
     rows_.clear();

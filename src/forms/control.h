@@ -232,6 +232,10 @@ class list_box : public control {
     // A double click on a row, by the user; runs the double-click handler.
     void dbl_click();
     std::function<void()> on_dbl_click;
+    // Ctrl+Up (step -1) or Ctrl+Down (step +1) pressed in the list by the user; runs the
+    // move handler.
+    void move_key(int step);
+    std::function<void(int step)> on_move_key;
 
   private:
     std::vector<std::string> rows_;

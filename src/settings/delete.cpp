@@ -221,6 +221,10 @@ void cmd_delete_click(program& p) {
     reload_views(p, before);
 }
 
+void reload_list(program& p) {
+    reload_views(p, remember_screen(p, -1));
+}
+
 void wire_delete(program& p) {
     p.frmmain.cmd_delete.on_click = [&p] { cmd_delete_click(p); };
 }

@@ -19,6 +19,10 @@ bool write_all(program& p, const std::string& what_deletec, const std::string& w
 // Deletes the selected item and its exact copies, renumbering the rest from 0.
 void cmd_delete_click(program& p);
 
+// Loads the list and the menu again from the store, with no row selected, keeping the options
+// the screen shows and has not applied yet and the rows added with Add.
+void reload_list(program& p);
+
 // Connects Delete.
 void wire_delete(program& p);
 

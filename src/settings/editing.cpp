@@ -7,6 +7,7 @@
 #include "forms/msgbox.h"
 #include "forms/text.h"
 #include "settings/load.h"
+#include "settings/order.h"
 #include "settings/settings.h"
 #include "store/store.h"
 #include "tray/menu.h"
@@ -19,6 +20,11 @@ const char* const store_refused_message =
     "What you changed is still on this screen. Try again with Save or Apply; if Pastrel "
     "ends now, these changes are lost.";
 
+int index_of_row(const program& p, int row) {
+    const std::vector<int>& index = p.state.row_index;
+    return row >= 0 && row < static_cast<int>(index.size()) ? index[row] : -1;
+}
+
 namespace {
 
 const char* const new_caption = "NEW-ITEM";
@@ -26,12 +32,6 @@ const char* const blank_caption = "No Blanks Allowed";
 
 std::string new_text(int row) {
     return "Item number " + std::to_string(row);
-}
-
-// The store index row `row` stands for; -1 for a row added with Add since the last load.
-int index_of_row(const program& p, int row) {
-    const std::vector<int>& index = p.state.row_index;
-    return row >= 0 && row < static_cast<int>(index.size()) ? index[row] : -1;
 }
 
 // What row `row` holds: its stored item, or the default texts of an item not stored yet.
@@ -58,6 +58,8 @@ int highest_index(program& p) {
     int top = std::max(p.state.top_index, read_top_index(p.store));
     for (int index : p.state.row_index)
         top = std::max(top, index);
+    for (int index : p.state.listed_index)
+        top = std::max(top, index);
     return top;
 }
 
@@ -70,6 +72,7 @@ struct store_scan {
 
 store_scan scan_store(program& p, int top) {
     std::set<int> listed(p.state.row_index.begin(), p.state.row_index.end());
+    listed.insert(p.state.listed_index.begin(), p.state.listed_index.end());
     store_scan scan;
     for (int i : item_indices(p.store, top)) {
         scan.last_key = i;
@@ -154,25 +157,70 @@ void recover_from_refusal(program& p,
     }
 }
 
+// The items of the whole list in its order. While the find box narrows the list, the rows it
+// hides take their places between the shown ones again (one that has become blank since the
+// load is left out); the rows added with Add come last. `shown_at` receives, for each shown
+// row, its place in the result.
+std::vector<item_rec> whole_list(program& p,
+                                 const std::vector<item_rec>& rows,
+                                 std::vector<int>& shown_at) {
+    shown_at.assign(rows.size(), -1);
+    const std::vector<int>& listed = p.state.listed_index;
+    if (listed.empty()) {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            shown_at[r] = static_cast<int>(r);
+        return rows;
+    }
+    std::vector<item_rec> items;
+    for (int index : listed) {
+        int row = -1;
+        for (std::size_t r = 0; r < rows.size() && row < 0; ++r) {
+            if (p.state.row_index[r] == index)
+                row = static_cast<int>(r);
+        }
+        if (row >= 0) {
+            shown_at[static_cast<std::size_t>(row)] = static_cast<int>(items.size());
+            items.push_back(rows[static_cast<std::size_t>(row)]);
+        } else if (item_rec hidden = read_item(p.store, index); !hidden.caption.empty()) {
+            items.push_back(std::move(hidden));
+        }
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (index_of_row(p, static_cast<int>(r)) < 0) {
+            shown_at[r] = static_cast<int>(items.size());
+            items.push_back(rows[r]);
+        }
+    }
+    return items;
+}
+
 // Rewrites every listed item and every option, with row `edited_row` (if any) taking
-// `edited` instead of what the store holds.
+// `edited` instead of what the store holds; `placed`, when given, receives the store index
+// the edited row's item has afterwards.
 //
 // The items are written in list order to indices 0 up, so the holes left by blank captions
 // close, each row's item lands in one place with its own text, and Number stands just
 // above the last one. Stored items the list does not show yet are written after the
 // listed ones. On a store with transactions it all lands or nothing does.
-bool rewrite_items(program& p, int edited_row, const item_rec* edited) {
+bool rewrite_items(program& p, int edited_row, const item_rec* edited, int* placed = nullptr) {
     frmmain_form& f = p.frmmain;
     std::vector<item_rec> rows;
+    std::vector<item_rec> items;
+    std::vector<int> shown_at;
     store_scan scan;
     {
         store_run run(p.store);
         rows = read_rows(p);
+        items = whole_list(p, rows, shown_at);
         scan = scan_store(p, highest_index(p));
     }
-    std::vector<item_rec> items = rows;
-    if (edited && edited_row >= 0 && edited_row < static_cast<int>(items.size()))
-        items[edited_row] = *edited;
+    int edited_at = edited_row >= 0 && edited_row < static_cast<int>(shown_at.size())
+                        ? shown_at[static_cast<std::size_t>(edited_row)]
+                        : -1;
+    if (edited && edited_at >= 0)
+        items[static_cast<std::size_t>(edited_at)] = *edited;
+    if (placed)
+        *placed = edited_at;
     items.insert(items.end(), scan.unlisted.begin(), scan.unlisted.end());
 
     if (!write_all_at_once(p, items, scan.last_key)) {
@@ -181,7 +229,10 @@ bool rewrite_items(program& p, int edited_row, const item_rec* edited) {
     }
 
     f.lst_items.clear();
+    // The edited item stays shown, whatever the find box holds.
+    p.state.find_keep = edited_at;
     check_settings(p, f.lst_items);
+    p.state.find_keep = -1;
     fill_menu(p);
     // No row is selected now, so there is nothing to save to or delete.
     f.cmd_save.set_enabled(false);
@@ -253,11 +304,14 @@ bool take_boxes(program& p, int row, item_rec& edited) {
 // button and by Yes at OK's question.
 bool save_row(program& p, int row) {
     item_rec edited;
-    if (!take_boxes(p, row, edited) || !rewrite_items(p, row, &edited))
+    int placed = -1;
+    if (!take_boxes(p, row, edited) || !rewrite_items(p, row, &edited, &placed))
         return false;
-    // The rows were written in list order, so the item is on the same row again.
-    if (row < p.frmmain.lst_items.list_count())
-        p.state.saved_row = row;
+    // The rows were written in list order from index 0, so the item is at its place there.
+    const std::vector<int>& index = p.state.row_index;
+    auto at = std::find(index.begin(), index.end(), placed);
+    if (placed >= 0 && at != index.end())
+        p.state.saved_row = static_cast<int>(at - index.begin());
     return true;
 }
 
@@ -284,6 +338,7 @@ bool has_unsaved_edit(program& p, int row) {
 void lst_items_click(program& p) {
     frmmain_form& f = p.frmmain;
     p.state.saved_row = -1;
+    show_move_buttons(p);
     try {
         int r = f.lst_items.list_index();
         if (r < 0 || f.lst_items.list(r).empty()) {
@@ -319,6 +374,9 @@ void cmd_add_click(program& p) {
     f.lst_items.add_item(new_caption);
     p.state.row_index.push_back(-1);
     f.cmd_apply.set_enabled(true);
+    // The new row is selected, its boxes shown, and the caption box takes the typing.
+    f.lst_items.set_list_index(f.lst_items.list_count() - 1);
+    f.txt_caption.set_focus();
 }
 
 void cmd_save_click(program& p) {

@@ -8,6 +8,7 @@
 #include "forms/msgbox.h"
 #include "forms/text.h"
 #include "picker/hotkey.h"
+#include "settings/order.h"
 #include "store/items.h"
 #include "store/store.h"
 #include "tray/paste.h"
@@ -94,6 +95,9 @@ bool check_settings(program& p, list_box& which_list) {
             }
         }
     }
+
+    if (&which_list == &f.lst_items)
+        narrow_loaded_list(p);
 
     // Each damaged or missing option is rewritten alone, with its default.
     auto choice = [&](const char* name, long highest) {

@@ -22,6 +22,9 @@ void txt_text_change(program& p);
 void cmd_txt_click(program& p);
 
 // Item editing.
+// The store index row `row` of lst_items stands for; -1 for a row added with Add since the
+// last load, and for no row.
+int index_of_row(const program& p, int row);
 void lst_items_click(program& p);
 void cmd_add_click(program& p);
 void cmd_save_click(program& p);

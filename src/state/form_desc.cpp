@@ -57,6 +57,14 @@ const form_desc& frmmain_desc() {
             .page(items_tab).tab(2).disabled(),
         ctl(k::check_box, "chk_fields").caption("Fill in fields").at(1080, 3405, 2535, 255)
             .in("Frame1").page(items_tab).tab(2),
+        ctl(k::button, "cmd_up").caption("Move up").at(120, 4290, 1155, 350).in("SSTab1")
+            .page(items_tab).tab(4).disabled(),
+        ctl(k::button, "cmd_down").caption("Move down").at(1380, 4290, 1155, 350).in("SSTab1")
+            .page(items_tab).tab(4).disabled(),
+        ctl(k::label, "Label13").caption("Find:").at(2760, 4365, 615, 255).in("SSTab1")
+            .page(items_tab),
+        ctl(k::text_box, "txt_find").at(3420, 4320, 2955, 285).in("SSTab1").page(items_tab)
+            .tab(4),
 
         // Tab "Items Text".
         ctl(k::label, "Label1", 1).caption("Text for the item").at(120, 480, 1455, 255)

@@ -46,6 +46,9 @@ struct frmmain_form : described_form {
     text_box& txt_abbrev;
     button& cmd_save;
     check_box& chk_fields;  // the text is a template: its fields are filled on delivery
+    button& cmd_up;
+    button& cmd_down;
+    text_box& txt_find;  // narrows lst_items to the snippets that match what it holds
     button& cmd_txt;
     text_box& txt_text;
     check_box& chk_wav;
@@ -157,6 +160,13 @@ struct program_state {
     // Store index of each row of lst_items: rows skip the holes of blank captions, so row
     // and index differ once the store has one. Rows added with Add have index -1.
     std::vector<int> row_index;
+    // While the find box narrows the list: the store index of every row the last load
+    // listed, shown or not, in list order, with the rows' folded captions and texts.
+    std::vector<int> listed_index;
+    std::unique_ptr<picker_filter> find_filter;
+    // A store index that stays shown whatever the find box holds (the item just saved or
+    // moved); -1 when none.
+    int find_keep = -1;
     // The row whose item the editing boxes still show after a Save, which leaves no row
     // selected; -1 when none. A selection, or a new load of the list, ends it.
     int saved_row = -1;

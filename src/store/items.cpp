@@ -1,5 +1,6 @@
 #include "store/items.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "forms/error.h"
@@ -92,6 +93,13 @@ bool write_item(store_backend& store, const std::string& key, const item_rec& it
            write_value(store, key, caption_value, item.caption);
 }
 
+// Item `key` made a hole: the caption first, so it stops showing before its text goes.
+bool blank_item(store_backend& store, const std::string& key) {
+    return write_value(store, key, caption_value, "") && write_value(store, key, text_value, "") &&
+           write_value(store, key, size_value, "0") && write_abbreviation(store, key, "") &&
+           write_fields(store, key, false);
+}
+
 // The writes of a rewrite in the order that is safe without transactions: an item that
 // moves down keeps its old copy until the keys above are blanked, and Number changes last,
 // once every item is in place, so an interruption leaves copies at worst, never a loss.
@@ -106,11 +114,7 @@ bool write_list(store_backend& store,
     }
     for (int i = count; i <= old_top; ++i) {
         std::string key = item_key(i);
-        if (!store.key_exists(key))
-            continue;
-        if (!write_value(store, key, caption_value, "") ||
-            !write_value(store, key, text_value, "") || !write_value(store, key, size_value, "0") ||
-            !write_abbreviation(store, key, "") || !write_fields(store, key, false))
+        if (store.key_exists(key) && !blank_item(store, key))
             return false;
     }
     if (!write_top_index(store, count - 1))
@@ -381,6 +385,36 @@ bool write_item_list(store_backend& store,
     // Without transactions the group only keeps keys open; each write has landed when it
     // returns, and the safe order of write_list keeps every item.
     bool ok = write_list(store, items, old_top, also);
+    return group.end(ok);
+}
+
+// Two items change places. On a store with transactions both writes land or neither does.
+// Without transactions each write lands alone, so the order has to keep every item showing
+// at each moment: a copy of the first item goes to a spare index above the list and Number
+// takes it in before either place is written; only once both places hold their new item is
+// the spare blanked and Number put back. A kill midway leaves one item shown twice (or a
+// hole where a write was cut), never an item missing.
+bool swap_items(store_backend& store, int first, int second) {
+    if (first == second)
+        return true;
+    store_group group(store);
+    if (store.has_transactions() && !group.atomic())
+        return false;
+    item_rec a = read_stored_item(store, first);
+    item_rec b = read_stored_item(store, second);
+    if (store.has_transactions()) {
+        bool ok = write_item(store, item_key(first), b) && write_item(store, item_key(second), a);
+        return group.end(ok);
+    }
+    int top = read_top_index(store);
+    long spare = next_free_index(store);
+    if (spare < 0 || spare < std::max(first, second))
+        return false;
+    std::string spare_key = item_key(spare);
+    bool ok = write_item(store, spare_key, a) &&
+              write_top_index(store, static_cast<int>(spare)) &&
+              write_item(store, item_key(first), b) && write_item(store, item_key(second), a) &&
+              blank_item(store, spare_key) && write_top_index(store, top);
     return group.end(ok);
 }
 

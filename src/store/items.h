@@ -78,4 +78,9 @@ bool write_item_list(store_backend& store,
                      int old_top,
                      const std::function<bool()>& also = {});
 
+// Items `first` and `second` change places, each with its caption, text, abbreviation and
+// options. All or nothing on a store with transactions; on one without, in an order that
+// never hides an item. False when the store refused any of it.
+bool swap_items(store_backend& store, int first, int second);
+
 }  // namespace pastrel

@@ -72,8 +72,8 @@ TEST_F(loaded_program, checking_type_it_enables_apply_and_apply_stores_it) {
     EXPECT_FALSE(f.cmd_apply.enabled());
 }
 
-// An empty store: Add shows the new row in the list, unselected; a click on it fills the
-// editing frame with the new item's texts.
+// An empty store: Add shows the new row in the list, selected, with the editing frame
+// filled with the new item's texts and the caret in its caption box.
 TEST_F(loaded_program, adding_an_item_shows_it_in_the_list_and_the_editing_frame) {
     frmmain_form& f = prog->frmmain;
     QPushButton* add = w<QPushButton>(f.cmd_add);
@@ -85,13 +85,10 @@ TEST_F(loaded_program, adding_an_item_shows_it_in_the_list_and_the_editing_frame
     QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "NEW-ITEM");
-    EXPECT_EQ(list->currentRow(), -1);
-    EXPECT_TRUE(view->widget(f.Frame1)->isHidden());
     EXPECT_TRUE(w<QPushButton>(f.cmd_apply)->isEnabled());
-
-    QRect row = list->visualItemRect(list->item(0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
     EXPECT_EQ(list->currentRow(), 0);
+    // The window need not be active here: the widget it gives the focus to when it is.
+    EXPECT_EQ(caption->window()->focusWidget(), caption);
     EXPECT_FALSE(view->widget(f.Frame1)->isHidden());
     EXPECT_EQ(caption->text(), "NEW-ITEM");
     EXPECT_EQ(w<QPlainTextEdit>(f.txt_text)->toPlainText(), "Item number 0");

@@ -321,6 +321,9 @@ TEST_F(drawn_frmmain, the_tab_key_follows_the_designed_order) {
         "chk_fields",
         "cmd_add",
         "cmd_delete",
+        "cmd_up",
+        "cmd_down",
+        "txt_find",
         // the window's buttons
         "cmd_ok",
         "cmd_cancel",

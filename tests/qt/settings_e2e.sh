@@ -10,22 +10,8 @@ set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
 
 e2e_script_start "$1"
-settings_window() { xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1; }
-settings_shown() { [ -n "$(settings_window)" ]; }
 message_box() { xdotool search --onlyvisible --name '^Varnock Pastrel$' 2>/dev/null | head -1; }
 box_open() { [ -n "$(message_box)" ]; }
-# The settings window from a right click on the docked icon; $settings is its window.
-open_settings() {
-    xdotool mousemove --window "$(icon_window)" 10 10 click 3
-    x_wait settings_shown
-    settings=$(settings_window)
-    sleep 0.3
-}
-click_on() {  # click_on X Y, in the settings window's client area
-    xdotool windowactivate --sync "$settings" 2>/dev/null || true
-    xdotool mousemove --window "$settings" "$1" "$2" click 1
-    sleep 0.2
-}
 copy() {  # another program's copy, kept by xclip
     echo -n "$1" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
     pids+=($!)

@@ -181,6 +181,21 @@ choose() {
     xdotool key $(printf 'Down %.0s' $(seq $((6 + $1)))) Return
 }
 
+settings_window() { xdotool search --onlyvisible --name '^Pastrel Setting Screen$' | head -1; }
+settings_shown() { [ -n "$(settings_window)" ]; }
+# The settings window from a right click on the docked icon; $settings is its window.
+open_settings() {
+    xdotool mousemove --window "$(icon_window)" 10 10 click 3
+    x_wait settings_shown
+    settings=$(settings_window)
+    sleep 0.3
+}
+click_on() {  # click_on X Y, in the settings window's client area
+    xdotool windowactivate --sync "$settings" 2>/dev/null || true
+    xdotool mousemove --window "$settings" "$1" "$2" click 1
+    sleep 0.2
+}
+
 # Brings a tab of the settings window WINDOW to the front with a click on its header (the
 # headers' middles at 96 DPI with the window's font). Ctrl+Tab is no way there: in the Items
 # Text box it types a tab.

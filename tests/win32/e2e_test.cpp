@@ -70,6 +70,16 @@ class e2e_test : public ::testing::Test {
         ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
     }
 
+    // The text that choose(downs) puts on the clipboard, once it has replaced another.
+    std::wstring chosen_text(int downs) {
+        set_clipboard_text(L"something else");
+        choose(downs);
+        std::wstring got;
+        for (int i = 0; i < 200 && (got = clipboard_text()) == L"something else"; ++i)
+            Sleep(10);
+        return got;
+    }
+
     // The settings window, shown by a right click on the icon and brought to the front.
     HWND show_settings() {
         post_tray(tray, WM_RBUTTONDOWN);
@@ -350,13 +360,45 @@ TEST_F(e2e_test, add_apply_then_edit_and_save_reach_the_registry_and_the_menu) {
 
     PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Cancel"), BM_CLICK, 0, 0);
     ASSERT_TRUE(wait_hidden(settings, 5000));
-    set_clipboard_text(L"something else");
-    choose(head_entries + 2);
-    std::wstring got;
-    for (int i = 0; i < 200 && (got = clipboard_text()) == L"something else"; ++i)
-        Sleep(10);
+    std::wstring got = chosen_text(head_entries + 2);
     EXPECT_EQ(got, edited);
     EXPECT_EQ(reg_read(item1, L"Text"), edited);
+}
+
+// Move up on the real window: the selected row's snippet and the one above change places in
+// the registry, texts with them, and the next popup shows the new order.
+TEST_F(e2e_test, move_up_swaps_the_snippets_in_the_registry_and_the_menu) {
+    seed({{L"Alpha", L"alpha"}, {L"Beta", L"beta"}, {L"Gamma", L"gamma"}});
+    start_program();
+    HWND settings = show_settings();
+    ASSERT_NE(settings, nullptr);
+    HWND list = find_descendant(settings, L"ListBox");
+    ASSERT_NE(list, nullptr);
+    SendMessageW(list, LB_SETCURSEL, 2, 0);
+    SendMessageW(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    HWND up = FindWindowExW(settings, nullptr, L"Button", L"Move up");
+    ASSERT_NE(up, nullptr);
+    for (int i = 0; i < 300 && !IsWindowEnabled(up); ++i)
+        Sleep(10);
+    ASSERT_TRUE(IsWindowEnabled(up)) << "Move up stays off for the last row";
+    PostMessageW(up, BM_CLICK, 0, 0);
+    const std::wstring item1 = program_key + L"\\1";
+    const std::wstring item2 = program_key + L"\\2";
+    for (int i = 0; i < 300 && reg_read(item1, L"Caption") != L"Gamma"; ++i)
+        Sleep(10);
+    EXPECT_EQ(reg_read(item1, L"Caption"), L"Gamma");
+    EXPECT_EQ(reg_read(item1, L"Text"), L"gamma");
+    EXPECT_EQ(reg_read(item2, L"Caption"), L"Beta");
+    EXPECT_EQ(reg_read(item2, L"Text"), L"beta");
+    EXPECT_EQ(reg_read(program_key, L"Number"), L"2");
+    // The moved row stays selected.
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+
+    PostMessageW(FindWindowExW(settings, nullptr, L"Button", L"Cancel"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(wait_hidden(settings, 5000));
+    std::wstring got = chosen_text(head_entries + 2);
+    EXPECT_EQ(got, L"gamma");
 }
 
 struct wanted_control {

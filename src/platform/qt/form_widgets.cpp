@@ -99,6 +99,27 @@ class tab_key_filter : public QObject {
     }
 };
 
+// Ctrl+Up and Ctrl+Down in a list ask its model to move the selected row; the list itself
+// would only move the selection.
+class move_key_filter : public QObject {
+  public:
+    move_key_filter(list_box& list, QObject* parent) : QObject(parent), list_(list) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !list_.on_move_key)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+            return false;
+        if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)
+            return false;
+        list_.move_key(key->key() == Qt::Key_Up ? -1 : 1);
+        return true;
+    }
+
+  private:
+    list_box& list_;
+};
+
 }  // namespace
 
 QWidget* form_window::make_widget(control& c, QWidget* parent) {
@@ -178,6 +199,7 @@ QWidget* form_window::make_widget(control& c, QWidget* parent) {
             l->setSelectionMode(QAbstractItemView::SingleSelection);
             l->setUniformItemSizes(true);  // thousands of rows lay out at once
             draw_row_details(static_cast<list_box&>(c), l);
+            l->installEventFilter(new move_key_filter(static_cast<list_box&>(c), l));
             return l;
         }
         case control_kind::frame:

@@ -287,6 +287,20 @@ bool form_window::handle_key(MSG& msg) {
         }
         return true;
     }
+    // Ctrl+Up and Ctrl+Down in a list ask its model to move the selected row; the list
+    // itself would only move the selection.
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_UP || msg.wParam == VK_DOWN) &&
+        (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000)) {
+        for (widget& w : widgets_) {
+            if (w.hwnd == msg.hwnd && w.model->kind() == control_kind::list_box) {
+                auto& lst = static_cast<list_box&>(*w.model);
+                if (!lst.on_move_key)
+                    break;
+                lst.move_key(msg.wParam == VK_UP ? -1 : 1);
+                return true;
+            }
+        }
+    }
     return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
