@@ -303,8 +303,9 @@ TEST_F(order_test, delete_save_and_moves_act_on_the_right_snippet_while_the_list
         for (const item_rec& item : stored_list(store())) {
             auto was = std::find_if(four.begin(), four.end(),
                                     [&](const item_rec& w) { return w.caption == item.caption; });
-            if (was != four.end() && item.caption != c.chosen)
+            if (was != four.end() && item.caption != c.chosen) {
                 EXPECT_TRUE(same_item(item, *was)) << item.caption;
+            }
         }
     }
 }
