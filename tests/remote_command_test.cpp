@@ -5,6 +5,7 @@
 
 #include "app/remote_command.h"
 #include "app/startup.h"
+#include "command/local_command.h"
 #include "command/request.h"
 #include "exchange/snippet_file.h"
 #include "exchange/transfer.h"
@@ -243,6 +244,78 @@ TEST_F(remote_command_test, a_damaged_request_is_answered_with_an_error_and_neve
     plat->send_request_bytes(good);
     EXPECT_TRUE(called);
     EXPECT_GT(st.writes, writes);
+}
+
+// The start that gives a command: what only it knows goes with the command, a program that
+// does not run is started for the commands that need one, and the reads go to the store
+// when none runs.
+TEST_F(remote_command_test, a_command_line_start_reaches_or_starts_the_running_program) {
+    seed({{"Stored", "stored text"}});
+    struct client_case {
+        std::vector<std::string> args;
+        bool running;        // a program answers before any start
+        bool starts;         // the start makes one that answers
+        int code;
+        bool started;        // the client started the program
+        const char* sent;    // the text or file of the command sent, if one was
+        const char* err_start;
+    } cases[] = {
+        {{"--picker"}, true, false, exit_done, false, "", ""},
+        {{"--picker"}, false, true, exit_done, true, "", ""},
+        {{"--picker"}, false, false, exit_failed, true, nullptr, "pastrel: Pastrel was started"},
+        {{"--quit"}, false, true, exit_failed, false, nullptr, "pastrel: Pastrel is not running"},
+        {{"--list"}, false, true, exit_done, false, nullptr, ""},
+        {{"--add", "Note"}, true, false, exit_done, false, "from standard input", ""},
+        {{"--add", "Note", "--text", "given"}, true, false, exit_done, false, "given", ""},
+        {{"--import", "rel/file.json"}, true, false, exit_done, false, "/here/rel/file.json", ""},
+        {{"--export", "/abs.json"}, true, false, exit_done, false, "/abs.json", ""},
+    };
+    for (const client_case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        bool running = c.running, started = false;
+        std::vector<command> sent;
+        running_program hooks;
+        hooks.ask = [&](const command& cmd, reply& answer, int) {
+            if (!running)
+                return false;
+            sent.push_back(cmd);
+            answer = reply{};
+            return true;
+        };
+        hooks.start = [&] {
+            started = true;
+            running = c.starts;
+            return true;
+        };
+        hooks.read_input = [](std::string& text, std::size_t) {
+            text = "from standard input";
+            return true;
+        };
+        hooks.absolute_path = [](const std::string& path) {
+            return path[0] == '/' ? path : "/here/" + path;
+        };
+        reply printed;
+        std::optional<int> code = answer_command_line(
+            c.args, [&] { return open_test_store_again(store()); },
+            [&](const reply& r) {
+                printed = r;
+                return true;
+            },
+            &hooks);
+        ASSERT_TRUE(code);
+        EXPECT_EQ(*code, c.code) << printed.err;
+        EXPECT_EQ(started, c.started);
+        EXPECT_EQ(printed.err.rfind(c.err_start, 0), 0u) << printed.err;
+        if (!c.sent) {
+            EXPECT_TRUE(sent.empty());
+        } else {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent[0].kind == command_kind::add ? sent[0].text : sent[0].file, c.sent);
+        }
+        if (c.args[0] == "--list") {
+            EXPECT_EQ(printed.out, "Stored\t\n");
+        }
+    }
 }
 
 }  // namespace

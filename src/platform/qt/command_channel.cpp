@@ -367,6 +367,11 @@ bool ask_running_program(const command& cmd, reply& answer, int wait_ms) {
 
 // Twice forked, so that the program runs on its own and leaves no process to wait for.
 bool start_program_in_background() {
+    // Without a display the program could not start.
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wayland || !*wayland))
+        return false;
     char self[4096];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0)
