@@ -70,6 +70,18 @@ class e2e_test : public ::testing::Test {
         ASSERT_TRUE(wait_hidden(popup, 5000)) << "the popup stayed open";
     }
 
+    // Wine's notepad, started into `editor` and in front, ready for typed text; null when it
+    // did not come.
+    static HWND start_notepad_in_front(running& editor) {
+        editor = start(L"C:\\windows\\notepad.exe");
+        HWND notepad = wait_notepad(10000);
+        if (notepad) {
+            bring_to_front(notepad);
+            Sleep(200);
+        }
+        return notepad;
+    }
+
     // The settings window, shown by a right click on the icon and brought to the front.
     HWND show_settings() {
         post_tray(tray, WM_RBUTTONDOWN);
@@ -785,11 +797,9 @@ TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
     seed({{L"Letter", text}});
     reg_write(program_key, L"chk_typeit", L"1");
     start_program();
-    running editor = start(L"C:\\windows\\notepad.exe");
-    HWND notepad = wait_notepad(10000);
+    running editor;
+    HWND notepad = start_notepad_in_front(editor);
     ASSERT_NE(notepad, nullptr);
-    bring_to_front(notepad);
-    Sleep(200);
     choose(head_entries + 1);
     std::wstring got = settled_text(notepad, text.size());
     end_process_of(notepad);
@@ -1414,11 +1424,9 @@ TEST_F(e2e_test, deliver_and_quit_reach_the_running_program_through_its_pipe) {
     reg_write(program_key + L"\\0", L"Abbreviation", L";sig");
     reg_write(program_key, L"chk_typeit", L"1");
     start_program();
-    running editor = start(L"C:\\windows\\notepad.exe");
-    HWND notepad = wait_notepad(10000);
+    running editor;
+    HWND notepad = start_notepad_in_front(editor);
     ASSERT_NE(notepad, nullptr);
-    bring_to_front(notepad);
-    Sleep(200);
     EXPECT_EQ(run_command(L"--deliver nobody"), 1);
     EXPECT_EQ(run_command(L"--deliver ;sig"), 0);
     std::wstring got = settled_text(notepad, text.size());

@@ -81,46 +81,34 @@ int ms_left(clock_type::time_point deadline) {
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
-// Reads and writes on a socket, each whole call within its deadline.
-read_exact reader(int fd, clock_type::time_point deadline) {
-    return [fd, deadline](char* data, std::size_t size) {
-        while (size > 0) {
-            pollfd p{fd, POLLIN, 0};
-            int n = ::poll(&p, 1, ms_left(deadline));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            ssize_t got = ::recv(fd, data, size, 0);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            data += got;
-            size -= static_cast<std::size_t>(got);
-        }
-        return true;
-    };
+// One read or write of all `size` bytes on a socket, within the deadline.
+bool socket_io(int fd, bool writing, char* data, std::size_t size, clock_type::time_point deadline) {
+    while (size > 0) {
+        pollfd p{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
+        int n = ::poll(&p, 1, ms_left(deadline));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        ssize_t done = writing ? ::send(fd, data, size, MSG_NOSIGNAL) : ::recv(fd, data, size, 0);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
 }
 
+read_exact reader(int fd, clock_type::time_point deadline) {
+    return [fd, deadline](char* data, std::size_t size) {
+        return socket_io(fd, false, data, size, deadline);
+    };
+}
 write_all writer(int fd, clock_type::time_point deadline) {
     return [fd, deadline](const char* data, std::size_t size) {
-        while (size > 0) {
-            pollfd p{fd, POLLOUT, 0};
-            int n = ::poll(&p, 1, ms_left(deadline));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            ssize_t put = ::send(fd, data, size, MSG_NOSIGNAL);
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            data += put;
-            size -= static_cast<std::size_t>(put);
-        }
-        return true;
+        return socket_io(fd, true, const_cast<char*>(data), size, deadline);
     };
 }
 
