@@ -4,7 +4,8 @@
 # front); --add with 100000 characters on standard input, then --list shows it and the menu
 # of a real click on the icon has it; --picker opens the picker in front of the editor and
 # Enter delivers into it; --export / --import round-trip; a second plain start opens the
-# settings window; a channel of another user is refused both ways; --quit ends the program.
+# settings window; a client that stalls is dropped in time; a channel of another user is
+# refused both ways; --quit ends the program.
 # Usage: channel_e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
@@ -131,6 +132,29 @@ run list2 --list
 check "--list after the round trip has each snippet once, the imported one last" cmp -s \
     "$work/list2.out" <(printf 'Signature\t;sig\nOffice address\t\nOpening hours\t\nLong one\t\nImported one\t\n')
 cd - >/dev/null
+
+# A client that stalls halfway through its request holds nobody up, and is answered with a
+# refusal after a few seconds.
+python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+s.sendall(b"PSRQ")
+s.settimeout(10)
+start = time.monotonic()
+answer = s.recv(100)
+sys.stdout.write("%s %.1f" % ("refused" if answer[:4] == b"PSRP" else "other", time.monotonic() - start))
+' "$socket" >"$work/stall.out" 2>&1 &
+stall=$!
+sleep 0.5
+run during_stall --list
+check "--list is answered while another client stalls" code_is during_stall 0
+wait "$stall" || true
+echo "     the stalled client: $(cat "$work/stall.out")"
+check "the stalled client is answered with a refusal within 4 to 7 seconds" python3 -c '
+import sys
+word, secs = open(sys.argv[1]).read().split()
+sys.exit(0 if word == "refused" and 4 <= float(secs) <= 7 else 1)' "$work/stall.out"
 
 # Another user: a connection from one is closed unanswered, even with the socket opened to
 # all; a folder or socket of another user is never used.
