@@ -229,6 +229,9 @@ void finish_command_replies() {
 }
 
 bool ask_running_program(const command& cmd, reply& answer, int wait_ms) {
+    // The user started this process, so it may hand the foreground on: the running program
+    // may bring the picker or the settings window to the front for the command.
+    AllowSetForegroundWindow(ASFW_ANY);
     std::wstring name = pipe_name();
     ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(wait_ms, 0));
     for (int busy = 0;;) {
