@@ -11,9 +11,14 @@ set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
 e2e_script_start "$@"
 
+# A second Unix user for the checks that need one; only root can make one and act as it.
 other_user=pastrel-e2e-other
-id -u "$other_user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin \
-    "$other_user"
+as_root=""
+if [ "$(id -u)" = 0 ]; then
+    as_root=1
+    id -u "$other_user" >/dev/null 2>&1 || useradd --system --no-create-home \
+        --shell /usr/sbin/nologin "$other_user"
+fi
 socket=$XDG_RUNTIME_DIR/pastrel/command
 
 # run NAME ARGS...: the program with ARGS (standard input from $work/NAME.in when it is
@@ -157,10 +162,19 @@ word, secs = open(sys.argv[1]).read().split()
 sys.exit(0 if word == "refused" and 4 <= float(secs) <= 7 else 1)' "$work/stall.out"
 
 # Another user: a connection from one is closed unanswered, even with the socket opened to
-# all; a folder or socket of another user is never used.
-chmod 711 "$work" "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pastrel"
-chmod 666 "$socket"
-runuser -u "$other_user" -- python3 -c '
+# all; a folder or socket of another user, or one others can open, is never used.
+refuse_case() {  # refuse_case NAME REASON: --list with the channel folder $work/NAME
+    XDG_RUNTIME_DIR=$work/$1 run "refused-$1" --list
+    check "a channel in a folder that $2 is refused with exit 1" code_is "refused-$1" 1
+    check "and the reason is told: $2" err_has "refused-$1" "$2"
+}
+mkdir -p "$work/open/pastrel"
+chmod 755 "$work/open/pastrel"
+refuse_case open "can be opened by other users"
+if [ -n "$as_root" ]; then
+    chmod 711 "$work" "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pastrel"
+    chmod 666 "$socket"
+    runuser -u "$other_user" -- python3 -c '
 import socket, struct, sys
 s = socket.socket(socket.AF_UNIX)
 s.connect(sys.argv[1])
@@ -172,24 +186,24 @@ try:
 except ConnectionResetError:
     answer = b""
 sys.stdout.write("answered" if answer else "closed")' "$socket" >"$work/other.out" 2>&1 || true
-chmod 700 "$work" "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pastrel"
-echo "     another user's connection: $(tail -1 "$work/other.out")"
-chmod 600 "$socket"
-check "a --quit from another user is closed unanswered" test "$(cat "$work/other.out")" = closed
-sleep 0.5
-check "the program still runs after it" icon_docked
-mkdir -p "$work/theirs/pastrel" "$work/their-socket/pastrel"
-chmod 700 "$work/theirs/pastrel" "$work/their-socket/pastrel"
-chown "$other_user" "$work/theirs/pastrel"
-python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \
-    "$work/their-socket/pastrel/command"
-chmod 600 "$work/their-socket/pastrel/command"
-chown "$other_user" "$work/their-socket/pastrel/command"
-for where in theirs their-socket; do
-    XDG_RUNTIME_DIR=$work/$where run "refused-$where" --list
-    check "a channel in a $where folder is refused with exit 1" code_is "refused-$where" 1
-    check "and the reason is told" err_has "refused-$where" "belongs to another user"
-done
+    chmod 700 "$work" "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR/pastrel"
+    echo "     another user's connection: $(tail -1 "$work/other.out")"
+    chmod 600 "$socket"
+    check "a --quit from another user is closed unanswered" test "$(cat "$work/other.out")" = closed
+    sleep 0.5
+    check "the program still runs after it" icon_docked
+    mkdir -p "$work/theirs/pastrel" "$work/their-socket/pastrel"
+    chmod 700 "$work/theirs/pastrel" "$work/their-socket/pastrel"
+    chown "$other_user" "$work/theirs/pastrel"
+    python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' \
+        "$work/their-socket/pastrel/command"
+    chmod 600 "$work/their-socket/pastrel/command"
+    chown "$other_user" "$work/their-socket/pastrel/command"
+    refuse_case theirs "belongs to another user"
+    refuse_case their-socket "belongs to another user"
+else
+    echo "     the checks with a second user need root: left out"
+fi
 
 # A second plain start opens the settings window of the one that runs, and ends.
 check "the settings window is closed before" settings_hidden
