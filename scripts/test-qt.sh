@@ -43,6 +43,7 @@ e2e ending_e2e 180
 e2e password_e2e 120
 e2e store_e2e 120
 e2e cli_e2e 60
+e2e channel_e2e 120 "$shots/channel"
 e2e settings_e2e 180
 e2e order_e2e 60
 e2e contract_e2e 60

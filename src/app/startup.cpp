@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/remote_command.h"
+#include "command/request.h"
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
@@ -38,10 +40,19 @@ void check_status(program& p) {
 }
 
 bool frmmain_load(program& p) {
-    // A second start ends here, before it touches the store or the tray.
-    if (!p.sys.acquire_single_instance())
+    // A second start ends here, before it touches the store or the tray, with the settings
+    // window of the one that runs shown in front.
+    if (!p.sys.acquire_single_instance()) {
+        command settings;
+        settings.kind = command_kind::settings;
+        reply ignored;
+        p.sys.send_to_running(settings, ignored);
         return false;
+    }
     wire_handlers(p);
+    // Commands come in once the program is the one that runs; they are answered from the
+    // event loop, after the start.
+    p.sys.open_command_channel();
     p.ui.attach_form(p.frmmain);
     p.ui.attach_form(p.FrmAproposA);
     p.ui.attach_form(p.frmpicker);
@@ -111,6 +122,7 @@ void wire_handlers(program& p) {
     wire_monitor(p);
     wire_expander(p);
     wire_about(p);
+    wire_remote_commands(p);
 }
 
 int run_program(platform& plat) {

@@ -96,16 +96,57 @@ reply run_local_command(const command& cmd, store_backend& store) {
     }
 }
 
+std::optional<reply> complete_command(command& cmd, const running_program& running) {
+    if (cmd.kind == command_kind::add && !cmd.text_given) {
+        // Room for the frame's other fields is left, so that a text that fits is sent.
+        std::size_t limit = request_limit - frame_header_size - 64 - cmd.name.size();
+        if (!running.read_input(cmd.text, limit))
+            return failed("the text could not be read from standard input");
+        if (cmd.text.size() > limit)
+            return failed("the text on standard input is longer than a snippet can be");
+    }
+    if (cmd.kind == command_kind::import_file || cmd.kind == command_kind::export_file)
+        cmd.file = running.absolute_path(cmd.file);
+    std::string why = check_command(cmd);
+    if (!why.empty())
+        return failed(why);
+    return std::nullopt;
+}
+
+// A program that is not running is started for the commands that open something or change
+// the snippets; --quit has nothing to end, and the reads go to the store.
+reply run_on_running_program(const command& cmd,
+                             const running_program& running,
+                             const std::function<std::unique_ptr<store_backend>()>& open_store) {
+    reply r;
+    if (running.ask(cmd, r, 0))
+        return r;
+    if (reads_store(cmd.kind))
+        return run_local_command(cmd, *open_store());
+    if (cmd.kind == command_kind::quit)
+        return failed("Pastrel is not running");
+    if (!running.start())
+        return failed("Pastrel is not running and could not be started");
+    if (running.ask(cmd, r, start_wait_ms))
+        return r;
+    return failed("Pastrel was started but did not take the command in time");
+}
+
 std::optional<int> answer_command_line(
     const std::vector<std::string>& args,
     const std::function<std::unique_ptr<store_backend>()>& open_store,
-    const std::function<bool(const reply&)>& print) {
+    const std::function<bool(const reply&)>& print,
+    const running_program* running) {
     parsed_command parsed = parse_command_line(args);
     reply r;
     if (!parsed.ok) {
         r = {exit_usage, "", parsed.error};
     } else if (parsed.cmd.kind == command_kind::start) {
         return std::nullopt;
+    } else if (running && (needs_running_program(parsed.cmd.kind) || reads_store(parsed.cmd.kind))) {
+        command cmd = parsed.cmd;
+        std::optional<reply> refused = complete_command(cmd, *running);
+        r = refused ? *refused : run_on_running_program(cmd, *running, open_store);
     } else if (reads_store(parsed.cmd.kind)) {
         r = run_local_command(parsed.cmd, *open_store());
     } else {

@@ -7,6 +7,9 @@
 
 namespace pastrel {
 
+struct command;
+struct reply;
+
 // The program's place on the system: one instance, its folders, the date, sounds, work off
 // the interface thread, a watched file and the event loop.
 class system_services {
@@ -40,10 +43,20 @@ class system_services {
     // interface thread, when it is written, appears or disappears.
     virtual void watch_file(const std::string& path) = 0;
 
+    // Opens the channel through which later starts of the program, by this user only, send
+    // their commands; after the single-instance check. False when it could not be opened.
+    virtual bool open_command_channel() = 0;
+    // Sends `cmd` to the instance that runs and puts its reply in `answer`; false when none
+    // answers.
+    virtual bool send_to_running(const command& cmd, reply& answer) = 0;
+
     // Runs the event loop until quit.
     virtual int run() = 0;
     virtual void quit() = 0;
 
+    // A command came through the channel, on the interface thread: it is answered by calling
+    // `answer` once, then or later.
+    std::function<void(const command& cmd, std::function<void(const reply&)> answer)> on_command;
     // The watched file changed.
     std::function<void()> on_watched_file_changed;
     // The store's file was written (by this program or another); nothing on a store that

@@ -43,8 +43,10 @@ void show_import_step(program& p, const std::string& step) {
     p.frmmain.cmd_import.set_enabled(step.empty());
 }
 
-// Writes the snippets read to the store, in one go, and shows the new rows at once.
-void add_imported(program& p, const import_file& read) {
+}  // namespace
+
+// The new rows show at once.
+import_outcome store_imported(program& p, const import_file& read) {
     import_outcome r = import_snippets(p.store, read.file.snippets, read.file.nul_removed);
     // The new snippets join the list as a capture does: the selection, the editing boxes
     // and the options the user may be changing stay as they are.
@@ -56,6 +58,13 @@ void add_imported(program& p, const import_file& read) {
         p.state.top_index = std::max(p.state.top_index, static_cast<int>(index));
     }
     p.frmmain.lst_items.add_items(captions);
+    return r;
+}
+
+namespace {
+
+void add_imported(program& p, const import_file& read) {
+    import_outcome r = store_imported(p, read);
     show_import_step(p, "");
     msg_box(p.ui, r.message, r.ok ? mb_information : mb_critical, title);
 }

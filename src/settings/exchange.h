@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/transfer.h"
 #include "state/program.h"
 
 namespace pastrel {
@@ -11,6 +12,9 @@ void cmd_export_click(program& p);
 // how many were added and how many were there already.
 void cmd_import_click(program& p);
 
+// Writes the snippets of a file read for an import to the store, all or none, in one go; the
+// new snippets join the list as a capture does.
+import_outcome store_imported(program& p, const import_file& read);
 // Browse for the team file: the chosen path goes into the team file box, to be applied.
 void cmd_team_click(program& p);
 

@@ -34,7 +34,7 @@ cases=(
     "--frobnicate|2||pastrel: unknown option '--frobnicate'"
     "--deliver|2||pastrel: '--deliver' needs a NAME"
     "--list extra|2||pastrel: unexpected argument 'extra'"
-    "--picker|1||pastrel: --picker works on the running Pastrel"
+    "--quit|1||pastrel: Pastrel is not running"
 )
 for display in "$DISPLAY" ""; do
     where=${display:+with a display}

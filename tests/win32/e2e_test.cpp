@@ -80,6 +80,18 @@ class e2e_test : public ::testing::Test {
         return got;
     }
 
+    // Wine's notepad, started into `editor` and in front, ready for typed text; null when it
+    // did not come.
+    static HWND start_notepad_in_front(running& editor) {
+        editor = start(L"C:\\windows\\notepad.exe");
+        HWND notepad = wait_notepad(10000);
+        if (notepad) {
+            bring_to_front(notepad);
+            Sleep(200);
+        }
+        return notepad;
+    }
+
     // The settings window, shown by a right click on the icon and brought to the front.
     HWND show_settings() {
         post_tray(tray, WM_RBUTTONDOWN);
@@ -827,11 +839,9 @@ TEST_F(e2e_test, type_it_types_a_chosen_snippet_into_the_window_in_front) {
     seed({{L"Letter", text}});
     reg_write(program_key, L"chk_typeit", L"1");
     start_program();
-    running editor = start(L"C:\\windows\\notepad.exe");
-    HWND notepad = wait_notepad(10000);
+    running editor;
+    HWND notepad = start_notepad_in_front(editor);
     ASSERT_NE(notepad, nullptr);
-    bring_to_front(notepad);
-    Sleep(200);
     choose(head_entries + 1);
     std::wstring got = settled_text(notepad, text.size());
     end_process_of(notepad);
@@ -1424,6 +1434,61 @@ TEST_F(e2e_tray_click, the_hotkey_pressed_while_the_popup_is_open_closes_it_for_
     close(editor);
     EXPECT_EQ(got, L"the second one");
     EXPECT_EQ(wait_exit(prog, 0), -1);
+}
+
+// pastrel.exe with a command line, as a shortcut or a script starts it; its exit code, or -1
+// when it did not end within 20 seconds.
+int run_command(const std::wstring& args) {
+    std::wstring exe = program_path();
+    std::wstring line = L"\"" + exe + L"\" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+        return -2;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    else
+        TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+}
+
+// The commands of other starts reach the running program through its pipe: --deliver types
+// a snippet into notepad in front, by the rules of a menu choice; an unknown name is refused
+// and types nothing; --quit ends the program as Exit does.
+TEST_F(e2e_test, deliver_and_quit_reach_the_running_program_through_its_pipe) {
+    const std::wstring text = L"Kind regards,\r\nAlex \u00e4\u20ac";
+    seed({{L"Signature", text}, {L"Hours", L"Mo-Fr 8-17"}});
+    reg_write(program_key + L"\\0", L"Abbreviation", L";sig");
+    reg_write(program_key, L"chk_typeit", L"1");
+    start_program();
+    running editor;
+    HWND notepad = start_notepad_in_front(editor);
+    ASSERT_NE(notepad, nullptr);
+    EXPECT_EQ(run_command(L"--deliver nobody"), 1);
+    EXPECT_EQ(run_command(L"--deliver ;sig"), 0);
+    std::wstring got = settled_text(notepad, text.size());
+    end_process_of(notepad);
+    close(editor);
+    EXPECT_EQ(got, text);
+    EXPECT_EQ(wait_exit(prog, 0), -1);
+    EXPECT_EQ(run_command(L"--quit"), 0);
+    EXPECT_EQ(wait_exit(prog, 5000), 0) << "--quit did not end the program";
+    EXPECT_EQ(run_command(L"--quit"), 1) << "with none running, --quit has nothing to end";
+}
+
+// A second plain start shows the running program's settings window, and ends.
+TEST_F(e2e_test, a_second_plain_start_opens_the_settings_window_of_the_running_one) {
+    start_program();
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, settings_caption, 0), nullptr);
+    second = start(program_path());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(wait_exit(second, 5000), 0);
+    EXPECT_NE(find_window(prog.pi.dwProcessId, settings_caption, 5000), nullptr);
 }
 
 TEST(e2e_version, the_exe_carries_its_version_record) {

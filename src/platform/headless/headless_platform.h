@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command/request.h"
 #include "roles/platform.h"
 #include "roles/types.h"
 #include "store/store_backend.h"
@@ -99,6 +100,8 @@ class headless_system_services : public system_services {
     void run_in_background(std::function<void()> work, std::function<void()> done) override;
     void run_later(std::function<void()> f, int delay_ms) override;
     void watch_file(const std::string& path) override;
+    bool open_command_channel() override;
+    bool send_to_running(const command& cmd, reply& answer) override;
     int run() override;
     void quit() override;
 
@@ -211,6 +214,17 @@ class headless_platform : public platform {
     // event loop would once the delays are over; the number run.
     std::deque<std::function<void()>> posted;
     int run_posted();
+
+    // The command channel: whether it was opened (refused when refuse_channel is set), the
+    // commands this program sent to a running one and the answer that one gives (none: no
+    // program runs). send_request_bytes sends bytes through the channel as another start
+    // would; the replies, framed and read back, collect in channel_replies.
+    bool refuse_channel = false;
+    bool channel_open = false;
+    std::vector<command> sent_to_running;
+    std::optional<reply> running_answer;
+    void send_request_bytes(const std::string& bytes);
+    std::vector<reply> channel_replies;
 
     pastrel::clipboard& clip() override { return clip_; }
     pastrel::desktop& desk() override { return desk_; }

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "roles/platform.h"
+#include "platform/qt/command_channel.h"
 #include "platform/qt/paths.h"
 
 namespace {
@@ -79,12 +81,40 @@ std::unique_ptr<pastrel::store_backend> open_store_for_reading() {
     return pastrel::make_sqlite_store(path);
 }
 
+bool read_standard_input(std::string& text, std::size_t limit) {
+    text.clear();
+    char buffer[65536];
+    while (text.size() <= limit) {
+        ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string absolute_path(const std::string& path) {
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char here[4096];
+    if (!::getcwd(here, sizeof here))
+        return path;
+    return std::string(here) + "/" + path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // A command is answered before anything needs the display.
-    if (std::optional<int> code = pastrel::answer_command_line(program_arguments(argc, argv),
-                                                               open_store_for_reading, print_reply))
+    pastrel::running_program running{pastrel::ask_running_program,
+                                     pastrel::start_program_in_background, read_standard_input,
+                                     absolute_path};
+    if (std::optional<int> code = pastrel::answer_command_line(
+            program_arguments(argc, argv), open_store_for_reading, print_reply, &running))
         return *code;
     // Typing and the active window need X11: inside a Wayland session the program runs
     // on XWayland unless the user picked a platform plugin himself.

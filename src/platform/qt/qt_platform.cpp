@@ -156,6 +156,7 @@ clip_snapshot qt_platform::local_clipboard() const {
 }
 
 qt_platform::~qt_platform() {
+    close_command_channel(channel_path_);
     close_background_gate();  // no work still running posts into what goes now
     clip_reader_.reset();     // its thread posts to this object
     if (desktop_.available())

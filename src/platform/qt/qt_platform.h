@@ -37,6 +37,9 @@ QPoint popup_position(QPoint pointer, QSize menu);
 
 // From now on a background work that ends drops its completion (system_services.cpp).
 void close_background_gate();
+// From now on no command reaches the program, and the socket at `path` goes; the replies in
+// hand are written first (command_channel.cpp).
+void close_command_channel(const std::string& path);
 
 class qt_platform;
 
@@ -123,6 +126,8 @@ class qt_system_services final : public system_services {
     void run_in_background(std::function<void()> work, std::function<void()> done) override;
     void run_later(std::function<void()> f, int delay_ms) override;
     void watch_file(const std::string& path) override;
+    bool open_command_channel() override;  // command_channel.cpp
+    bool send_to_running(const command& cmd, reply& answer) override;
     int run() override;
     void quit() override;
 
@@ -225,6 +230,8 @@ class qt_platform : public QObject, public platform {
     void activate_when_shown(form_window& view);
     std::unique_ptr<x11_hotkey> hotkey_;
     QSocketNotifier* hotkey_notifier_ = nullptr;
+    // The socket of the command channel, while it is open.
+    std::string channel_path_;
     // The watched file and its folder (system_services.cpp); what the file looked like when
     // last reported.
     std::shared_ptr<qt_file_watch> file_watch_;

@@ -250,6 +250,8 @@ int qt_system_services::run() {
     // the program as well.
     // An Exit that came before the loop (a signal during the start) ends it at once.
     int code = p_.pending_error_ ? 1 : p_.quitting_ ? 0 : p_.app_->exec();
+    close_command_channel(p_.channel_path_);
+    p_.channel_path_.clear();
     if (p_.pending_error_) {
         // The program ends with the error's message: its windows and icon go first, and
         // nothing calls into the program's handlers any more while the message is shown.

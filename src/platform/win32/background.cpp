@@ -23,10 +23,10 @@ unsigned __stdcall run_thread(void* arg) noexcept {
     return 0;
 }
 
-// Runs `f` on a thread of its own that nobody waits for. The run time's own thread start
-// (_beginthreadex) is used, so that the thread may use the C and C++ run time; std::thread
-// would bring a second threads library into the exe. False, with `f` not run, when the
-// system gave no thread.
+}  // namespace
+
+// The run time's own thread start (_beginthreadex) is used, so that the thread may use the C
+// and C++ run time; std::thread would bring a second threads library into the exe.
 bool start_thread(std::function<void()> f) {
     auto owned = std::make_unique<std::function<void()>>(std::move(f));
     uintptr_t thread = _beginthreadex(nullptr, 0, run_thread, owned.get(), 0, nullptr);
@@ -36,8 +36,6 @@ bool start_thread(std::function<void()> f) {
     CloseHandle(reinterpret_cast<HANDLE>(thread));
     return true;
 }
-
-}  // namespace
 
 // The watch of one folder on a thread of its own, until `stop` is set. The thread is not
 // waited for: on a share that stops answering, opening the folder may block for minutes,

@@ -7,6 +7,7 @@
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "roles/platform.h"
+#include "platform/win32/command_channel.h"
 #include "platform/win32/console.h"
 #include "win32/wide.h"
 
@@ -19,6 +20,40 @@ void __verbose_terminate_handler() {
 }
 }  // namespace __gnu_cxx
 
+namespace {
+
+bool read_standard_input(std::string& text, std::size_t limit) {
+    text.clear();
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    if (!in || in == INVALID_HANDLE_VALUE)
+        return false;
+    char buffer[65536];
+    while (text.size() <= limit) {
+        DWORD n = 0;
+        if (!ReadFile(in, buffer, sizeof buffer, &n, nullptr))
+            return GetLastError() == ERROR_BROKEN_PIPE;
+        if (n == 0)
+            break;
+        text.append(buffer, n);
+    }
+    return true;
+}
+
+std::string absolute_path(const std::string& path) {
+    std::wstring wide = pastrel::to_wide(path);
+    DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0)
+        return path;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+    if (n == 0 || n >= full.size())
+        return path;
+    full.resize(n);
+    return pastrel::from_wide(full);
+}
+
+}  // namespace
+
 // The Windows program: the core's start-up on the Win32 desktop.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show) {
     (void)instance;
@@ -27,9 +62,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
     (void)show;
     try {
         // A command is answered before any window or tray icon is made.
+        pastrel::running_program running{pastrel::ask_running_program,
+                                         pastrel::start_program_in_background,
+                                         read_standard_input, absolute_path};
         if (std::optional<int> code = pastrel::answer_command_line(
                 pastrel::command_line_arguments(),
-                [] { return pastrel::make_registry_store(""); }, pastrel::print_reply))
+                [] { return pastrel::make_registry_store(""); }, pastrel::print_reply,
+                &running))
             return *code;
         auto plat = pastrel::make_platform(__argc, __argv);
         return pastrel::run_program(*plat);

@@ -174,6 +174,7 @@ int win32_system_services::run() {
         throw;
     }
     p_.close_down();
+    finish_command_replies();
     return code;
 }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,6 +66,13 @@ constexpr ULONGLONG front_check_after_key_ms = 10000;
 constexpr UINT_PTR front_check_timer = 2;
 // The timers of run_later are numbered from here on.
 constexpr UINT_PTR first_later_timer = 100;
+
+// Runs `f` on a thread of its own that nobody waits for; false, with `f` not run, when the
+// system gave no thread (background.cpp).
+bool start_thread(std::function<void()> f);
+// Waits a little for the replies of the command channel still being written, so that the
+// --quit that ended the program hears so (command_channel.cpp).
+void finish_command_replies();
 
 class win32_platform;
 
@@ -153,6 +161,8 @@ class win32_system_services final : public system_services {
     void run_in_background(std::function<void()> work, std::function<void()> done) override;
     void run_later(std::function<void()> f, int delay_ms) override;
     void watch_file(const std::string& path) override;
+    bool open_command_channel() override;  // command_channel.cpp
+    bool send_to_running(const command& cmd, reply& answer) override;
     int run() override;
     void quit() override;
 
