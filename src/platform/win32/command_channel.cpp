@@ -50,7 +50,14 @@ std::wstring user_sid() {
 std::wstring pipe_name() {
     DWORD session = 0;
     ProcessIdToSessionId(GetCurrentProcessId(), &session);
-    return L"\\\\.\\pipe\\Varnock.Pastrel.Command." + std::to_wstring(session) + L"." + user_sid();
+    // The number written out by hand: the run time's wide formatting would bring its whole
+    // printf engine into the exe for this one number.
+    std::wstring number;
+    do {
+        number.insert(number.begin(), static_cast<wchar_t>(L'0' + session % 10));
+        session /= 10;
+    } while (session != 0);
+    return L"\\\\.\\pipe\\Varnock.Pastrel.Command." + number + L"." + user_sid();
 }
 
 DWORD ms_left(ULONGLONG deadline) {
