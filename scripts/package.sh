@@ -24,11 +24,17 @@ fi
 cmake --preset win32 >/dev/null
 cmake --build build/win32 -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target pastrel >/dev/null
 exe=$PWD/build/win32/pastrel.exe
-makensis -V2 -DEXE="$exe" -DOUTFILE="$out/pastrel-2.00-setup.exe" packaging/windows/pastrel.nsi
-echo "built $out/pastrel-2.00-setup.exe"
-rm -f "$out/pastrel-2.00-win32.zip"
-(cd build/win32 && zip -q -9 "$out/pastrel-2.00-win32.zip" pastrel.exe)
-echo "built $out/pastrel-2.00-win32.zip"
+# The version the build took from the changelog, written as the Windows record writes it
+# ("2.00", "Varnock Pastrel 2.0").
+record=$(sed -n 's/^#define PASTREL_VERSION_RECORD "\(.*\)"$/\1/p' build/win32/generated/pastrel_version.h)
+product=$(sed -n 's/^#define PASTREL_PRODUCT_NAME "\(.*\)"$/\1/p' build/win32/generated/pastrel_version.h)
+[ -n "$record" ] && [ -n "$product" ] || { echo "no version in build/win32/generated/pastrel_version.h" >&2; exit 1; }
+makensis -V2 -DEXE="$exe" -DOUTFILE="$out/pastrel-$record-setup.exe" -DVERSION_RECORD="$record" \
+    -DPRODUCT_NAME="$product" packaging/windows/pastrel.nsi
+echo "built $out/pastrel-$record-setup.exe"
+rm -f "$out/pastrel-$record-win32.zip"
+(cd build/win32 && zip -q -9 "$out/pastrel-$record-win32.zip" pastrel.exe)
+echo "built $out/pastrel-$record-win32.zip"
 if [ "$lintian_status" -ne 0 ]; then
     echo "FAIL lintian found errors in $deb"
     exit 1

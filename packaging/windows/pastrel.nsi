@@ -8,11 +8,17 @@ Unicode true
 !ifndef EXE
   !error "Pass the program with /DEXE=path\to\pastrel.exe"
 !endif
+!ifndef VERSION_RECORD
+  !error "Pass the version with /DVERSION_RECORD=2.00: scripts/package.sh reads it from the build"
+!endif
+!ifndef PRODUCT_NAME
+  !error "Pass the product name with /DPRODUCT_NAME=...: scripts/package.sh reads it from the build"
+!endif
 !ifndef OUTFILE
-  !define OUTFILE "pastrel-2.00-setup.exe"
+  !define OUTFILE "pastrel-${VERSION_RECORD}-setup.exe"
 !endif
 
-Name "Varnock Pastrel 2.0"
+Name "${PRODUCT_NAME}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\Programs\Pastrel"
@@ -39,8 +45,8 @@ Section "Pastrel" sec_main
   CreateDirectory "$SMPROGRAMS\Pastrel"
   CreateShortcut "$SMPROGRAMS\Pastrel\Pastrel.lnk" "$INSTDIR\pastrel.exe"
   CreateShortcut "$SMPROGRAMS\Pastrel\Uninstall Pastrel.lnk" "$INSTDIR\uninstall.exe"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Varnock Pastrel 2.0"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "2.00"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_NAME}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION_RECORD}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Varnock Inc"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\pastrel.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
