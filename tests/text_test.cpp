@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "forms/error.h"
 #include "forms/text.h"
 
@@ -60,6 +63,26 @@ TEST(text_test, every_line_break_becomes_one_lf) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(lf_line_breaks(c.text), c.expected);
+    }
+}
+
+TEST(text_test, a_list_of_names_shows_the_first_few_and_counts_the_others) {
+    const std::vector<std::string> five{"a", "b", "c", "d", "e"};
+    const struct {
+        std::size_t given;
+        std::size_t shown;
+        const char* expected;
+    } cases[] = {
+        {0, 3, ""},
+        {1, 3, "a"},
+        {3, 3, "a, b, c"},
+        {4, 3, "a, b, c and 1 more"},
+        {5, 3, "a, b, c and 2 more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::vector<std::string> names(five.begin(), five.begin() + c.given);
+        EXPECT_EQ(name_first(names, c.shown), c.expected);
     }
 }
 

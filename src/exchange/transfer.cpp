@@ -42,12 +42,11 @@ std::string quoted_caption(const std::string& caption) {
 
 std::string describe(const import_note& note) {
     int n = static_cast<int>(note.captions.size());
-    std::string line = "- " + count_of(n, note.one, note.many) + ": ";
-    for (std::size_t i = 0; i < note.captions.size() && i < captions_named; ++i)
-        line += (i ? ", " : "") + quoted_caption(note.captions[i]);
-    if (note.captions.size() > captions_named)
-        line += " and " + std::to_string(note.captions.size() - captions_named) + " more";
-    return line + ".";
+    std::vector<std::string> quoted;
+    for (const std::string& caption : note.captions)
+        quoted.push_back(quoted_caption(caption));
+    return "- " + count_of(n, note.one, note.many) + ": " + name_first(quoted, captions_named) +
+           ".";
 }
 
 // The notes, in the order the closing message tells them.

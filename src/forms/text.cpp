@@ -160,4 +160,14 @@ std::string clean_utf8(const std::string& text) {
     return out;
 }
 
+// A message that lists names stays short however many there are.
+std::string name_first(const std::vector<std::string>& names, std::size_t shown) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size() && i < shown; ++i)
+        list += (i ? ", " : "") + names[i];
+    if (names.size() > shown)
+        list += " and " + std::to_string(names.size() - shown) + " more";
+    return list;
+}
+
 }  // namespace pastrel

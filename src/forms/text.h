@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace pastrel {
 
@@ -31,5 +32,8 @@ char32_t next_char(const std::string& text, std::size_t& pos);
 
 // Appends the UTF-8 form of `c`.
 void append_utf8(std::string& out, char32_t c);
+
+// The first `shown` of `names` joined by ", ", followed by " and N more" for the others.
+std::string name_first(const std::vector<std::string>& names, std::size_t shown);
 
 }  // namespace pastrel
