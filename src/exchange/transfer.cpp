@@ -56,20 +56,23 @@ enum note_kind {
     abbreviation_line_break,
     abbreviation_too_long,
     abbreviation_taken,
-    abbreviation_unusable,
     no_note,
 };
 
-// Why an abbreviation from the file cannot come with its snippet, or no_note when it can.
+// Why an abbreviation from the file (trimmed, not empty) cannot come with its snippet, or
+// no_note when it can: the rule of the abbreviation box, and not one a snippet here has.
 note_kind check_imported_abbreviation(const std::string& abbreviation,
                                       const std::set<std::string>& taken) {
-    if (check_abbreviation(abbreviation).empty())
-        return taken.count(abbreviation) ? abbreviation_taken : no_note;
-    if (abbreviation.find_first_of("\r\n") != std::string::npos)
-        return abbreviation_line_break;
-    if (char_count(abbreviation) > abbreviation_limit)
-        return abbreviation_too_long;
-    return abbreviation_unusable;
+    switch (find_abbreviation_fault(abbreviation)) {
+        case abbreviation_fault::line_break:
+            return abbreviation_line_break;
+        case abbreviation_fault::too_long:
+            return abbreviation_too_long;
+        case abbreviation_fault::blank:
+        case abbreviation_fault::none:
+            break;
+    }
+    return taken.count(abbreviation) ? abbreviation_taken : no_note;
 }
 
 }  // namespace
@@ -108,8 +111,6 @@ import_outcome import_snippets(store_backend& store,
          "abbreviations longer than 32 characters were left off", {}},
         {"abbreviation that another snippet has already was left off",
          "abbreviations that other snippets have already were left off", {}},
-        {"abbreviation that cannot be typed was left off",
-         "abbreviations that cannot be typed were left off", {}},
     };
     std::set<std::size_t> nul_at(nul_removed.begin(), nul_removed.end());
     std::set<std::pair<std::string, std::string>> known;
