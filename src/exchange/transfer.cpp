@@ -102,15 +102,20 @@ import_outcome import_snippets(store_backend& store,
     import_outcome r;
     std::vector<import_note> notes = {
         {"caption was cut to its first 100 characters",
-         "captions were cut to their first 100 characters", {}},
+         "captions were cut to their first 100 characters",
+         {}},
         {"snippet held NUL characters, which were left out",
-         "snippets held NUL characters, which were left out", {}},
+         "snippets held NUL characters, which were left out",
+         {}},
         {"abbreviation with a line break was left off",
-         "abbreviations with a line break were left off", {}},
+         "abbreviations with a line break were left off",
+         {}},
         {"abbreviation longer than 32 characters was left off",
-         "abbreviations longer than 32 characters were left off", {}},
+         "abbreviations longer than 32 characters were left off",
+         {}},
         {"abbreviation that another snippet has already was left off",
-         "abbreviations that other snippets have already were left off", {}},
+         "abbreviations that other snippets have already were left off",
+         {}},
     };
     std::set<std::size_t> nul_at(nul_removed.begin(), nul_removed.end());
     std::set<std::pair<std::string, std::string>> known;
@@ -174,14 +179,15 @@ import_outcome import_snippets(store_backend& store,
     return r;
 }
 
-import_outcome import_snippet_file(store_backend& store, const std::string& bytes) {
-    snippet_file_read file = read_snippet_file(bytes);
-    if (!file.ok) {
-        import_outcome r;
-        r.message = "Nothing was imported. " + file.error;
+import_file check_import_file(const std::string& bytes) {
+    import_file r;
+    r.file = read_snippet_file(bytes);
+    if (!r.file.ok) {
+        r.message = "Nothing was imported. " + r.file.error;
         return r;
     }
-    return import_snippets(store, file.snippets, file.nul_removed);
+    r.ok = true;
+    return r;
 }
 
 import_file read_import_file(const std::string& path) {
@@ -194,17 +200,11 @@ import_file read_import_file(const std::string& path) {
                         describe_file_status(s);
             return r;
         }
-        r.file = read_snippet_file(bytes);
+        return check_import_file(bytes);
     } catch (const std::bad_alloc&) {
         r.message = "Nothing was imported: " + path + " is too large to be read into memory.";
         return r;
     }
-    if (!r.file.ok) {
-        r.message = "Nothing was imported. " + r.file.error;
-        return r;
-    }
-    r.ok = true;
-    return r;
 }
 
 }  // namespace pastrel
