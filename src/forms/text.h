@@ -27,6 +27,12 @@ std::string clean_utf8(const std::string& text);
 // `text` with one LF for each line break: a CR LF pair, a lone CR or a lone LF.
 std::string lf_line_breaks(const std::string& text);
 
+// The length of the valid UTF-8 character that starts at `text[pos]`, or 0 when none does;
+// `broken` then tells how many bytes belong to the broken character (at least one).
+std::size_t utf8_sequence_length(const std::string& text,
+                                 std::size_t pos,
+                                 std::size_t* broken = nullptr);
+
 // Decodes the UTF-8 character at `pos` and moves `pos` past it; invalid bytes give U+FFFD.
 char32_t next_char(const std::string& text, std::size_t& pos);
 
