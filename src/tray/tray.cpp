@@ -33,9 +33,7 @@ void tray_notify(program& p, tray_click click) {
     frmmain_form& f = p.frmmain;
     if (click == tray_click::left_down) {
         // Copies the store refused before go into this menu if it takes them now.
-        if (f.tim_clip.enabled())
-            store_kept_copies(p);
-        f.tim_clip.set_enabled(false);
+        pause_monitor(p);
         set_dates(p);
         fill_menu(p);
         // A team file on a share whose changes the system does not report is looked at
