@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "forms/text.h"
 #include "monitor/monitor.h"
+#include "tray/deliver.h"
 #include "tray/menu.h"
 #include "tray/tray.h"
 
@@ -592,11 +593,13 @@ int run_posted_once(headless_platform& plat) {
 }
 
 // A copy the store refused is stored later without another copy: by a retry from the event
-// loop, while the timer's tick stops, by the next popup, or at the end of the run; what the
-// end cannot store is said once. The copies kept count in the list's room of 30.
+// loop, while the timer's tick stops, by the next popup, as the settings window or the About
+// box opens, or at the end of the run; what the end cannot store is said once. The copies
+// kept count in the list's room of 30.
 TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) {
-    enum class later { retry, popup, exit, never };
-    for (later when : {later::retry, later::popup, later::exit, later::never}) {
+    enum class later { retry, popup, settings, right_click, about, exit, never };
+    for (later when : {later::retry, later::popup, later::settings, later::right_click,
+                       later::about, later::exit, later::never}) {
         SCOPED_TRACE(static_cast<int>(when));
         auto st = std::make_unique<watched_store>(make_test_store());
         watched_store& w = *st;
@@ -629,6 +632,12 @@ TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) 
                 EXPECT_EQ(run_posted_once(plat2), 1);
         } else if (when == later::popup) {
             tray_notify(prog2, tray_click::left_down);
+        } else if (when == later::settings) {
+            mnu_settings_click(prog2);
+        } else if (when == later::right_click) {
+            tray_notify(prog2, tray_click::right_down);
+        } else if (when == later::about) {
+            mnu_about_click(prog2);
         } else {
             mnu_exit_click(prog2);
         }

@@ -50,6 +50,8 @@ void tray_notify(program& p, tray_click click) {
         resume_timer(p);
         tell_team_problem(p);
     } else if (click == tray_click::right_down) {
+        // The list shows the copies the store takes now; the monitor keeps watching.
+        store_kept_copies(p);
         f.set_visible(true);
     }
 }
