@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/qt/paths.h"
+#include "platform/qt/x11_desktop.h"
 
 namespace pastrel {
 
@@ -156,21 +157,6 @@ Display* ping_listener(Display* d) {
     return listener;
 }
 
-// Whether the window `w` still exists; asked through XCB, whose reply carries the error,
-// so a window closed since the keys were typed is told apart from one that keeps silent.
-bool window_exists(Display* d, Window w) {
-    xcb_connection_t* c = XGetXCBConnection(d);
-    if (!c)
-        return true;
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(w)), &error);
-    bool exists = reply != nullptr;
-    free(reply);
-    free(error);
-    return exists;
-}
-
 // Sends a ping to the window that got the keys (or the ancestor that answers pings) and
 // returns its number; 0 when no window there answers pings. X hands a client its events in
 // order, so the answer comes after the window has read every key sent before, with the
@@ -227,7 +213,7 @@ bool wait_until_read(Display* d, long limit_ms) {
     XSync(d, False);
     if (!sp.unread)
         return true;
-    if (sp.target && !window_exists(d, sp.target)) {
+    if (sp.target && !x11_window_exists(d, sp.target)) {
         sp.unread = false;
         return true;
     }
@@ -248,7 +234,7 @@ bool wait_until_read(Display* d, long limit_ms) {
         // The window may close before it answers: it is looked at again now and then.
         pollfd p = {ConnectionNumber(l), POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(std::min(left, 100L))) == 0 &&
-            !window_exists(d, sp.target)) {
+            !x11_window_exists(d, sp.target)) {
             sp.unread = false;
             return true;
         }
@@ -487,7 +473,7 @@ spare_release start_spare_release_x11(void* display) {
     if (!d || sp.bound.empty() || !sp.unread)
         return {};
     XSync(d, False);
-    if (sp.target && !window_exists(d, sp.target)) {
+    if (sp.target && !x11_window_exists(d, sp.target)) {
         sp.unread = false;
         return {};
     }
@@ -505,7 +491,7 @@ bool finish_spare_release_x11(void* display, bool timed_out) {
     if (sp.unread && !timed_out) {
         if (Display* l = ping_listener(d))
             read_answers(l);
-        if (sp.unread && sp.target && !window_exists(d, sp.target))
+        if (sp.unread && sp.target && !x11_window_exists(d, sp.target))
             sp.unread = false;
         if (sp.unread)
             return false;
