@@ -205,23 +205,41 @@ void pause_ms(long ms) {
     nanosleep(&pause, nullptr);
 }
 
-// Returns once the window the spare keys went to has read them. A window that does not
-// answer pings gets a moment instead; a window that is gone has nothing left to read. False
-// when the window does not answer within `limit_ms`.
-bool wait_until_read(Display* d, long limit_ms) {
+// The first step of waiting until the window the spare keys went to has read them: the
+// keys are read already (or the window is gone, with nothing left to read), no window there
+// answers pings (it gets a moment instead), or a ping is on its way and `listener` hears
+// the answer.
+enum class read_question { answered, no_ping, ping_sent };
+
+read_question ask_if_read(Display* d, Display*& listener) {
     spare_state& sp = spares();
     XSync(d, False);
     if (!sp.unread)
-        return true;
+        return read_question::answered;
     if (sp.target && !x11_window_exists(d, sp.target)) {
         sp.unread = false;
-        return true;
+        return read_question::answered;
     }
-    Display* l = ping_listener(d);
-    if (!l || !sp.target || !send_ping(d, l, sp.target)) {
-        pause_ms(150);
-        sp.unread = false;
-        return true;
+    listener = ping_listener(d);
+    if (!listener || !sp.target || !send_ping(d, listener, sp.target))
+        return read_question::no_ping;
+    return read_question::ping_sent;
+}
+
+// Returns once the window the spare keys went to has read them. False when the window does
+// not answer within `limit_ms`.
+bool wait_until_read(Display* d, long limit_ms) {
+    spare_state& sp = spares();
+    Display* l = nullptr;
+    switch (ask_if_read(d, l)) {
+        case read_question::answered:
+            return true;
+        case read_question::no_ping:
+            pause_ms(150);
+            sp.unread = false;
+            return true;
+        case read_question::ping_sent:
+            break;
     }
     long end = now_ms() + limit_ms;
     for (;;) {
@@ -472,14 +490,15 @@ spare_release start_spare_release_x11(void* display) {
     spare_state& sp = spares();
     if (!d || sp.bound.empty() || !sp.unread)
         return {};
-    XSync(d, False);
-    if (sp.target && !x11_window_exists(d, sp.target)) {
-        sp.unread = false;
-        return {};
+    Display* l = nullptr;
+    switch (ask_if_read(d, l)) {
+        case read_question::answered:
+            return {};
+        case read_question::no_ping:
+            return {-1, 150};
+        case read_question::ping_sent:
+            break;
     }
-    Display* l = ping_listener(d);
-    if (!l || !sp.target || !send_ping(d, l, sp.target))
-        return {-1, 150};
     return {ConnectionNumber(l), 5000};
 }
 
