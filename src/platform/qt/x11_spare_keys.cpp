@@ -37,6 +37,10 @@ struct spare_row {
     KeySym syms[2] = {NoSymbol, NoSymbol};
     int count = 0;
     int type = XkbOneLevelIndex;
+    bool operator==(const spare_row& o) const {
+        return count == o.count && type == o.type && syms[0] == o.syms[0] && syms[1] == o.syms[1];
+    }
+    bool operator!=(const spare_row& o) const { return !(*this == o); }
 };
 
 struct keymap_deleter {
@@ -99,6 +103,7 @@ bool still_bound(xkb_keymap* k, int code, const spare_row& row) {
 // is the ping sent after the last of those keys: its answer says they have all been read.
 struct spare_state {
     std::map<int, spare_row> bound;
+    std::map<int, spare_row> journaled;  // what the journal file says now
     bool unread = false;
     Window target = None;
     long last_ping = 0;
@@ -270,7 +275,12 @@ std::string journal_path(Display* d) {
     return private_folder() + "/spare-keys-" + name;
 }
 
+// The rows are written to a new file that then takes the journal's place, so a kill leaves
+// the old journal or the new one whole. Rows the journal holds already are not written again.
 void write_journal(Display* d, const std::map<int, spare_row>& rows) {
+    spare_state& sp = spares();
+    if (rows == sp.journaled)
+        return;
     std::string path = journal_path(d);
     std::string part = path + ".new";
     {
@@ -287,7 +297,13 @@ void write_journal(Display* d, const std::map<int, spare_row>& rows) {
         if (!out)
             return;
     }
-    std::rename(part.c_str(), path.c_str());
+    if (std::rename(part.c_str(), path.c_str()) == 0)
+        sp.journaled = rows;
+}
+
+void remove_journal(Display* d) {
+    ::unlink(journal_path(d).c_str());
+    spares().journaled.clear();
 }
 
 std::map<int, spare_row> read_journal(Display* d) {
@@ -366,7 +382,7 @@ void give_back(Display* d) {
     empty_spares(d, sp.bound);
     sp.bound.clear();
     sp.unread = false;
-    ::unlink(journal_path(d).c_str());
+    remove_journal(d);
 }
 
 }  // namespace
@@ -527,7 +543,7 @@ void reclaim_spare_keys_x11(void* display) {
     std::map<int, spare_row> noted = read_journal(d);
     if (!noted.empty())
         empty_spares(d, noted);
-    ::unlink(journal_path(d).c_str());
+    remove_journal(d);
 }
 
 }  // namespace pastrel
