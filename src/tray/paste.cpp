@@ -54,7 +54,7 @@ paste_result paste_text(clipboard& clip, user_interface& ui, const std::string& 
     clipboard_content saved = clip.save();
     if (saved.empty() && !saved.left_out.empty())
         return paste_result::not_placed;
-    if (!clip.set_text(text))
+    if (!clip.set_paste_text(text))
         return paste_result::not_placed;
     bool taken = clip.paste_and_wait(paste_wait_ms);
     if (!clip.restore(saved))
