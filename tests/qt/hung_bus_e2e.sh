@@ -14,12 +14,7 @@ ensure_window_manager
 start_tray_host
 setxkbmap us
 
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus-address" \
-    >/dev/null 2>&1 &
-pids+=($!)
-x_wait test -s "$work/bus-address"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus-address")
-export DBUS_SESSION_BUS_ADDRESS
+start_session_bus
 /usr/bin/python3 "$(dirname "$0")/hung_a11y_bus.py" "$work/a11y" >>"$work/bus.log" 2>&1 &
 pids+=($!)
 x_wait test -e "$work/a11y.ready"
