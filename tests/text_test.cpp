@@ -95,19 +95,19 @@ TEST(text_test, a_utf8_character_is_measured_and_a_broken_one_told_apart) {
         std::size_t broken;
     } cases[] = {
         {"a", 1, 1},
-        {"\xC3\xA4", 2, 1},              // ä
-        {"\xE2\x82\xAC", 3, 1},          // €
-        {"\xF0\x9F\x98\x80", 4, 1},      // 😀
-        {"\xF4\x8F\xBF\xBF", 4, 1},      // U+10FFFF
-        {"\xC0\x80", 0, 1},              // overlong
-        {"\xE0\x80\x80", 0, 1},          // overlong
-        {"\xED\xA0\x80", 0, 1},          // a surrogate
-        {"\xF4\x90\x80\x80", 0, 1},      // past U+10FFFF
-        {"\xF5\x80\x80\x80", 0, 1},      // no lead byte
-        {"\x80", 0, 1},                  // a lone continuation
-        {"\xE2\x82", 0, 2},              // cut short
-        {"\xF0\x9F\x98", 0, 3},          // cut short
-        {"\xE2\x82z", 0, 2},             // ended early, the z read again
+        {"\xC3\xA4", 2, 1},          // ä
+        {"\xE2\x82\xAC", 3, 1},      // €
+        {"\xF0\x9F\x98\x80", 4, 1},  // 😀
+        {"\xF4\x8F\xBF\xBF", 4, 1},  // U+10FFFF
+        {"\xC0\x80", 0, 1},          // overlong
+        {"\xE0\x80\x80", 0, 1},      // overlong
+        {"\xED\xA0\x80", 0, 1},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, 1},  // past U+10FFFF
+        {"\xF5\x80\x80\x80", 0, 1},  // no lead byte
+        {"\x80", 0, 1},              // a lone continuation
+        {"\xE2\x82", 0, 2},          // cut short
+        {"\xF0\x9F\x98", 0, 3},      // cut short
+        {"\xE2\x82z", 0, 2},         // ended early, the z read again
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);

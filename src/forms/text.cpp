@@ -47,7 +47,7 @@ std::size_t utf8_sequence_length(const std::string& text, std::size_t pos, std::
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(pos);
     std::size_t bad = 1;
-    std::size_t length = lead < 0x80                   ? 1
+    std::size_t length = lead < 0x80                    ? 1
                          : lead >= 0xC2 && lead <= 0xDF ? 2
                          : lead >= 0xE0 && lead <= 0xEF ? 3
                          : lead >= 0xF0 && lead <= 0xF4 ? 4

@@ -60,8 +60,8 @@ paste_result paste_text(clipboard& clip, user_interface& ui, const std::string& 
     if (!clip.restore(saved))
         msg_box(ui, paste_not_restored_message, mb_critical, "Varnock Pastrel");
     else if (!saved.left_out.empty())
-        msg_box(ui, paste_partly_restored_message + (" " + name_first(saved.left_out, 5) + "."), mb_exclamation,
-                "Varnock Pastrel");
+        msg_box(ui, paste_partly_restored_message + (" " + name_first(saved.left_out, 5) + "."),
+                mb_exclamation, "Varnock Pastrel");
     return taken ? paste_result::pasted : paste_result::not_taken;
 }
 
