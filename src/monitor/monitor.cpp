@@ -85,12 +85,9 @@ namespace {
 // locked. It waits while the timer is off (a menu or a window of the program shows, or
 // nothing is watched): the timer coming on again tries at once.
 void retry_kept_copies_later(program& p) {
-    if (p.state.kept_retry_due)
-        return;
-    p.state.kept_retry_due = true;
-    p.sys.run_later(
+    run_later_once(
+        p.sys, p.state.kept_retry_due,
         [&p] {
-            p.state.kept_retry_due = false;
             if (!p.state.ended && p.frmmain.tim_clip.enabled())
                 store_kept_copies(p);
         },

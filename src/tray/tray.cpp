@@ -57,15 +57,8 @@ void tray_notify(program& p, tray_click click) {
 }
 
 void store_changed(program& p) {
-    if (p.state.popup_prepare_due)
-        return;
-    p.state.popup_prepare_due = true;
-    p.sys.run_later(
-        [&p] {
-            p.state.popup_prepare_due = false;
-            prepare_popup(p);
-        },
-        prepare_delay_ms);
+    run_later_once(
+        p.sys, p.state.popup_prepare_due, [&p] { prepare_popup(p); }, prepare_delay_ms);
 }
 
 // The same build a click makes, earlier: the click still asks the store whether anything
