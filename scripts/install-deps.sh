@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ pkg-config libsqlite3-dev sqlite3
     qt6-base-dev qt6-multimedia-dev libxtst-dev libx11-dev libxi-dev libx11-xcb-dev
-    libxkbcommon-x11-dev fonts-liberation
+    libxkbcommon-x11-dev libxfixes-dev fonts-liberation
     xvfb xauth xdotool trayer openbox x11-utils imagemagick
 )
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,

@@ -41,6 +41,7 @@ e2e paste_e2e 180 "$shots/paste"
 e2e expand_e2e 180
 e2e ending_e2e 180
 e2e password_e2e 120
+e2e hung_bus_e2e 60
 e2e store_e2e 120
 e2e cli_e2e 60
 e2e channel_e2e 120 "$shots/channel"

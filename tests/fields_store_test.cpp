@@ -111,16 +111,15 @@ TEST_F(fields_store_test, export_and_import_carry_the_option_and_an_old_file_com
 
     restart();
     seed({{"Mine", "m"}});
-    import_outcome r = import_snippet_file(store(), file);
+    import_outcome r = import_bytes(store(), file);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(stored_list(),
               (list{{"Mine", false}, {"Alpha", true}, {"Beta", false}, {"Gamma", false}}));
 
     // A file of the first version, as earlier programs wrote it.
     restart();
-    r = import_snippet_file(store(),
-                            R"({"format":"pastrel-snippets","version":1,"snippets":[)"
-                            R"({"caption":"Old","text":"{{date}} stays","fields":true}]})");
+    r = import_bytes(store(), R"({"format":"pastrel-snippets","version":1,"snippets":[)"
+                              R"({"caption":"Old","text":"{{date}} stays","fields":true}]})");
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(stored_list(), (list{{"Old", false}}));
     EXPECT_EQ(read_stored_item(store(), 0).text, "{{date}} stays");

@@ -6,6 +6,16 @@
 
 namespace pastrel {
 
+import_outcome import_bytes(store_backend& st, const std::string& bytes) {
+    import_file read = check_import_file(bytes);
+    if (!read.ok) {
+        import_outcome r;
+        r.message = read.message;
+        return r;
+    }
+    return import_snippets(st, read.file.snippets, read.file.nul_removed);
+}
+
 void seed_store(store_backend& st,
                 const seed_list& items,
                 const seed_values& options,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/transfer.h"
 #include "platform/headless/headless_platform.h"
 #include "state/program.h"
 #include "store/store.h"
@@ -101,6 +102,10 @@ void seed_store(store_backend& st,
                 const seed_list& items,
                 const seed_values& options = {},
                 const std::string& number = "");
+
+// Imports the bytes of a snippet file as the Import button does once it has read them: a
+// file that cannot be read changes nothing and says why.
+import_outcome import_bytes(store_backend& st, const std::string& bytes);
 
 // A program on the headless platform with an empty store, not yet loaded.
 class program_test : public ::testing::Test {

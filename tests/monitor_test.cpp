@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 
 #include "app/startup.h"
 #include "fixture.h"
 #include "forms/text.h"
 #include "monitor/monitor.h"
+#include "tray/deliver.h"
 #include "tray/menu.h"
 #include "tray/tray.h"
 
@@ -579,12 +582,24 @@ TEST_F(monitor_test, a_capture_the_store_refuses_leaves_no_half_item) {
     }
 }
 
-// A copy the store refused is stored later without another copy: by the timer, by the next
-// popup, or at the end of the run; what the end cannot store is said once. The copies kept
-// count in the list's room of 30.
+// What run_later was given so far, run once: a retry that posts itself again waits for
+// the next round.
+int run_posted_once(headless_platform& plat) {
+    std::deque<std::function<void()>> due;
+    due.swap(plat.posted);
+    for (std::function<void()>& f : due)
+        f();
+    return static_cast<int>(due.size());
+}
+
+// A copy the store refused is stored later without another copy: by a retry from the event
+// loop, while the timer's tick stops, by the next popup, as the settings window or the About
+// box opens, or at the end of the run; what the end cannot store is said once. The copies
+// kept count in the list's room of 30.
 TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) {
-    enum class later { tick, popup, exit, never };
-    for (later when : {later::tick, later::popup, later::exit, later::never}) {
+    enum class later { retry, popup, settings, right_click, about, exit, never };
+    for (later when : {later::retry, later::popup, later::settings, later::right_click,
+                       later::about, later::exit, later::never}) {
         SCOPED_TRACE(static_cast<int>(when));
         auto st = std::make_unique<watched_store>(make_test_store());
         watched_store& w = *st;
@@ -602,14 +617,27 @@ TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) 
             plat2.set_clipboard(text);
         }
         EXPECT_EQ(prog2.frmmain.lst_items.list_count(), capture_limit - 2);
-        EXPECT_TRUE(t.needs_ticks());
+        // Nothing ticks while the store stays locked: one retry waits in the event loop.
+        EXPECT_FALSE(t.needs_ticks());
+        EXPECT_EQ(plat2.posted.size(), 1u);
+        EXPECT_EQ(run_posted_once(plat2), 1);
+        EXPECT_EQ(plat2.posted.size(), 1u);
         if (when != later::never)
             w.refused.clear();
-        if (when == later::tick || when == later::never) {
-            for (int i = 0; i < 60; ++i)
-                t.tick();
+        if (when == later::retry) {
+            EXPECT_EQ(run_posted_once(plat2), 1);
+            EXPECT_TRUE(plat2.posted.empty());
+        } else if (when == later::never) {
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(run_posted_once(plat2), 1);
         } else if (when == later::popup) {
             tray_notify(prog2, tray_click::left_down);
+        } else if (when == later::settings) {
+            mnu_settings_click(prog2);
+        } else if (when == later::right_click) {
+            tray_notify(prog2, tray_click::right_down);
+        } else if (when == later::about) {
+            mnu_about_click(prog2);
         } else {
             mnu_exit_click(prog2);
         }
@@ -633,6 +661,13 @@ TEST_F(monitor_test, a_refused_copy_is_kept_and_stored_when_the_store_takes_it) 
         }
         if (when != later::exit) {
             EXPECT_EQ(prog2.frmmain.lst_items.rows().back(), "second");
+        }
+        // The icon flashes for the stored copies, and the ticks stop with the flash.
+        if (when == later::retry) {
+            EXPECT_TRUE(t.needs_ticks());
+            for (int i = 0; i < flash_ticks + 2; ++i)
+                t.tick();
+            EXPECT_FALSE(t.needs_ticks());
         }
     }
 }

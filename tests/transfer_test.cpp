@@ -51,7 +51,7 @@ TEST(transfer_test, export_then_import_into_another_store_keeps_every_snippet) {
 
     auto to = make_test_store();
     seed_store(*to, {{"Mine", "my own"}});
-    import_outcome r = import_snippet_file(*to, file);
+    import_outcome r = import_bytes(*to, file);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.added, 4);
     EXPECT_EQ(r.already, 0);
@@ -66,7 +66,7 @@ TEST(transfer_test, export_then_import_into_another_store_keeps_every_snippet) {
     EXPECT_EQ(read_top_index(*to), 4);
 
     // The same file again adds nothing.
-    import_outcome again = import_snippet_file(*to, file);
+    import_outcome again = import_bytes(*to, file);
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.added, 0);
     EXPECT_EQ(again.already, 4);
@@ -82,7 +82,7 @@ TEST(transfer_test, a_file_that_cannot_be_read_or_stored_leaves_the_store_unchan
     for (const std::string& bad :
          {good.substr(0, good.size() - 5), std::string("not json"),
           std::string(R"({"format":"pastrel-snippets","version":9,"snippets":[]})")}) {
-        import_outcome r = import_snippet_file(*st, bad);
+        import_outcome r = import_bytes(*st, bad);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.message.rfind("Nothing was imported. ", 0), 0u) << r.message;
         EXPECT_TRUE(same(whole_list(*st), before));
@@ -95,7 +95,7 @@ TEST(transfer_test, a_file_that_cannot_be_read_or_stored_leaves_the_store_unchan
         auto inner = make_test_store();
         seed_store(*inner, {{"A", "a"}, {"B", "b"}});
         failing_store failing(std::move(inner), allowed);
-        import_outcome r = import_snippet_file(failing, good);
+        import_outcome r = import_bytes(failing, good);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.added, 0);
         EXPECT_EQ(r.message,

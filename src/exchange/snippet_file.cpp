@@ -18,39 +18,6 @@ snippet_file_read refused(std::string why) {
     return r;
 }
 
-// The length of the UTF-8 character that starts at `s[at]`, or 0 when no valid character
-// starts there; `bad_at` then tells how many of its bytes belong to the broken character (at
-// least one), so that a byte that is fine on its own is looked at again.
-std::size_t utf8_length(const std::string& s, std::size_t at, std::size_t& bad_at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char lead = byte(at);
-    bad_at = 1;
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0)
-        return 0;
-    // The second byte's range rules out overlong forms, surrogates and code points past
-    // U+10FFFF; the others are any continuation byte.
-    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    for (std::size_t k = 1; k < length; ++k) {
-        if (at + k >= s.size()) {
-            bad_at = s.size() - at;
-            return 0;
-        }
-        unsigned char c = byte(at + k);
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) {
-            bad_at = k;
-            return 0;
-        }
-    }
-    return length;
-}
-
 // Writes `s` as a JSON string. Characters outside ASCII are written as they are; invalid
 // bytes, which the program never stores, become U+FFFD rather than ending the export.
 void write_string(std::string& out, const std::string& s) {
@@ -58,7 +25,7 @@ void write_string(std::string& out, const std::string& s) {
     out += '"';
     for (std::size_t i = 0; i < s.size();) {
         std::size_t bad = 0;
-        std::size_t length = utf8_length(s, i, bad);
+        std::size_t length = utf8_sequence_length(s, i, &bad);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             i += bad;
@@ -455,7 +422,7 @@ class json_reader {
                 continue;
             }
             std::size_t bad = 0;
-            std::size_t length = utf8_length(s_, at_, bad);
+            std::size_t length = utf8_sequence_length(s_, at_, &bad);
             if (length == 0)
                 return false;
             out.append(s_, at_, length);

@@ -42,12 +42,11 @@ std::string quoted_caption(const std::string& caption) {
 
 std::string describe(const import_note& note) {
     int n = static_cast<int>(note.captions.size());
-    std::string line = "- " + count_of(n, note.one, note.many) + ": ";
-    for (std::size_t i = 0; i < note.captions.size() && i < captions_named; ++i)
-        line += (i ? ", " : "") + quoted_caption(note.captions[i]);
-    if (note.captions.size() > captions_named)
-        line += " and " + std::to_string(note.captions.size() - captions_named) + " more";
-    return line + ".";
+    std::vector<std::string> quoted;
+    for (const std::string& caption : note.captions)
+        quoted.push_back(quoted_caption(caption));
+    return "- " + count_of(n, note.one, note.many) + ": " + name_first(quoted, captions_named) +
+           ".";
 }
 
 // The notes, in the order the closing message tells them.
@@ -57,20 +56,23 @@ enum note_kind {
     abbreviation_line_break,
     abbreviation_too_long,
     abbreviation_taken,
-    abbreviation_unusable,
     no_note,
 };
 
-// Why an abbreviation from the file cannot come with its snippet, or no_note when it can.
+// Why an abbreviation from the file (trimmed, not empty) cannot come with its snippet, or
+// no_note when it can: the rule of the abbreviation box, and not one a snippet here has.
 note_kind check_imported_abbreviation(const std::string& abbreviation,
                                       const std::set<std::string>& taken) {
-    if (check_abbreviation(abbreviation).empty())
-        return taken.count(abbreviation) ? abbreviation_taken : no_note;
-    if (abbreviation.find_first_of("\r\n") != std::string::npos)
-        return abbreviation_line_break;
-    if (char_count(abbreviation) > abbreviation_limit)
-        return abbreviation_too_long;
-    return abbreviation_unusable;
+    switch (find_abbreviation_fault(abbreviation)) {
+        case abbreviation_fault::line_break:
+            return abbreviation_line_break;
+        case abbreviation_fault::too_long:
+            return abbreviation_too_long;
+        case abbreviation_fault::blank:
+        case abbreviation_fault::none:
+            break;
+    }
+    return taken.count(abbreviation) ? abbreviation_taken : no_note;
 }
 
 }  // namespace
@@ -100,17 +102,20 @@ import_outcome import_snippets(store_backend& store,
     import_outcome r;
     std::vector<import_note> notes = {
         {"caption was cut to its first 100 characters",
-         "captions were cut to their first 100 characters", {}},
+         "captions were cut to their first 100 characters",
+         {}},
         {"snippet held NUL characters, which were left out",
-         "snippets held NUL characters, which were left out", {}},
+         "snippets held NUL characters, which were left out",
+         {}},
         {"abbreviation with a line break was left off",
-         "abbreviations with a line break were left off", {}},
+         "abbreviations with a line break were left off",
+         {}},
         {"abbreviation longer than 32 characters was left off",
-         "abbreviations longer than 32 characters were left off", {}},
+         "abbreviations longer than 32 characters were left off",
+         {}},
         {"abbreviation that another snippet has already was left off",
-         "abbreviations that other snippets have already were left off", {}},
-        {"abbreviation that cannot be typed was left off",
-         "abbreviations that cannot be typed were left off", {}},
+         "abbreviations that other snippets have already were left off",
+         {}},
     };
     std::set<std::size_t> nul_at(nul_removed.begin(), nul_removed.end());
     std::set<std::pair<std::string, std::string>> known;
@@ -174,14 +179,15 @@ import_outcome import_snippets(store_backend& store,
     return r;
 }
 
-import_outcome import_snippet_file(store_backend& store, const std::string& bytes) {
-    snippet_file_read file = read_snippet_file(bytes);
-    if (!file.ok) {
-        import_outcome r;
-        r.message = "Nothing was imported. " + file.error;
+import_file check_import_file(const std::string& bytes) {
+    import_file r;
+    r.file = read_snippet_file(bytes);
+    if (!r.file.ok) {
+        r.message = "Nothing was imported. " + r.file.error;
         return r;
     }
-    return import_snippets(store, file.snippets, file.nul_removed);
+    r.ok = true;
+    return r;
 }
 
 import_file read_import_file(const std::string& path) {
@@ -194,17 +200,11 @@ import_file read_import_file(const std::string& path) {
                         describe_file_status(s);
             return r;
         }
-        r.file = read_snippet_file(bytes);
+        return check_import_file(bytes);
     } catch (const std::bad_alloc&) {
         r.message = "Nothing was imported: " + path + " is too large to be read into memory.";
         return r;
     }
-    if (!r.file.ok) {
-        r.message = "Nothing was imported. " + r.file.error;
-        return r;
-    }
-    r.ok = true;
-    return r;
 }
 
 }  // namespace pastrel

@@ -35,9 +35,6 @@ import_outcome import_snippets(store_backend& store,
                                const std::vector<snippet>& snippets,
                                const std::vector<std::size_t>& nul_removed = {});
 
-// Reads a snippet file's bytes and imports it; a file that cannot be read changes nothing.
-import_outcome import_snippet_file(store_backend& store, const std::string& bytes);
-
 // A snippet file read for an import, not imported yet.
 struct import_file {
     bool ok = false;
@@ -46,6 +43,8 @@ struct import_file {
     std::string message;
 };
 
+// Checks the bytes of a snippet file for an import.
+import_file check_import_file(const std::string& bytes);
 // Reads and checks the snippet file at `path`. It touches nothing but its argument, so it
 // runs off the window's thread, where a file that never ends cannot hold the program.
 import_file read_import_file(const std::string& path);

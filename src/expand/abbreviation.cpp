@@ -59,15 +59,29 @@ bool is_word_boundary(char32_t c) {
            !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
 }
 
-std::string check_abbreviation(const std::string& abbreviation) {
+abbreviation_fault find_abbreviation_fault(const std::string& abbreviation) {
     std::string t = trim(abbreviation);
     if (t.empty())
-        return "An abbreviation needs at least one character other than a space.";
+        return abbreviation_fault::blank;
     if (t.find_first_of("\r\n") != std::string::npos)
-        return "An abbreviation cannot hold a line break.";
+        return abbreviation_fault::line_break;
     if (char_count(t) > abbreviation_limit)
-        return "An abbreviation can have at most " + std::to_string(abbreviation_limit) +
-               " characters.";
+        return abbreviation_fault::too_long;
+    return abbreviation_fault::none;
+}
+
+std::string check_abbreviation(const std::string& abbreviation) {
+    switch (find_abbreviation_fault(abbreviation)) {
+        case abbreviation_fault::blank:
+            return "An abbreviation needs at least one character other than a space.";
+        case abbreviation_fault::line_break:
+            return "An abbreviation cannot hold a line break.";
+        case abbreviation_fault::too_long:
+            return "An abbreviation can have at most " + std::to_string(abbreviation_limit) +
+                   " characters.";
+        case abbreviation_fault::none:
+            break;
+    }
     return std::string();
 }
 

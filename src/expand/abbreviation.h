@@ -10,8 +10,12 @@ namespace pastrel {
 // The longest abbreviation a snippet can have, in characters.
 constexpr std::size_t abbreviation_limit = 32;
 
-// Why `abbreviation` cannot be saved (empty after trimming, a line break, too long), in
-// words for the user; empty when it can.
+// What keeps `abbreviation`, trimmed, from being one: nothing but spaces, a line break, or
+// more than abbreviation_limit characters.
+enum class abbreviation_fault { none, blank, line_break, too_long };
+abbreviation_fault find_abbreviation_fault(const std::string& abbreviation);
+
+// Why `abbreviation` cannot be saved, in words for the user; empty when it can.
 std::string check_abbreviation(const std::string& abbreviation);
 
 // What to do when an abbreviation has been typed: erase `erase` characters before the

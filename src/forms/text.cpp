@@ -39,45 +39,41 @@ long to_number(const std::string& text) {
     return value;
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence starting at `pos`, or 0 when the bytes there are invalid.
-std::size_t sequence_length(const std::string& text, std::size_t pos) {
-    unsigned char lead = static_cast<unsigned char>(text[pos]);
-    std::size_t len;
-    char32_t min;
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        len = 2;
-        min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        len = 3;
-        min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        len = 4;
-        min = 0x10000;
-    } else {
-        return 0;
+// The second byte's range rules out overlong forms, surrogates and code points past
+// U+10FFFF; the others are any continuation byte. A broken character is as long as the
+// bytes that could still have begun a valid one, so a byte that is fine on its own is
+// looked at again.
+std::size_t utf8_sequence_length(const std::string& text, std::size_t pos, std::size_t* broken) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(pos);
+    std::size_t bad = 1;
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    for (std::size_t k = 1; k < length; ++k) {
+        if (pos + k >= text.size()) {
+            bad = text.size() - pos;
+            length = 0;
+            break;
+        }
+        unsigned char c = byte(pos + k);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) {
+            bad = k;
+            length = 0;
+            break;
+        }
     }
-    if (pos + len > text.size())
-        return 0;
-    char32_t c = lead & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        unsigned char b = static_cast<unsigned char>(text[pos + k]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (b & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return len;
+    if (broken)
+        *broken = bad;
+    return length;
 }
 
-}  // namespace
-
 char32_t next_char(const std::string& text, std::size_t& pos) {
-    std::size_t len = sequence_length(text, pos);
+    std::size_t len = utf8_sequence_length(text, pos);
     if (len == 0) {
         ++pos;
         return 0xFFFD;
@@ -111,7 +107,7 @@ void append_utf8(std::string& out, char32_t c) {
 std::size_t char_count(const std::string& text) {
     std::size_t count = 0;
     for (std::size_t pos = 0; pos < text.size(); ++count) {
-        std::size_t len = sequence_length(text, pos);
+        std::size_t len = utf8_sequence_length(text, pos);
         pos += len == 0 ? 1 : len;
     }
     return count;
@@ -120,7 +116,7 @@ std::size_t char_count(const std::string& text) {
 std::string first_chars(const std::string& text, std::size_t count) {
     std::size_t pos = 0;
     for (std::size_t n = 0; n < count && pos < text.size(); ++n) {
-        std::size_t len = sequence_length(text, pos);
+        std::size_t len = utf8_sequence_length(text, pos);
         pos += len == 0 ? 1 : len;
     }
     return text.substr(0, pos);
@@ -147,7 +143,7 @@ std::string clean_utf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t len = sequence_length(text, pos);
+        std::size_t len = utf8_sequence_length(text, pos);
         if (len == 0) {
             append_utf8(out, 0xFFFD);
             ++pos;
@@ -158,6 +154,16 @@ std::string clean_utf8(const std::string& text) {
         }
     }
     return out;
+}
+
+// A message that lists names stays short however many there are.
+std::string name_first(const std::vector<std::string>& names, std::size_t shown) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size() && i < shown; ++i)
+        list += (i ? ", " : "") + names[i];
+    if (names.size() > shown)
+        list += " and " + std::to_string(names.size() - shown) + " more";
+    return list;
 }
 
 }  // namespace pastrel

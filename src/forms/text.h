@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace pastrel {
 
@@ -26,10 +27,19 @@ std::string clean_utf8(const std::string& text);
 // `text` with one LF for each line break: a CR LF pair, a lone CR or a lone LF.
 std::string lf_line_breaks(const std::string& text);
 
+// The length of the valid UTF-8 character that starts at `text[pos]`, or 0 when none does;
+// `broken` then tells how many bytes belong to the broken character (at least one).
+std::size_t utf8_sequence_length(const std::string& text,
+                                 std::size_t pos,
+                                 std::size_t* broken = nullptr);
+
 // Decodes the UTF-8 character at `pos` and moves `pos` past it; invalid bytes give U+FFFD.
 char32_t next_char(const std::string& text, std::size_t& pos);
 
 // Appends the UTF-8 form of `c`.
 void append_utf8(std::string& out, char32_t c);
+
+// The first `shown` of `names` joined by ", ", followed by " and N more" for the others.
+std::string name_first(const std::vector<std::string>& names, std::size_t shown);
 
 }  // namespace pastrel

@@ -42,8 +42,8 @@ bool stored_text_dupe(program& p, const std::string& text) {
     return false;
 }
 
-// Ticks of tim_clip (10 ms) between two tries to store the kept copies.
-constexpr int kept_retry_interval = 50;
+// Between two tries to store the kept copies.
+constexpr int kept_retry_ms = 500;
 
 int room_taken(const program& p) {
     return p.frmmain.lst_items.list_count() + static_cast<int>(p.state.kept_copies.size());
@@ -79,6 +79,23 @@ void capture(program& p, const std::string& raw) {
 
 }  // namespace
 
+namespace {
+
+// The next try runs from the event loop, so the timer's tick can stop while the store stays
+// locked. It waits while the timer is off (a menu or a window of the program shows, or
+// nothing is watched): the timer coming on again tries at once.
+void retry_kept_copies_later(program& p) {
+    run_later_once(
+        p.sys, p.state.kept_retry_due,
+        [&p] {
+            if (!p.state.ended && p.frmmain.tim_clip.enabled())
+                store_kept_copies(p);
+        },
+        kept_retry_ms);
+}
+
+}  // namespace
+
 // The copies go in the order they were made. Unless told to wait, nothing here waits for a
 // lock another program holds on the store: the next try comes with the next copy, the next
 // popup or after half a second.
@@ -106,11 +123,17 @@ void store_kept_copies(program& p, bool wait) {
     }
     s.kept_copies.erase(s.kept_copies.begin(),
                         s.kept_copies.begin() + static_cast<std::ptrdiff_t>(stored));
-    if (stored > 0)
+    if (stored > 0) {
         change_icon(p);
-    s.kept_retry_ticks = kept_retry_interval;
-    if (stored > 0 || !s.kept_copies.empty())
         f.tim_clip.set_needs_ticks(true);
+    }
+    if (!s.kept_copies.empty())
+        retry_kept_copies_later(p);
+}
+
+void pause_monitor(program& p) {
+    store_kept_copies(p);
+    p.frmmain.tim_clip.set_enabled(false);
 }
 
 namespace {
@@ -161,6 +184,7 @@ void check_clipboard(program& p, bool at_start) {
 void tim_clip_switched(program& p) {
     if (!p.frmmain.tim_clip.enabled())
         return;
+    store_kept_copies(p);
     if (p.frmmain.chk_value.checked())
         check_clipboard(p, true);
     p.state.look_due = true;
@@ -181,14 +205,12 @@ void tim_clip_timer(program& p) {
     frmmain_form& f = p.frmmain;
     if (flash_running(p))
         change_icon(p);
-    if (!s.kept_copies.empty() && --s.kept_retry_ticks <= 0)
-        store_kept_copies(p);
     if (s.look_due) {
         s.look_due = false;
         if (f.chk_typeit.checked())
             sample_window(p);
     }
-    if (!flash_running(p) && s.kept_copies.empty())
+    if (!flash_running(p))
         f.tim_clip.set_needs_ticks(false);
 }
 

@@ -18,6 +18,9 @@ void foreground_changed(program& p);
 // Stores the copies the store refused before, as far as it takes them now; without `wait`,
 // it waits for no lock another program holds.
 void store_kept_copies(program& p, bool wait = false);
+// Before the menu, the picker, the settings window or the About box shows: the kept copies
+// go in if the store takes them now, so no list shows without them; then the timer stops.
+void pause_monitor(program& p);
 // At the end of the run: stores the kept copies, waiting for the store as a save does, and
 // says how many could not be stored.
 void store_kept_copies_at_exit(program& p);

@@ -25,6 +25,9 @@ class clipboard {
     // Puts text there, marked as the program's own delivery; false when the clipboard
     // could not be had (another program keeps it open).
     virtual bool set_text(const std::string& text) = 0;
+    // Puts text there for Paste It, in the form a paste is read in where that differs from
+    // set_text's (a desktop whose programs expect other line breaks), marked the same way.
+    virtual bool set_paste_text(const std::string& text) { return set_text(text); }
     // The text on the clipboard was marked secret by a password manager.
     virtual bool is_secret() = 0;
     // The text on the clipboard was put there by this program.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "roles/types.h"
 
@@ -66,5 +67,19 @@ class system_services {
     // through Exit.
     std::function<void()> on_exit_requested;
 };
+
+// run_later for work that is asked for again before it runs: `due` is true while one run is
+// on its way, and a second request then adds none.
+inline void run_later_once(system_services& sys, bool& due, std::function<void()> f, int delay_ms) {
+    if (due)
+        return;
+    due = true;
+    sys.run_later(
+        [&due, f = std::move(f)] {
+            due = false;
+            f();
+        },
+        delay_ms);
+}
 
 }  // namespace pastrel

@@ -134,8 +134,8 @@ struct program_state {
     // Copies the store refused (another program held it locked, its disk was full), oldest
     // first: written as soon as the store takes them, and counted in the list's room.
     std::vector<kept_copy> kept_copies;
-    // Ticks until the next try to store them.
-    int kept_retry_ticks = 0;
+    // The next try to store them is on its way.
+    bool kept_retry_due = false;
     // The timer was switched on: its next tick looks at the clipboard and the window once.
     bool look_due = false;
     std::string tip_text;

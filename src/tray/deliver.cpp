@@ -3,6 +3,7 @@
 #include "forms/error.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
+#include "monitor/monitor.h"
 #include "tray/paste.h"
 #include "typing/typing.h"
 
@@ -154,7 +155,7 @@ void mnu_sdate_click(program& p) {
 // The box is loaded anew each time, so its Load handler runs before it shows.
 void mnu_about_click(program& p) {
     about_form& a = p.FrmAproposA;
-    p.frmmain.tim_clip.set_enabled(false);
+    pause_monitor(p);
     a.is_loaded = true;
     if (a.on_load)
         a.on_load();
@@ -163,7 +164,7 @@ void mnu_about_click(program& p) {
 }
 
 void mnu_settings_click(program& p) {
-    p.frmmain.tim_clip.set_enabled(false);
+    pause_monitor(p);
     p.frmmain.set_visible(true);
 }
 

@@ -18,21 +18,6 @@ const char* const paste_partly_restored_message =
     "held, which was too large to keep or did not come from the program that had copied it "
     "in time:";
 
-namespace {
-
-// The formats by name, the first few of them, so that the message stays short.
-std::string format_list(const std::vector<std::string>& names) {
-    const std::size_t shown = 5;
-    std::string list;
-    for (std::size_t i = 0; i < names.size() && i < shown; ++i)
-        list += (i ? ", " : " ") + names[i];
-    if (names.size() > shown)
-        list += " and " + std::to_string(names.size() - shown) + " more";
-    return list + ".";
-}
-
-}  // namespace
-
 long paste_threshold(const std::string& text) {
     std::string t = trim(text);
     if (t.empty() || t.size() > 9)
@@ -69,14 +54,14 @@ paste_result paste_text(clipboard& clip, user_interface& ui, const std::string& 
     clipboard_content saved = clip.save();
     if (saved.empty() && !saved.left_out.empty())
         return paste_result::not_placed;
-    if (!clip.set_text(text))
+    if (!clip.set_paste_text(text))
         return paste_result::not_placed;
     bool taken = clip.paste_and_wait(paste_wait_ms);
     if (!clip.restore(saved))
         msg_box(ui, paste_not_restored_message, mb_critical, "Varnock Pastrel");
     else if (!saved.left_out.empty())
-        msg_box(ui, paste_partly_restored_message + format_list(saved.left_out), mb_exclamation,
-                "Varnock Pastrel");
+        msg_box(ui, paste_partly_restored_message + (" " + name_first(saved.left_out, 5) + "."),
+                mb_exclamation, "Varnock Pastrel");
     return taken ? paste_result::pasted : paste_result::not_taken;
 }
 

@@ -76,9 +76,7 @@ void open_picker(program& p) {
     // shell are not, and then the one the monitor last saw is.
     window_handle front = p.desk.foreground_window();
     s.picker_target = front && !p.desk.is_shell_or_own(front) ? front : s.last_window;
-    if (p.frmmain.tim_clip.enabled())
-        store_kept_copies(p);
-    p.frmmain.tim_clip.set_enabled(false);
+    pause_monitor(p);
     set_dates(p);
     fill_menu(p);
     look_at_team_file(p);

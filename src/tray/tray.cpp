@@ -33,9 +33,7 @@ void tray_notify(program& p, tray_click click) {
     frmmain_form& f = p.frmmain;
     if (click == tray_click::left_down) {
         // Copies the store refused before go into this menu if it takes them now.
-        if (f.tim_clip.enabled())
-            store_kept_copies(p);
-        f.tim_clip.set_enabled(false);
+        pause_monitor(p);
         set_dates(p);
         fill_menu(p);
         // A team file on a share whose changes the system does not report is looked at
@@ -52,20 +50,15 @@ void tray_notify(program& p, tray_click click) {
         resume_timer(p);
         tell_team_problem(p);
     } else if (click == tray_click::right_down) {
+        // The list shows the copies the store takes now; the monitor keeps watching.
+        store_kept_copies(p);
         f.set_visible(true);
     }
 }
 
 void store_changed(program& p) {
-    if (p.state.popup_prepare_due)
-        return;
-    p.state.popup_prepare_due = true;
-    p.sys.run_later(
-        [&p] {
-            p.state.popup_prepare_due = false;
-            prepare_popup(p);
-        },
-        prepare_delay_ms);
+    run_later_once(
+        p.sys, p.state.popup_prepare_due, [&p] { prepare_popup(p); }, prepare_delay_ms);
 }
 
 // The same build a click makes, earlier: the click still asks the store whether anything

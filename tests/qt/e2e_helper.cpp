@@ -9,6 +9,8 @@
 //                                  only LEAVE) is left for typing
 //   e2e_helper free-keycodes       prints how many keycodes have no symbol
 //   e2e_helper keyboard-group      prints the keyboard's current group (0 is the first)
+//   e2e_helper owner-changes FILE  counts each time a program takes the clipboard (its owner
+//                                  set, even by the owner itself), the count kept in FILE
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -19,10 +21,12 @@
 // After Qt's headers: Xlib defines Bool and Status as macros.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,6 +81,29 @@ int print_group() {
     return 0;
 }
 
+int count_owner_changes(const char* file) {
+    Display* d = XOpenDisplay(nullptr);
+    int event_base = 0, error_base = 0;
+    if (!d || !XFixesQueryExtension(d, &event_base, &error_base))
+        return 1;
+    XFixesSelectSelectionInput(d, DefaultRootWindow(d), XInternAtom(d, "CLIPBOARD", False),
+                               XFixesSetSelectionOwnerNotifyMask);
+    XSync(d, False);
+    std::string part = std::string(file) + ".new";
+    for (long n = 0;; ++n) {
+        // Written whole before it is seen: the count so far, from the moment the watch began.
+        if (FILE* out = std::fopen(part.c_str(), "w")) {
+            std::fprintf(out, "%ld\n", n);
+            std::fclose(out);
+            std::rename(part.c_str(), file);
+        }
+        XEvent e;
+        do
+            XNextEvent(d, &e);
+        while (e.type != event_base + XFixesSelectionNotify);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +113,8 @@ int main(int argc, char** argv) {
         return print_free_keycodes();
     if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("keyboard-group"))
         return print_group();
+    if (argc > 2 && QLatin1String(argv[1]) == QLatin1String("owner-changes"))
+        return count_owner_changes(argv[2]);
     QApplication app(argc, argv);
     QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("copy") && argc > 2) {

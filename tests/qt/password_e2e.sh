@@ -14,14 +14,8 @@ ensure_window_manager
 start_tray_host
 setxkbmap us
 
-# A session bus of the run's own, and the accessibility bus on it, as a desktop session
-# starts them.
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus-address" \
-    >/dev/null 2>&1 &
-pids+=($!)
-x_wait test -s "$work/bus-address"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus-address")
-export DBUS_SESSION_BUS_ADDRESS
+# The accessibility bus on a session bus of the run's own, as a desktop session starts them.
+start_session_bus
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
 x_wait dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress

@@ -59,7 +59,7 @@ clipboard_is() {  # clipboard_is TARGET TEXT
 # fresh text window.
 target=""
 paste_over() {
-    local out="$work/pasted-${1//\//-}.txt" before copier
+    local out="$work/pasted-${1//\//-}.txt" before copier watch
     printf '%s' "$2" | xclip -selection clipboard -t "$1" -quiet >/dev/null 2>&1 &
     copier=$!
     pids+=("$copier")
@@ -68,11 +68,20 @@ paste_over() {
     sleep 0.5
     before=$(captions)
     fresh_target "$out"
+    rm -f "$work/owners"
+    "$helper" owner-changes "$work/owners" &
+    watch=$!
+    pids+=("$watch")
+    x_wait test -s "$work/owners"
     choose_from_popup 6
     check "the long snippet is pasted exactly over a $1 copy" x_wait holds "$out" "$work/long.txt"
     import -window root "$shots/pasted-${1//\//-}.png"
     check "xclip, which had copied the $1, has ended" x_wait ended "$copier"
     check "the clipboard holds the $1 again" x_wait clipboard_is "$1" "$2"
+    # Pastrel takes the clipboard once for the snippet and once to give the copy back.
+    check "  and Pastrel took it twice: for the snippet and to give it back" \
+        test "$(cat "$work/owners")" = 2
+    kill "$watch" 2>/dev/null || true
     sleep 0.5
     check "the monitor stored nothing of the paste" test "$(captions)" = "$before"
     # It still runs: a text another program copies next is stored.

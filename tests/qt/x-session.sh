@@ -54,6 +54,16 @@ wm_running() {
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
     [ -n "$check" ] && xwininfo -id "$check" >/dev/null 2>&1
 }
+# A session bus of the run's own, as a desktop session starts one; its address is exported.
+start_session_bus() {
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus-address" \
+        >/dev/null 2>&1 &
+    pids+=($!)
+    x_wait test -s "$work/bus-address"
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
 ensure_window_manager() {
     wm_running && return 0
     openbox >/dev/null 2>&1 &

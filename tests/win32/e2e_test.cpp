@@ -473,6 +473,13 @@ TEST_F(e2e_test, monitor_checked_again_on_the_shown_window_captures_the_next_cop
     EXPECT_EQ(wait_value(item1, L"Caption", L"T3 after checking again", 5000),
               L"T3 after checking again");
     EXPECT_TRUE(IsWindowVisible(settings));
+    // The shown list gets the new row after the ones it showed.
+    HWND list = find_descendant(settings, L"ListBox");
+    ASSERT_NE(list, nullptr);
+    std::vector<std::wstring> rows;
+    for (int i = 0; i < 300 && (rows = list_rows(list)).size() < 2; ++i)
+        Sleep(10);
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"Existing", L"T3 after checking again"}));
 }
 
 // Add, the new row chosen, a caption typed and saved, a text typed on Items Text, then OK

@@ -10,13 +10,20 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QVariant>
 
-#include <algorithm>
-#include <cstdlib>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace pastrel {
@@ -38,21 +45,27 @@ struct accessible {
     QString path;
 };
 
-// Every call gets what is left of the whole question's time, and a few milliseconds at
-// least: a program that hangs on the bus costs the expansion no more than that.
+// A call on `bus` that gets what is left of the whole question's time, and a few
+// milliseconds at least: a program that hangs on the bus costs the expansion no more.
+QDBusMessage call_within(QDBusConnection& bus,
+                         const QDBusMessage& m,
+                         const QDeadlineTimer& deadline) {
+    qint64 left = deadline.remainingTime();
+    if (left <= 0)
+        return QDBusMessage::createError(QStringLiteral("org.a11y.Timeout"), QString());
+    return bus.call(m, QDBus::Block, static_cast<int>(std::max<qint64>(left, 5)));
+}
+
 class asker {
   public:
-    asker(QDBusConnection bus, int budget_ms) : bus_(bus), budget_ms_(budget_ms) { clock_.start(); }
-    bool out_of_time() const { return clock_.elapsed() >= budget_ms_; }
+    asker(QDBusConnection bus, QDeadlineTimer deadline) : bus_(bus), deadline_(deadline) {}
+    bool out_of_time() const { return deadline_.hasExpired(); }
 
     QDBusMessage call(const accessible& a, const char* method, const QVariantList& args = {}) {
         QDBusMessage m = QDBusMessage::createMethodCall(
             a.service, a.path, QLatin1String(accessible_iface), QLatin1String(method));
         m.setArguments(args);
-        int left = static_cast<int>(budget_ms_ - clock_.elapsed());
-        if (left <= 0)
-            return QDBusMessage::createError(QStringLiteral("org.a11y.Timeout"), QString());
-        return bus_.call(m, QDBus::Block, std::max(left, 5));
+        return call_within(bus_, m, deadline_);
     }
 
     std::vector<accessible> children(const accessible& a) {
@@ -104,10 +117,7 @@ class asker {
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
         m.setArguments({service});
-        int left = static_cast<int>(budget_ms_ - clock_.elapsed());
-        if (left <= 0)
-            return 0;
-        QDBusMessage reply = bus_.call(m, QDBus::Block, std::max(left, 5));
+        QDBusMessage reply = call_within(bus_, m, deadline_);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return 0;
         return static_cast<pid_t>(reply.arguments().first().toUInt());
@@ -115,8 +125,7 @@ class asker {
 
   private:
     QDBusConnection bus_;
-    int budget_ms_;
-    QElapsedTimer clock_;
+    QDeadlineTimer deadline_;
 };
 
 bool has_state(const std::vector<unsigned>& states, int state) {
@@ -144,11 +153,75 @@ bool find_focused(asker& ask, const accessible& a, int& limit, unsigned& role) {
     return false;
 }
 
+// Whether a D-Bus server answers at `address` before `deadline`: its socket is opened, the
+// first step of a login sent, and the server's reply awaited. Qt's own connection waits
+// for the server with no limit, so it is made only after the server has answered here. Only
+// the local socket addresses the accessibility bus uses are tried.
+bool bus_answers(const QString& address, const QDeadlineTimer& deadline) {
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    socklen_t size = 0;
+    const std::string first = address.split(QLatin1Char(';')).first().toStdString();
+    for (const char* kind : {"unix:path=", "unix:abstract="}) {
+        if (first.rfind(kind, 0) != 0)
+            continue;
+        std::string name = first.substr(std::strlen(kind));
+        name = name.substr(0, name.find(','));
+        bool abstract = kind[5] == 'a';
+        if (name.empty() || name.size() + (abstract ? 1 : 0) >= sizeof(where.sun_path) ||
+            name.find('%') != std::string::npos)
+            return false;
+        std::memcpy(where.sun_path + (abstract ? 1 : 0), name.data(), name.size());
+        size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() +
+                                      (abstract ? 1 : 0));
+    }
+    if (size == 0)
+        return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool answered = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&where), size) == 0) {
+        const std::string uid = std::to_string(::getuid());
+        std::string hello(1, '\0');
+        hello += "AUTH EXTERNAL ";
+        for (unsigned char c : uid) {
+            static const char hex[] = "0123456789abcdef";
+            hello += hex[c >> 4];
+            hello += hex[c & 15];
+        }
+        hello += "\r\n";
+        if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(hello.size())) {
+            std::string reply;
+            for (;;) {
+                qint64 left = deadline.remainingTime();
+                pollfd p = {fd, POLLIN, 0};
+                if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+                    break;
+                char buf[128];
+                ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                reply.append(buf, static_cast<std::size_t>(n));
+                // Any whole line is an answer: the server is there (Qt's connection then
+                // logs in with the mechanism the server takes).
+                answered = reply.find("\r\n") != std::string::npos;
+                if (answered)
+                    break;
+            }
+        }
+    }
+    ::close(fd);
+    return answered;
+}
+
 }  // namespace
 
 // The bus's address comes from the session bus, and only while its launcher runs: the
-// question never starts the accessibility bus itself (the name can be activated).
-bool atspi_focus::connect_bus(int budget_ms) {
+// question never starts the accessibility bus itself (the name can be activated). Every
+// step shares the question's time.
+bool atspi_focus::connect_bus(const QDeadlineTimer& deadline) {
     if (connected_)
         return true;
     // No session bus named: none is started for the question (libdbus would launch one).
@@ -163,18 +236,20 @@ bool atspi_focus::connect_bus(int budget_ms) {
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     has.setArguments({QStringLiteral("org.a11y.Bus")});
-    QDBusMessage owned = session.call(has, QDBus::Block, budget_ms);
+    QDBusMessage owned = call_within(session, has, deadline);
     if (owned.type() != QDBusMessage::ReplyMessage || owned.arguments().isEmpty() ||
         !owned.arguments().first().toBool())
         return false;
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
         QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    QDBusMessage address = session.call(ask, QDBus::Block, budget_ms);
+    QDBusMessage address = call_within(session, ask, deadline);
     if (address.type() != QDBusMessage::ReplyMessage || address.arguments().isEmpty())
         return false;
-    QDBusConnection bus = QDBusConnection::connectToBus(address.arguments().first().toString(),
-                                                        QStringLiteral("pastrel-atspi"));
+    const QString where = address.arguments().first().toString();
+    if (!bus_answers(where, deadline))
+        return false;
+    QDBusConnection bus = QDBusConnection::connectToBus(where, QStringLiteral("pastrel-atspi"));
     if (!bus.isConnected()) {
         QDBusConnection::disconnectFromBus(QStringLiteral("pastrel-atspi"));
         return false;
@@ -191,11 +266,9 @@ atspi_focus::~atspi_focus() {
 // The application whose process owns the window in front, then its active window, then the
 // focused control in it. Without a bus, or when nothing answers in time, the answer is no.
 bool atspi_focus::is_password(pid_t pid, int budget_ms) {
-    QElapsedTimer clock;
-    clock.start();
-    if (!connect_bus(budget_ms))
+    const QDeadlineTimer deadline(budget_ms);
+    if (!connect_bus(deadline))
         return false;
-    int left = budget_ms - static_cast<int>(clock.elapsed());
     QDBusConnection bus(QStringLiteral("pastrel-atspi"));
     if (!bus.isConnected()) {
         // The bus has gone (its launcher ended): the next question looks for it again.
@@ -203,9 +276,9 @@ bool atspi_focus::is_password(pid_t pid, int budget_ms) {
         connected_ = false;
         return false;
     }
-    if (left <= 0)
+    if (deadline.hasExpired())
         return false;
-    asker ask(bus, left);
+    asker ask(bus, deadline);
     accessible desktop{QStringLiteral("org.a11y.atspi.Registry"), QLatin1String(root_path)};
     for (const accessible& app : ask.children(desktop)) {
         if (ask.out_of_time())

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+class QDeadlineTimer;
+
 namespace pastrel {
 
 // Asks the accessibility bus (AT-SPI) about the control with the keyboard focus in another
@@ -19,7 +21,7 @@ class atspi_focus {
     bool is_password(pid_t pid, int budget_ms);
 
   private:
-    bool connect_bus(int budget_ms);
+    bool connect_bus(const QDeadlineTimer& deadline);
     bool connected_ = false;
 };
 

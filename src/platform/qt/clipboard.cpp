@@ -263,23 +263,29 @@ bool qt_clipboard::restore(const clipboard_content& content) {
     return clipboard->ownsClipboard();
 }
 
+// Most terminals paste the primary selection on Shift+Insert, so for a terminal in front the
+// text is there too, until the clipboard is given back.
+bool qt_clipboard::set_paste_text(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString t = QString::fromStdString(text);
+    clipboard->setMimeData(paste_data(t), QClipboard::Clipboard);
+    if (p_.desktop_.available() &&
+        front_is_terminal(static_cast<Display*>(p_.desktop_.display()),
+                          static_cast<Window>(p_.desktop_.active_window().id))) {
+        clipboard->setMimeData(paste_data(t), QClipboard::Selection);
+        p_.paste_primary_ = true;
+    }
+    // The X server hands the selection over at once; when it did not, nothing was put there.
+    return clipboard->ownsClipboard();
+}
+
 // The requests for the text reach Qt's connection; a filter sees them there while a loop
-// of their own keeps the program answering. Most terminals paste the primary selection on
-// Shift+Insert, so for a terminal the text is there too, until the clipboard is given back.
+// of their own keeps the program answering.
 bool qt_clipboard::paste_and_wait(int timeout_ms) {
     if (!p_.desktop_.available())
         return false;
     auto* d = static_cast<Display*>(p_.desktop_.display());
-    QClipboard* clipboard = QGuiApplication::clipboard();
     bool terminal = front_is_terminal(d, static_cast<Window>(p_.desktop_.active_window().id));
-    if (clipboard->ownsClipboard()) {
-        const QString text = clipboard->text();
-        clipboard->setMimeData(paste_data(text), QClipboard::Clipboard);
-        if (terminal) {
-            clipboard->setMimeData(paste_data(text), QClipboard::Selection);
-            p_.paste_primary_ = true;
-        }
-    }
     // Requests already waiting (a clipboard manager that reads every new content) are
     // answered before the watch begins.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

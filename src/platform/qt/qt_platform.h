@@ -53,6 +53,7 @@ class qt_clipboard final : public clipboard {
     bool text_ready() override;
     std::string text() override;
     bool set_text(const std::string& text) override;
+    bool set_paste_text(const std::string& text) override;
     bool is_secret() override;
     bool is_own() override;
     clipboard_content save() override;

@@ -1,11 +1,14 @@
 #include "platform/qt/x11_desktop.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -254,12 +257,23 @@ void x11_desktop::maximise(std::uintptr_t w) {
     XSync(display_, False);
 }
 
-// A destroyed window answers BadWindow, which the error handler passes over.
+// Asked through XCB, whose reply carries the error: a window that was destroyed is told
+// apart without the process's Xlib error handler, and a window that keeps silent exists.
+bool x11_window_exists(void* display, unsigned long w) {
+    xcb_connection_t* c = XGetXCBConnection(static_cast<Display*>(display));
+    if (!c)
+        return true;
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(w)), &error);
+    bool exists = reply != nullptr;
+    free(reply);
+    free(error);
+    return exists;
+}
+
 bool x11_desktop::window_exists(window_handle w) {
-    if (!display_ || !w)
-        return false;
-    XWindowAttributes attr;
-    return XGetWindowAttributes(display_, w.id, &attr) != 0;
+    return display_ && w && x11_window_exists(display_, w.id);
 }
 
 // A window that has closed is never in front, whatever a window manager's property still

@@ -13,6 +13,9 @@ struct _XDisplay;
 
 namespace pastrel {
 
+// The window `w` of the Xlib display `display` has not been destroyed.
+bool x11_window_exists(void* display, unsigned long w);
+
 // The other programs' windows, seen through a connection to the X server of our own:
 // the active window, window types, activation, and the tray host's comings and goings.
 class x11_desktop {

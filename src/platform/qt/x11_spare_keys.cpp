@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/qt/paths.h"
+#include "platform/qt/x11_desktop.h"
 
 namespace pastrel {
 
@@ -36,6 +37,10 @@ struct spare_row {
     KeySym syms[2] = {NoSymbol, NoSymbol};
     int count = 0;
     int type = XkbOneLevelIndex;
+    bool operator==(const spare_row& o) const {
+        return count == o.count && type == o.type && syms[0] == o.syms[0] && syms[1] == o.syms[1];
+    }
+    bool operator!=(const spare_row& o) const { return !(*this == o); }
 };
 
 struct keymap_deleter {
@@ -98,6 +103,7 @@ bool still_bound(xkb_keymap* k, int code, const spare_row& row) {
 // is the ping sent after the last of those keys: its answer says they have all been read.
 struct spare_state {
     std::map<int, spare_row> bound;
+    std::map<int, spare_row> journaled;  // what the journal file says now
     bool unread = false;
     Window target = None;
     long last_ping = 0;
@@ -156,21 +162,6 @@ Display* ping_listener(Display* d) {
     return listener;
 }
 
-// Whether the window `w` still exists; asked through XCB, whose reply carries the error,
-// so a window closed since the keys were typed is told apart from one that keeps silent.
-bool window_exists(Display* d, Window w) {
-    xcb_connection_t* c = XGetXCBConnection(d);
-    if (!c)
-        return true;
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-        c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(w)), &error);
-    bool exists = reply != nullptr;
-    free(reply);
-    free(error);
-    return exists;
-}
-
 // Sends a ping to the window that got the keys (or the ancestor that answers pings) and
 // returns its number; 0 when no window there answers pings. X hands a client its events in
 // order, so the answer comes after the window has read every key sent before, with the
@@ -219,23 +210,41 @@ void pause_ms(long ms) {
     nanosleep(&pause, nullptr);
 }
 
-// Returns once the window the spare keys went to has read them. A window that does not
-// answer pings gets a moment instead; a window that is gone has nothing left to read. False
-// when the window does not answer within `limit_ms`.
-bool wait_until_read(Display* d, long limit_ms) {
+// The first step of waiting until the window the spare keys went to has read them: the
+// keys are read already (or the window is gone, with nothing left to read), no window there
+// answers pings (it gets a moment instead), or a ping is on its way and `listener` hears
+// the answer.
+enum class read_question { answered, no_ping, ping_sent };
+
+read_question ask_if_read(Display* d, Display*& listener) {
     spare_state& sp = spares();
     XSync(d, False);
     if (!sp.unread)
-        return true;
-    if (sp.target && !window_exists(d, sp.target)) {
+        return read_question::answered;
+    if (sp.target && !x11_window_exists(d, sp.target)) {
         sp.unread = false;
-        return true;
+        return read_question::answered;
     }
-    Display* l = ping_listener(d);
-    if (!l || !sp.target || !send_ping(d, l, sp.target)) {
-        pause_ms(150);
-        sp.unread = false;
-        return true;
+    listener = ping_listener(d);
+    if (!listener || !sp.target || !send_ping(d, listener, sp.target))
+        return read_question::no_ping;
+    return read_question::ping_sent;
+}
+
+// Returns once the window the spare keys went to has read them. False when the window does
+// not answer within `limit_ms`.
+bool wait_until_read(Display* d, long limit_ms) {
+    spare_state& sp = spares();
+    Display* l = nullptr;
+    switch (ask_if_read(d, l)) {
+        case read_question::answered:
+            return true;
+        case read_question::no_ping:
+            pause_ms(150);
+            sp.unread = false;
+            return true;
+        case read_question::ping_sent:
+            break;
     }
     long end = now_ms() + limit_ms;
     for (;;) {
@@ -248,7 +257,7 @@ bool wait_until_read(Display* d, long limit_ms) {
         // The window may close before it answers: it is looked at again now and then.
         pollfd p = {ConnectionNumber(l), POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(std::min(left, 100L))) == 0 &&
-            !window_exists(d, sp.target)) {
+            !x11_window_exists(d, sp.target)) {
             sp.unread = false;
             return true;
         }
@@ -266,7 +275,12 @@ std::string journal_path(Display* d) {
     return private_folder() + "/spare-keys-" + name;
 }
 
+// The rows are written to a new file that then takes the journal's place, so a kill leaves
+// the old journal or the new one whole. Rows the journal holds already are not written again.
 void write_journal(Display* d, const std::map<int, spare_row>& rows) {
+    spare_state& sp = spares();
+    if (rows == sp.journaled)
+        return;
     std::string path = journal_path(d);
     std::string part = path + ".new";
     {
@@ -283,7 +297,13 @@ void write_journal(Display* d, const std::map<int, spare_row>& rows) {
         if (!out)
             return;
     }
-    std::rename(part.c_str(), path.c_str());
+    if (std::rename(part.c_str(), path.c_str()) == 0)
+        sp.journaled = rows;
+}
+
+void remove_journal(Display* d) {
+    ::unlink(journal_path(d).c_str());
+    spares().journaled.clear();
 }
 
 std::map<int, spare_row> read_journal(Display* d) {
@@ -362,7 +382,7 @@ void give_back(Display* d) {
     empty_spares(d, sp.bound);
     sp.bound.clear();
     sp.unread = false;
-    ::unlink(journal_path(d).c_str());
+    remove_journal(d);
 }
 
 }  // namespace
@@ -486,14 +506,15 @@ spare_release start_spare_release_x11(void* display) {
     spare_state& sp = spares();
     if (!d || sp.bound.empty() || !sp.unread)
         return {};
-    XSync(d, False);
-    if (sp.target && !window_exists(d, sp.target)) {
-        sp.unread = false;
-        return {};
+    Display* l = nullptr;
+    switch (ask_if_read(d, l)) {
+        case read_question::answered:
+            return {};
+        case read_question::no_ping:
+            return {-1, 150};
+        case read_question::ping_sent:
+            break;
     }
-    Display* l = ping_listener(d);
-    if (!l || !sp.target || !send_ping(d, l, sp.target))
-        return {-1, 150};
     return {ConnectionNumber(l), 5000};
 }
 
@@ -505,7 +526,7 @@ bool finish_spare_release_x11(void* display, bool timed_out) {
     if (sp.unread && !timed_out) {
         if (Display* l = ping_listener(d))
             read_answers(l);
-        if (sp.unread && sp.target && !window_exists(d, sp.target))
+        if (sp.unread && sp.target && !x11_window_exists(d, sp.target))
             sp.unread = false;
         if (sp.unread)
             return false;
@@ -522,7 +543,7 @@ void reclaim_spare_keys_x11(void* display) {
     std::map<int, spare_row> noted = read_journal(d);
     if (!noted.empty())
         empty_spares(d, noted);
-    ::unlink(journal_path(d).c_str());
+    remove_journal(d);
 }
 
 }  // namespace pastrel

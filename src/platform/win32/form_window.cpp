@@ -70,16 +70,9 @@ void form_window::refresh_rows(list_box& lst) {
     const auto& rows = lst.rows();
     // Rows added at the end (a capture, an import) are appended instead of redrawing all,
     // when the rows before the new ones are those shown.
-    if (w->rows.size() < rows.size() &&
-        std::equal(w->rows.begin(), w->rows.end(), rows.begin())) {
-        SendMessageW(w->hwnd, WM_SETREDRAW, FALSE, 0);
-        for (std::size_t i = w->rows.size(); i < rows.size(); ++i)
-            SendMessageW(w->hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(rows[i]).c_str()));
-        SendMessageW(w->hwnd, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(w->hwnd, nullptr, TRUE);
-    } else {
-        fill_list_rows(w->hwnd, lst);
-    }
+    bool appended =
+        w->rows.size() < rows.size() && std::equal(w->rows.begin(), w->rows.end(), rows.begin());
+    fill_list_rows(w->hwnd, lst, appended ? w->rows.size() : 0);
     w->rows = rows;
     SendMessageW(w->hwnd, LB_SETCURSEL, lst.list_index(), 0);
     --updating_;

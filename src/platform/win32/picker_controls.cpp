@@ -269,18 +269,19 @@ int list_row_height(HWND list, HFONT font) {
     return std::max<int>(tm.tmHeight, 1);
 }
 
-// The list reserves room for every row at once and draws once at the end: a few thousand
-// rows go in without a visible pause.
-void fill_list_rows(HWND list, const list_box& model) {
+// The list reserves room for every new row at once and draws once at the end: a few
+// thousand rows go in without a visible pause.
+void fill_list_rows(HWND list, const list_box& model, std::size_t from) {
     const auto& rows = model.rows();
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    if (from == 0)
+        SendMessageW(list, LB_RESETCONTENT, 0, 0);
     std::size_t chars = 0;
-    for (const std::string& row : rows)
-        chars += row.size() + 1;
-    SendMessageW(list, LB_INITSTORAGE, rows.size(), chars * sizeof(wchar_t));
-    for (const std::string& row : rows)
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(row).c_str()));
+    for (std::size_t i = from; i < rows.size(); ++i)
+        chars += rows[i].size() + 1;
+    SendMessageW(list, LB_INITSTORAGE, rows.size() - from, chars * sizeof(wchar_t));
+    for (std::size_t i = from; i < rows.size(); ++i)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(rows[i]).c_str()));
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

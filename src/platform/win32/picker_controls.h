@@ -29,8 +29,10 @@ bool hotkey_field_cleared(HWND control);
 
 // The height of a list box row in this font.
 int list_row_height(HWND list, HFONT font);
-// Replaces every row of the list box widget in one pass, its drawing held until the end.
-void fill_list_rows(HWND list, const list_box& model);
+// Puts the model's rows from `from` on into the list box widget in one pass, its drawing held
+// until the end: every row when `from` is 0, else after the rows it shows, which are the
+// model's first `from`.
+void fill_list_rows(HWND list, const list_box& model, std::size_t from = 0);
 // Draws a row of an owner-drawn list box: its text and, dimmed after it, its detail.
 void draw_list_row(const DRAWITEMSTRUCT& item, const list_box& model);
 
