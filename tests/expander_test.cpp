@@ -18,7 +18,8 @@ namespace {
 const window_handle editor{42};
 const std::string wav = "c:\\windows\\ding.wav";
 
-// The keys sent, as text: Backspace '\b', Enter '\n', Tab '\t', each character as itself.
+// The keys sent, as text: Backspace '\b', Enter '\n', Tab '\t', Left an arrow, each
+// character as itself.
 std::string render(const std::vector<key_action>& keys) {
     std::string out;
     for (const key_action& k : keys) {
@@ -31,6 +32,9 @@ std::string render(const std::vector<key_action>& keys) {
                 break;
             case key_action::type::tab:
                 out += '\t';
+                break;
+            case key_action::type::left:
+                out += "\xE2\x86\x90";  // an arrow to the left
                 break;
             case key_action::type::character:
                 append_utf8(out, k.ch);
