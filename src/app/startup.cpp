@@ -15,6 +15,7 @@
 #include "settings/sound.h"
 #include "store/store.h"
 #include "tray/deliver.h"
+#include "tray/fill_in.h"
 #include "tray/menu.h"
 #include "tray/picker_window.h"
 #include "tray/team.h"
@@ -45,6 +46,8 @@ bool frmmain_load(program& p) {
     p.plat.attach_form(p.FrmAproposA);
     p.plat.attach_form(p.frmpicker);
     p.frmpicker.set_visible(false);
+    p.plat.attach_form(p.frmfill);
+    p.frmfill.set_visible(false);
     p.frmmain.is_loaded = true;
     p.state.clip_primed = false;
     check_settings(p, p.frmmain.lst_items);
@@ -98,6 +101,7 @@ void wire_handlers(program& p) {
     p.plat.on_exit_requested = [&p] { mnu_exit_click(p); };
     wire_delivery(p);
     wire_picker(p);
+    wire_fill_in(p);
     wire_exchange(p);
     wire_team(p);
     wire_typing(p);
