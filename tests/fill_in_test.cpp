@@ -345,6 +345,16 @@ TEST_F(fill_in_test, fields_past_the_rows_keep_their_defaults) {
     ASSERT_TRUE(frmmain_load(*prog));
     prog->state.last_window = editor;
     EXPECT_EQ(fields_past_rows(*prog, "Many", text), 2u);
+    // Save keeps such a template and says what happens to the fields past the rows.
+    frmmain_form& f = prog->frmmain;
+    f.set_visible(true);
+    f.lst_items.set_list_index(0);
+    f.txt_text.set_text(text + "{{input:F10}}");
+    f.cmd_save.click();
+    ASSERT_EQ(plat->messages.size(), 1u);
+    EXPECT_NE(plat->messages[0].prompt.find("The 3 after them"), std::string::npos);
+    EXPECT_EQ(read_item(store(), 0).text, text + "{{input:F10}}");
+    f.set_visible(false);
     choose("Many");
     ASSERT_EQ(shown_rows().size(), static_cast<std::size_t>(fill_rows));
     for (int i = 0; i < fill_rows; ++i)
