@@ -4,7 +4,8 @@
 # put exactly the filled text into the text window, with the caret at the {{cursor}} field,
 # so the next key typed lands there. Escape leaves the abbreviation as it was typed and the
 # text window in front; the name given last is offered, selected, the next time; a snippet
-# with braces whose "Fill in fields" option is off arrives as stored.
+# with braces whose "Fill in fields" option is off arrives as stored; the program ends
+# cleanly with the window open.
 # Usage: fillin_e2e.sh PATH_TO_PASTREL [SCREENSHOT_DIR]   (needs $DISPLAY)
 set -euo pipefail
 . "$(dirname "$0")/x-session.sh"
@@ -21,8 +22,16 @@ seed_store --item Ticket 'Hello {{input:Name}}, your ticket is closed.{{cursor}}
     mon=0 chk_wav=0 chk_expand=1
 start_app
 
-# new_target NAME: a fresh text window in front that writes what it holds to $work/NAME.txt.
-new_target() { fresh_target "$work/$1.txt"; sleep 0.3; }
+# new_target NAME: a fresh text window in front that writes what it holds to $work/NAME.txt,
+# clicked into as a user does. X may give the new window the number of the one just closed,
+# so the click, not the change of window, is what tells the program that what was typed
+# before is not before the caret there.
+new_target() {
+    fresh_target "$work/$1.txt"
+    sleep 0.3
+    xdotool mousemove --window "$(xdotool getactivewindow)" 100 100 click 1
+    sleep 0.3
+}
 holds() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
 # stays FILE TEXT: FILE holds TEXT and still does a moment later.
 stays() { x_wait holds "$1" "$2" && sleep 0.7 && holds "$1" "$2"; }
@@ -79,6 +88,17 @@ check "a snippet with braces and the option off arrives as stored, with no windo
     stays "$work/old.txt" 'Keep {{input:Name}} as is '
 check "  and no fill-in window opened" \
     sh -c "[ -z \"\$(xdotool search --onlyvisible --name '^Old\$' 2>/dev/null)\" ]"
+
+# Ended while the window is open, the program closes it and ends cleanly.
+new_target ending
+xdotool type --delay 20 ';tk '
+x_wait fill_focused
+kill -TERM "$app"
+ended_with=0
+wait "$app" || ended_with=$?
+app=""
+check "ended while the fill-in window is open, the program exits cleanly (status $ended_with)" \
+    test "$ended_with" -eq 0
 
 if ! check_summary; then
     echo "the program's output:"

@@ -67,6 +67,8 @@ form_window::~form_window() {
     // widgets from reporting anything on their way out.
     for (auto& [c, w] : widgets_)
         w->blockSignals(true);
+    if (window_)
+        stop_watching_deactivation(window_);
     delete window_.data();
 }
 
