@@ -4,6 +4,7 @@
 #include "exchange/transfer.h"
 #include "expand/expander.h"
 #include "fixture.h"
+#include "sent_keys.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
 #include "settings/settings.h"
@@ -17,32 +18,6 @@ namespace {
 
 const window_handle editor{42};
 const std::string wav = "c:\\windows\\ding.wav";
-
-// The keys sent, as text: Backspace '\b', Enter '\n', Tab '\t', Left an arrow, each
-// character as itself.
-std::string render(const std::vector<key_action>& keys) {
-    std::string out;
-    for (const key_action& k : keys) {
-        switch (k.what) {
-            case key_action::type::backspace:
-                out += '\b';
-                break;
-            case key_action::type::enter:
-                out += '\n';
-                break;
-            case key_action::type::tab:
-                out += '\t';
-                break;
-            case key_action::type::left:
-                out += "\xE2\x86\x90";  // an arrow to the left
-                break;
-            case key_action::type::character:
-                append_utf8(out, k.ch);
-                break;
-        }
-    }
-    return out;
-}
 
 // Feeds a script through the platform's watcher report: '\b' Backspace, '\x01' a click,
 // '\x02' another window in front, anything else a typed character.

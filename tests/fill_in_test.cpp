@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "fixture.h"
+#include "sent_keys.h"
 #include "forms/text.h"
 #include "settings/settings.h"
 #include "store/items.h"
@@ -19,32 +20,6 @@ namespace {
 const window_handle editor{42};
 const window_handle other{77};
 const std::string wav = "c:\\windows\\ding.wav";
-
-// The keys sent, as text: Backspace '\b', Enter '\n', Tab '\t', Left '<', each character as
-// itself (no snippet here holds a '<').
-std::string render(const std::vector<key_action>& keys) {
-    std::string out;
-    for (const key_action& k : keys) {
-        switch (k.what) {
-            case key_action::type::backspace:
-                out += '\b';
-                break;
-            case key_action::type::enter:
-                out += '\n';
-                break;
-            case key_action::type::tab:
-                out += '\t';
-                break;
-            case key_action::type::left:
-                out += '<';
-                break;
-            case key_action::type::character:
-                append_utf8(out, k.ch);
-                break;
-        }
-    }
-    return out;
-}
 
 struct stored_snippet {
     std::string caption;

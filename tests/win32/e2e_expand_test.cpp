@@ -97,6 +97,17 @@ class e2e_expand : public ::testing::Test {
 
     // A snippet with the abbreviation ";sig" beside one without, and expansion on or off.
     void start_with_signature(bool expand) {
+        write_options(expand);
+        reg_write(store_key + L"\\0", L"Caption", L"Greeting");
+        reg_write(store_key + L"\\0", L"Text", L"Hello");
+        reg_write(store_key + L"\\1", L"Caption", L"Signature");
+        reg_write(store_key + L"\\1", L"Text", signature);
+        reg_write(store_key + L"\\1", L"Abbreviation", L";sig");
+        start_program();
+    }
+
+    // Two snippets' worth of quiet options, expansion on or off.
+    static void write_options(bool expand) {
         reg_write(store_key, L"Number", L"1");
         for (const auto& [name, value] : std::vector<std::pair<std::wstring, std::wstring>>{
                  {L"chk_wav", L"0"},
@@ -106,11 +117,10 @@ class e2e_expand : public ::testing::Test {
                  {L"sdate", L"0"},
                  {L"chk_expand", expand ? L"1" : L"0"}})
             reg_write(store_key, name, value);
-        reg_write(store_key + L"\\0", L"Caption", L"Greeting");
-        reg_write(store_key + L"\\0", L"Text", L"Hello");
-        reg_write(store_key + L"\\1", L"Caption", L"Signature");
-        reg_write(store_key + L"\\1", L"Text", signature);
-        reg_write(store_key + L"\\1", L"Abbreviation", L";sig");
+    }
+
+    // The program on the stored snippets, its icon in the tray.
+    void start_program() {
         prog = start(program_path());
         ASSERT_TRUE(prog);
         tray = tray_window(prog.pi.dwProcessId, 10000);
@@ -316,15 +326,7 @@ TEST_F(e2e_expand, the_hook_is_there_only_while_expansion_is_switched_on) {
 class e2e_fillin : public e2e_expand {
   protected:
     void start_with_ticket() {
-        reg_write(store_key, L"Number", L"1");
-        for (const auto& [name, value] : std::vector<std::pair<std::wstring, std::wstring>>{
-                 {L"chk_wav", L"0"},
-                 {L"wavfile", L"c:\\windows\\ding.wav"},
-                 {L"mon", L"0"},
-                 {L"ldate", L"0"},
-                 {L"sdate", L"0"},
-                 {L"chk_expand", L"1"}})
-            reg_write(store_key, name, value);
+        write_options(true);
         reg_write(store_key + L"\\0", L"Caption", L"Ticket");
         reg_write(store_key + L"\\0", L"Text",
                   L"Hello {{input:Name}}, your ticket is closed.{{cursor}} Bye");
@@ -333,11 +335,7 @@ class e2e_fillin : public e2e_expand {
         reg_write(store_key + L"\\1", L"Caption", L"Old");
         reg_write(store_key + L"\\1", L"Text", L"Keep {{input:Name}} as is");
         reg_write(store_key + L"\\1", L"Abbreviation", L";old");
-        prog = start(program_path());
-        ASSERT_TRUE(prog);
-        tray = tray_window(prog.pi.dwProcessId, 10000);
-        ASSERT_NE(tray, nullptr);
-        ASSERT_TRUE(wait_icon(tray, 10000));
+        start_program();
     }
     // The fill-in window, titled with the snippet's caption, once it is in front.
     HWND fill_window_in_front() {
@@ -357,7 +355,8 @@ TEST_F(e2e_fillin, the_name_typed_in_the_fill_in_window_and_enter_give_the_fille
     type_text(L";tk ");
     HWND fill = fill_window_in_front();
     ASSERT_NE(fill, nullptr) << "no fill-in window";
-    EXPECT_EQ(window_text(edit), L";tk ");
+    // Notepad may still be taking the keys the program has already seen.
+    EXPECT_EQ(text_once(edit, L";tk "), L";tk ");
     type_text(L"Anna");
     press_chord({VK_RETURN});
     const std::wstring filled = L"Hello Anna, your ticket is closed. Bye ";
