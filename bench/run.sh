@@ -53,6 +53,7 @@ if [ "${1:-}" = all ]; then
     bench/qt_popup.sh
     bench/qt_team_popup.sh
     bench/qt_picker.sh
+    bench/qt_fillin.sh
     bench/qt_import.sh
     bench/qt_copy_cost.sh
     bench/typing.sh
@@ -66,6 +67,7 @@ if [ "${1:-}" = all ]; then
     bench/win32_store.sh
     bench/win32_popup.sh
     bench/win32_picker.sh
+    bench/win32_fillin.sh
     bench/win32_typing.sh 2000
     TYPE_SIZES=2000 bench/win32_paste.sh
     bench/win32_idle.sh

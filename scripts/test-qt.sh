@@ -39,6 +39,7 @@ e2e team_e2e 180 "$shots/team"
 e2e import_e2e 120 "$shots/import"
 e2e paste_e2e 180 "$shots/paste"
 e2e expand_e2e 180
+e2e fillin_e2e 120 "$shots/fillin"
 e2e ending_e2e 180
 e2e password_e2e 120
 e2e hung_bus_e2e 60

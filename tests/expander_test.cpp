@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "exchange/transfer.h"
 #include "fixture.h"
+#include "sent_keys.h"
 #include "forms/msgbox.h"
 #include "forms/text.h"
 #include "settings/settings.h"
@@ -17,28 +18,6 @@ namespace {
 
 const window_handle editor{42};
 const std::string wav = "c:\\windows\\ding.wav";
-
-// The keys sent, as text: Backspace '\b', Enter '\n', Tab '\t', each character as itself.
-std::string render(const std::vector<key_action>& keys) {
-    std::string out;
-    for (const key_action& k : keys) {
-        switch (k.what) {
-            case key_action::type::backspace:
-                out += '\b';
-                break;
-            case key_action::type::enter:
-                out += '\n';
-                break;
-            case key_action::type::tab:
-                out += '\t';
-                break;
-            case key_action::type::character:
-                append_utf8(out, k.ch);
-                break;
-        }
-    }
-    return out;
-}
 
 // Feeds a script through the platform's watcher report: '\b' Backspace, '\x01' a click,
 // '\x02' another window in front, anything else a typed character.

@@ -18,6 +18,7 @@
 #include "store/store.h"
 #include "tray/deliver.h"
 #include "tray/expander.h"
+#include "tray/fill_in.h"
 #include "tray/menu.h"
 #include "tray/picker_window.h"
 #include "tray/team.h"
@@ -57,6 +58,8 @@ bool frmmain_load(program& p) {
     p.ui.attach_form(p.FrmAproposA);
     p.ui.attach_form(p.frmpicker);
     p.frmpicker.set_visible(false);
+    p.ui.attach_form(p.frmfill);
+    p.frmfill.set_visible(false);
     p.frmmain.is_loaded = true;
     p.state.clip_primed = false;
     check_settings(p, p.frmmain.lst_items);
@@ -111,6 +114,7 @@ void wire_handlers(program& p) {
     p.sys.on_exit_requested = [&p] { mnu_exit_click(p); };
     wire_delivery(p);
     wire_picker(p);
+    wire_fill_in(p);
     wire_exchange(p);
     wire_team(p);
     wire_typing(p);

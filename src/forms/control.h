@@ -202,6 +202,8 @@ class text_box : public control {
     std::size_t max_length = 0;  // characters; 0 is no limit
     bool multi_line = false;
     bool read_only_look = false;  // borderless, centred, grey: a field to read, not to edit
+    // Its whole text is selected whenever the box takes the focus, so typing replaces it.
+    bool select_on_focus = false;
 
   private:
     std::string text_;

@@ -15,10 +15,10 @@ struct window_handle {
     bool operator!=(const window_handle& o) const { return id != o.id; }
 };
 
-// One step of typing: a character, a line break, a tab, or a Backspace that erases the
-// character before the caret.
+// One step of typing: a character, a line break, a tab, a Backspace that erases the
+// character before the caret, or a Left that moves the caret back over one character.
 struct key_action {
-    enum class type { character, enter, tab, backspace };
+    enum class type { character, enter, tab, backspace, left };
     type what = type::character;
     char32_t ch = 0;
     bool operator==(const key_action& o) const { return what == o.what && ch == o.ch; }

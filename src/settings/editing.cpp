@@ -10,6 +10,7 @@
 #include "settings/order.h"
 #include "settings/settings.h"
 #include "store/store.h"
+#include "tray/fill_in.h"
 #include "tray/menu.h"
 #include "tray/paste.h"
 
@@ -298,6 +299,22 @@ bool take_boxes(program& p, int row, item_rec& edited) {
     return true;
 }
 
+// A template is saved with more fields than the fill-in window has rows: the user learns
+// that the others keep their defaults.
+void tell_fields_past_rows(program& p, const item_rec& saved) {
+    if (!saved.fields)
+        return;
+    std::size_t past = fields_past_rows(p, saved.caption, saved.text);
+    if (past == 0)
+        return;
+    msg_box(p.ui,
+            "The fill-in window asks for the first " + std::to_string(fill_rows) +
+                " input and choice fields of a snippet. The " + std::to_string(past) +
+                " after them in the text of \"" + saved.caption +
+                "\" always take their defaults.",
+            mb_ok + mb_information, "Varnock Pastrel");
+}
+
 // Stores the boxes as row `row`'s item with every other row and option. The list is
 // loaded again with no row selected, but the boxes still show the item and go on belonging
 // to it: a further edit, of its text on the other tab say, is saved to it by either Save
@@ -312,6 +329,7 @@ bool save_row(program& p, int row) {
     auto at = std::find(index.begin(), index.end(), placed);
     if (placed >= 0 && at != index.end())
         p.state.saved_row = static_cast<int>(at - index.begin());
+    tell_fields_past_rows(p, edited);
     return true;
 }
 

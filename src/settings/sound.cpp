@@ -13,10 +13,10 @@ namespace {
 constexpr int action_open = 1;
 
 common_dialog& dialog_of(form& f) {
-    auto* d = dynamic_cast<common_dialog*>(f.find("CMDialog1"));
-    if (!d)
+    control* c = f.find("CMDialog1");
+    if (!c || c->kind() != control_kind::common_dialog)
         raise(424, "Object required");
-    return *d;
+    return static_cast<common_dialog&>(*c);
 }
 
 }  // namespace

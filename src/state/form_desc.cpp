@@ -1,6 +1,7 @@
 #include "state/form_desc.h"
 
 #include <iterator>
+#include <string>
 
 namespace pastrel {
 
@@ -220,6 +221,24 @@ const form_desc& picker_desc() {
     static const form_desc desc{"frmpicker", "Pastrel", 4800, 4440, -1, -1,
                                 {std::begin(controls), std::end(controls)}};
     // clang-format on
+    return desc;
+}
+
+// Each row is a label and a text box, and for a choice field a short list under its box;
+// the rows a snippet does not use are hidden, and the window's height is fitted to the rest.
+const form_desc& fill_desc() {
+    static const form_desc desc = [] {
+        std::vector<control_desc> controls;
+        for (int i = 0; i < fill_rows; ++i) {
+            int top = 120 + i * fill_row_pitch;
+            controls.push_back(ctl(k::label, "lbl_field", i).at(120, top + 30, 1815, 255));
+            controls.push_back(ctl(k::text_box, "txt_field", i).at(2040, top, 3240, 315).tab(i));
+            controls.push_back(ctl(k::list_box, "lst_field", i).at(2040, top + 375, 3240, 855)
+                                   .hidden());
+        }
+        return form_desc{"frmfill", "Pastrel", 5400, 120 + fill_rows * fill_row_pitch, -1, -1,
+                         std::move(controls)};
+    }();
     return desc;
 }
 

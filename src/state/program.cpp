@@ -151,6 +151,19 @@ picker_form::picker_form()
     dialog_border = true;
 }
 
+// A small window of its own at the pointer, like the picker.
+fill_form::fill_form() : described_form(fill_desc()) {
+    for (int i = 0; i < fill_rows; ++i) {
+        lbl_field.add(i, &get<label>(*this, "lbl_field", i));
+        txt_field.add(i, &get<text_box>(*this, "txt_field", i));
+        lst_field.add(i, &get<list_box>(*this, "lst_field", i));
+        txt_field(i).max_length = 1000;
+        txt_field(i).select_on_focus = true;
+    }
+    at_pointer = true;
+    dialog_border = true;
+}
+
 program::program(platform& p)
     : clip(p.clip()),
       desk(p.desk()),

@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "exchange/team_list.h"
 #include "expand/abbreviation.h"
+#include "fields/fill.h"
 #include "forms/control.h"
 #include "picker/picker.h"
 #include "roles/platform.h"
@@ -101,6 +104,25 @@ struct picker_form : described_form {
     picker_form();
     text_box& txt_search;
     list_box& lst_picker;
+};
+
+// The fill-in window of a template: one row per input or choice field.
+struct fill_form : described_form {
+    fill_form();
+    control_array<label> lbl_field;
+    control_array<text_box> txt_field;
+    control_array<list_box> lst_field;  // the choices of a choice field
+};
+
+// A template waiting in the fill-in window for its values.
+struct fill_request {
+    std::string caption;  // the snippet's: the window's title and the key of its kept values
+    parsed_template parsed;
+    fill_context context;
+    std::vector<fill_field> fields;  // those the window shows, in order of appearance
+    window_handle target;            // brought back to the front after the window
+    // Takes the filled text where it goes; runs only when the user pressed Enter.
+    std::function<void(const filled_text&)> send;
 };
 
 // The About box.
@@ -201,6 +223,14 @@ struct program_state {
     // The program is sending keys (an expansion, Type It): what the watcher reports now is
     // its own.
     bool sending_keys = false;
+
+    // The template the fill-in window is open for.
+    std::unique_ptr<fill_request> fill;
+    // What the user gave each snippet's fields during this run, by caption and field name;
+    // only ever kept in memory.
+    std::map<std::string, std::map<std::string, std::string>> fill_values;
+    // The user has been told that a secret clipboard is left out of templates.
+    bool told_secret_clipboard = false;
 };
 
 // The whole program: the roles of its platform, its state and its windows.
@@ -216,6 +246,7 @@ struct program {
     frmmain_form frmmain;
     about_form FrmAproposA;
     picker_form frmpicker;
+    fill_form frmfill;
 };
 
 }  // namespace pastrel

@@ -4,6 +4,7 @@
 #include "forms/msgbox.h"
 #include "forms/text.h"
 #include "monitor/monitor.h"
+#include "tray/fill_in.h"
 #include "tray/paste.h"
 #include "typing/typing.h"
 
@@ -46,10 +47,11 @@ bool nothing_to_type_into(desktop& desk, window_handle target) {
     return front && desk.is_shell_or_own(front) && !desk.is_desktop(front);
 }
 
-// Types into the window with the focus; a window that refuses injected keys gets the text
-// on the clipboard instead, with a word why.
-bool type_or_copy(program& p, const std::string& text) {
-    return type_text(p, text) || copy_refused_text(p, text);
+// Types into the window with the focus and leaves the caret `caret_back` keys before the
+// end; a window that refuses injected keys gets the text on the clipboard instead, with a
+// word why.
+bool type_or_copy(program& p, const std::string& text, std::size_t caret_back) {
+    return type_text(p, text, caret_back) || copy_refused_text(p, text);
 }
 
 // Pastes into the window with the focus. A clipboard that another program keeps open, or
@@ -57,12 +59,12 @@ bool type_or_copy(program& p, const std::string& text) {
 // paste that the window did not take is not typed after all: the window may still read the
 // clipboard late, and the text would then arrive twice; the user is told instead and can
 // try again.
-bool paste_or_type(program& p, const std::string& text) {
+bool paste_or_type(program& p, const std::string& text, std::size_t caret_back) {
     switch (paste_text(p.clip, p.ui, text)) {
         case paste_result::pasted:
             return true;
         case paste_result::not_placed:
-            return type_or_copy(p, text);
+            return type_or_copy(p, text, caret_back);
         case paste_result::not_taken:
             break;
     }
@@ -73,9 +75,11 @@ bool paste_or_type(program& p, const std::string& text) {
 // Types or pastes into the remembered window, or puts the text on the clipboard where typing
 // cannot reach: Type It off, the desktop, no window to type into, or a window that refuses
 // injected keys. Long texts are
-// pasted when Paste It asks for it, with the clipboard given back afterwards. The sound
-// follows a delivery that reached the window or the clipboard, never one that failed.
-void deliver(program& p, const std::string& text) {
+// pasted when Paste It asks for it, with the clipboard given back afterwards. Only typed keys
+// take the caret back to a template's {{cursor}}; a paste or the clipboard leaves it at the
+// end. The sound follows a delivery that reached the window or the clipboard, never one
+// that failed.
+void deliver(program& p, const std::string& text, std::size_t caret_back = 0) {
     frmmain_form& f = p.frmmain;
     window_handle target = p.state.last_window;
     bool delivered = true;
@@ -89,7 +93,8 @@ void deliver(program& p, const std::string& text) {
         // window that cannot be brought forward is typed into the same way.
         if (target)
             p.desk.bring_to_front(target);
-        delivered = paste_wanted(p, text) ? paste_or_type(p, text) : type_or_copy(p, text);
+        delivered = paste_wanted(p, text) ? paste_or_type(p, text, caret_back)
+                                          : type_or_copy(p, text, caret_back);
     } else {
         msg_box(p.ui, desktop_message, mb_critical, message_title);
         delivered = copy_or_tell(p.clip, p.ui, text);
@@ -122,22 +127,30 @@ void sound_rule(program& p) {
         play_sound_file(p);
 }
 
-// An index without an entry in item_table delivers nothing and plays nothing; a failure
-// during the delivery ends the handler without a message.
+// An index without an entry in item_table delivers nothing and plays nothing.
 void mnu_items_click(program& p, int index) {
     const std::vector<item_rec>& table = p.state.item_table;
     if (index < 0 || index >= static_cast<int>(table.size()))
         return;
-    std::string text = table[static_cast<std::size_t>(index)].text;
-    try {
-        deliver(p, text);
-    } catch (const run_error&) {
-    }
+    const item_rec& item = table[static_cast<std::size_t>(index)];
+    deliver_snippet(p, item.caption, item.text, item.fields);
 }
 
-void deliver_snippet_text(program& p, const std::string& text) {
+// A snippet whose fields ask for values is delivered once the fill-in window has them, to
+// the window that was the target when it was chosen; a failure during the delivery ends it
+// without a message.
+void deliver_snippet(program& p,
+                     const std::string& caption,
+                     const std::string& text,
+                     bool fields) {
     try {
-        deliver(p, text);
+        fill_and_deliver(p, caption, text, fields, p.state.last_window,
+                         [&p](const filled_text& filled) {
+                             try {
+                                 deliver(p, filled.text, filled.caret_back);
+                             } catch (const run_error&) {
+                             }
+                         });
     } catch (const run_error&) {
     }
 }
@@ -170,7 +183,8 @@ void mnu_settings_click(program& p) {
 
 void resume_timer(program& p) {
     frmmain_form& f = p.frmmain;
-    if (p.state.ended || f.visible() || p.FrmAproposA.visible() || p.frmpicker.visible())
+    if (p.state.ended || f.visible() || p.FrmAproposA.visible() || p.frmpicker.visible() ||
+        p.frmfill.visible())
         return;
     if (f.chk_value.checked() || f.chk_typeit.checked())
         f.tim_clip.set_enabled(true);

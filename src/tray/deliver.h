@@ -22,10 +22,12 @@ void play_sound_file(program& p);
 void sound_rule(program& p);
 
 // A snippet entry: its text to the clipboard or typed into the remembered window, then the
-// sound. Any failure delivers nothing.
+// sound; a template filled first. Any failure delivers nothing.
 void mnu_items_click(program& p, int index);
-// A snippet's text from elsewhere (the team list), delivered as a snippet entry's is.
-void deliver_snippet_text(program& p, const std::string& text);
+// A snippet from anywhere (an entry, the team list), delivered as a snippet entry's is: its
+// text as stored, or with `fields` its template filled, after the fill-in window when the
+// template asks for values.
+void deliver_snippet(program& p, const std::string& caption, const std::string& text, bool fields);
 // The long and short date entries: the chosen date option's caption, delivered the same way.
 void mnu_date_click(program& p);
 void mnu_sdate_click(program& p);

@@ -11,6 +11,7 @@
 #include "store/items.h"
 #include "store/store.h"
 #include "tray/deliver.h"
+#include "tray/fill_in.h"
 #include "typing/typing.h"
 
 namespace pastrel {
@@ -134,22 +135,37 @@ std::vector<key_action> expansion_keys(const expansion& e, const std::string& te
 
 // One call sends it all, so no key of the user's slips in between the Backspaces and the
 // text. Keys the window refused are handled as for Type It: the text goes to the clipboard
-// with a message that says so. The snippet is read from the store as it is now.
+// with a message that says so. The snippet is read from the store as it is now. A template
+// that asks for values leaves the abbreviation typed while the fill-in window is open: it
+// is erased only when the filled text comes, and stays when the window closes without it.
 void expand_abbreviation(program& p, const expansion& e) {
-    if (!may_expand_into(p, p.desk.foreground_window()))
+    window_handle target = p.desk.foreground_window();
+    if (!may_expand_into(p, target))
         return;
     item_rec item = read_item(p.store, e.snippet);
     if (item.caption.empty())
         return;
-    std::vector<key_action> keys = expansion_keys(e, item.text);
+    fill_and_deliver(p, item.caption, item.text, item.fields, target,
+                     [&p, e](const filled_text& filled) { send_expansion(p, e, filled); });
+}
+
+// The caret goes back over the retyped trigger too, to the template's {{cursor}}.
+void send_expansion(program& p, const expansion& e, const filled_text& filled) {
+    std::vector<key_action> keys = expansion_keys(e, filled.text);
     if (keys.empty())
         return;
+    std::size_t retyped = keys.size() - e.erase - text_to_keys(filled.text).size();
+    if (filled.caret_back > 0)
+        add_caret_back(keys, filled.caret_back + retyped);
     bool sent = send_own_keys(p, keys);
     // What the expansion typed last now stands before the caret; an abbreviation typed
-    // right after a snippet that ends in a letter is inside a word.
+    // right after a snippet that ends in a letter is inside a word. With the caret moved
+    // back, nothing known stands before it.
     if (sent && keys.back().what == key_action::type::character)
         p.state.matcher.clear(keys.back().ch);
-    if (sent || copy_refused_text(p, item.text))
+    else if (sent && keys.back().what == key_action::type::left)
+        p.state.matcher.clear();
+    if (sent || copy_refused_text(p, filled.text))
         sound_rule(p);
 }
 

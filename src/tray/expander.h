@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "expand/abbreviation.h"
+#include "fields/fill.h"
 #include "state/program.h"
 
 namespace pastrel {
@@ -25,8 +26,12 @@ bool may_expand_into(program& p, window_handle w);
 // The keys of an expansion: `erase` Backspaces, the snippet text typed as Type It types it,
 // then the retyped trigger. Nothing at all for an empty text.
 std::vector<key_action> expansion_keys(const expansion& e, const std::string& text);
-// Sends expansion `e` into the window in front, where it may go, then the sound rule.
+// Sends expansion `e` into the window in front, where it may go, then the sound rule; a
+// template is filled first, after the fill-in window when it asks for values.
 void expand_abbreviation(program& p, const expansion& e);
+// The keys of expansion `e` with `filled` as the snippet's text, the caret left at its
+// {{cursor}}, then the sound rule.
+void send_expansion(program& p, const expansion& e, const filled_text& filled);
 
 // Connects the watcher's reports; after wire_monitor, whose window handler it extends.
 void wire_expander(program& p);

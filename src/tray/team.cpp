@@ -164,8 +164,8 @@ void mnu_team_click(program& p, int index) {
     const std::vector<snippet>& shown = p.state.team.shown;
     if (index < 0 || index >= static_cast<int>(shown.size()))
         return;
-    std::string text = shown[static_cast<std::size_t>(index)].text;
-    deliver_snippet_text(p, text);
+    snippet chosen = shown[static_cast<std::size_t>(index)];
+    deliver_snippet(p, chosen.caption, chosen.text, chosen.fields);
 }
 
 void tell_team_problem(program& p) {

@@ -61,11 +61,17 @@ bool send_own_keys(program& p, const std::vector<key_action>& keys) {
 
 // The whole text goes to the backend in one call, so it can send it without a pause and
 // without other input slipping in between.
-bool type_text(program& p, const std::string& text) {
+bool type_text(program& p, const std::string& text, std::size_t caret_back) {
     std::vector<key_action> keys = text_to_keys(text);
     if (keys.empty())
         return true;
+    add_caret_back(keys, caret_back);
     return send_own_keys(p, keys);
+}
+
+// Left presses count typed keys: a line break typed as one Enter is one press back.
+void add_caret_back(std::vector<key_action>& keys, std::size_t count) {
+    keys.insert(keys.end(), count, key_action{key_action::type::left, 0});
 }
 
 // The lines are joined with CR alone; an empty line is a blank line of the demonstration.

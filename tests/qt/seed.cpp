@@ -2,14 +2,14 @@
 // through the program's own store code, so that no script needs to know how the store
 // lays out its values.
 //
-//   pastrel_seed DB [N] [--item CAPTION TEXT [--abbrev ABBREVIATION]]...
+//   pastrel_seed DB [N] [--item CAPTION TEXT [--abbrev ABBREVIATION] [--fields]]...
 //                [--item-file CAPTION FILE [--abbrev ABBREVIATION]]... [NAME=VALUE]...
 //
 // N generated snippets ("Answer i", a letter of some 340 characters) and the items given,
 // in that order, become the whole list; without either the list is left as it is. TEXT
 // takes \r, \n, \t and \\ escapes; FILE is read as it is; --abbrev gives the item before
-// it its abbreviation (UTF-8, as it is). Each NAME=VALUE is then stored
-// whole in the program key. Every other value stays as it was: the program writes the
+// it its abbreviation (UTF-8, as it is) and --fields its "Fill in fields" option. Each
+// NAME=VALUE is then stored whole in the program key. Every other value stays as it was: the program writes the
 // defaults of missing ones when it starts, as on a first run. DB is created when missing.
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +28,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: pastrel_seed DB [N] [--item CAPTION TEXT]... "
-                 "[--item-file CAPTION FILE]... [--abbrev ABBREVIATION] [NAME=VALUE]...\n");
+                 "[--item-file CAPTION FILE]... [--abbrev ABBREVIATION] [--fields] [NAME=VALUE]...\n");
     return 2;
 }
 
@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--abbrev" && a + 1 < argc && !items.empty()) {
             items.back().abbreviation = argv[a + 1];
             a += 1;
+        } else if (arg == "--fields" && !items.empty()) {
+            items.back().fields = true;
         } else if (std::size_t eq = arg.find('='); eq != std::string::npos && eq > 0) {
             options.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
         } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos &&

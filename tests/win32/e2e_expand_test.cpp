@@ -97,6 +97,17 @@ class e2e_expand : public ::testing::Test {
 
     // A snippet with the abbreviation ";sig" beside one without, and expansion on or off.
     void start_with_signature(bool expand) {
+        write_options(expand);
+        reg_write(store_key + L"\\0", L"Caption", L"Greeting");
+        reg_write(store_key + L"\\0", L"Text", L"Hello");
+        reg_write(store_key + L"\\1", L"Caption", L"Signature");
+        reg_write(store_key + L"\\1", L"Text", signature);
+        reg_write(store_key + L"\\1", L"Abbreviation", L";sig");
+        start_program();
+    }
+
+    // Two snippets' worth of quiet options, expansion on or off.
+    static void write_options(bool expand) {
         reg_write(store_key, L"Number", L"1");
         for (const auto& [name, value] : std::vector<std::pair<std::wstring, std::wstring>>{
                  {L"chk_wav", L"0"},
@@ -106,11 +117,10 @@ class e2e_expand : public ::testing::Test {
                  {L"sdate", L"0"},
                  {L"chk_expand", expand ? L"1" : L"0"}})
             reg_write(store_key, name, value);
-        reg_write(store_key + L"\\0", L"Caption", L"Greeting");
-        reg_write(store_key + L"\\0", L"Text", L"Hello");
-        reg_write(store_key + L"\\1", L"Caption", L"Signature");
-        reg_write(store_key + L"\\1", L"Text", signature);
-        reg_write(store_key + L"\\1", L"Abbreviation", L";sig");
+    }
+
+    // The program on the stored snippets, its icon in the tray.
+    void start_program() {
         prog = start(program_path());
         ASSERT_TRUE(prog);
         tray = tray_window(prog.pi.dwProcessId, 10000);
@@ -309,6 +319,74 @@ TEST_F(e2e_expand, the_hook_is_there_only_while_expansion_is_switched_on) {
         EXPECT_EQ(watched_once(want), want);
         EXPECT_EQ(reg_read(store_key, L"chk_expand"), want ? L"1" : L"0");
     }
+}
+
+// A template that asks for a name, beside a snippet with braces whose "Fill in fields" is
+// off, both with abbreviations.
+class e2e_fillin : public e2e_expand {
+  protected:
+    void start_with_ticket() {
+        write_options(true);
+        reg_write(store_key + L"\\0", L"Caption", L"Ticket");
+        reg_write(store_key + L"\\0", L"Text",
+                  L"Hello {{input:Name}}, your ticket is closed.{{cursor}} Bye");
+        reg_write(store_key + L"\\0", L"Abbreviation", L";tk");
+        reg_write(store_key + L"\\0", L"Fields", L"1");
+        reg_write(store_key + L"\\1", L"Caption", L"Old");
+        reg_write(store_key + L"\\1", L"Text", L"Keep {{input:Name}} as is");
+        reg_write(store_key + L"\\1", L"Abbreviation", L";old");
+        start_program();
+    }
+    // The fill-in window, titled with the snippet's caption, once it is in front.
+    HWND fill_window_in_front() {
+        HWND fill = find_window(prog.pi.dwProcessId, L"Ticket", 5000);
+        if (fill)
+            pump_until([fill] { return GetForegroundWindow() == fill; }, 3000);
+        return fill;
+    }
+};
+
+// The abbreviation stays typed while the window is open; the name and Enter give the filled
+// text, with the caret where the cursor field was, so one more key lands there.
+TEST_F(e2e_fillin, the_name_typed_in_the_fill_in_window_and_enter_give_the_filled_text) {
+    start_with_ticket();
+    HWND edit = notepad_in_front();
+    ASSERT_NE(edit, nullptr) << "notepad did not start";
+    type_text(L";tk ");
+    HWND fill = fill_window_in_front();
+    ASSERT_NE(fill, nullptr) << "no fill-in window";
+    // Notepad may still be taking the keys the program has already seen.
+    EXPECT_EQ(text_once(edit, L";tk "), L";tk ");
+    type_text(L"Anna");
+    press_chord({VK_RETURN});
+    const std::wstring filled = L"Hello Anna, your ticket is closed. Bye ";
+    EXPECT_EQ(text_once(edit, filled), filled);
+    EXPECT_TRUE(wait_hidden(fill, 2000));
+    type_text(L"X");
+    const std::wstring typed_after = L"Hello Anna, your ticket is closed.X Bye ";
+    EXPECT_EQ(text_once(edit, typed_after), typed_after);
+}
+
+// Escape delivers nothing: the abbreviation stays as typed and notepad is in front again.
+// A snippet with the option off arrives with its braces, without a window.
+TEST_F(e2e_fillin, escape_leaves_the_abbreviation_and_an_old_snippet_keeps_its_braces) {
+    start_with_ticket();
+    HWND edit = notepad_in_front();
+    ASSERT_NE(edit, nullptr) << "notepad did not start";
+    type_text(L";tk ");
+    HWND fill = fill_window_in_front();
+    ASSERT_NE(fill, nullptr) << "no fill-in window";
+    type_text(L"Bob");
+    press_chord({VK_ESCAPE});
+    EXPECT_TRUE(wait_hidden(fill, 2000));
+    pump_until([] { return false; }, 700);  // a moment for anything that would arrive
+    EXPECT_EQ(window_text(edit), L";tk ");
+    type_text(L"z");
+    EXPECT_EQ(text_once(edit, L";tk z"), L";tk z");
+    type_text(L" ;old ");
+    const std::wstring old = L";tk z Keep {{input:Name}} as is ";
+    EXPECT_EQ(text_once(edit, old), old);
+    EXPECT_EQ(find_window(prog.pi.dwProcessId, L"Old", 300), nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,10 @@
 //   probe close-picker   presses Escape in the picker
 //   probe picker-time N  opens and closes the picker N times, printing the ms from the
 //                        hotkey press to the picker on the screen, one line per run
+//   probe fillin-time N  types the abbreviation ";tk " of the snippet "Ticket" (a template
+//                        that asks for values) into notepad and closes its fill-in window
+//                        N times, printing the ms from the abbreviation sent (its four
+//                        keys at once) to the fill-in window on the screen, one line per run
 //   probe seed N [NAME=VALUE...]
 //                        stores N snippets of a few hundred characters and the options,
 //                        all 0 unless given (program stopped); 0 removes the program's key
@@ -180,6 +184,49 @@ int run_picker_time(DWORD pid, int runs) {
     return 0;
 }
 
+// The fill-in window of the snippet "Ticket", when it is on the screen.
+HWND shown_fill_window(DWORD pid) {
+    for (HWND h = FindWindowExW(nullptr, nullptr, nullptr, L"Ticket"); h;
+         h = FindWindowExW(nullptr, h, nullptr, L"Ticket")) {
+        if (pid_of(h) == pid && IsWindowVisible(h))
+            return h;
+    }
+    return nullptr;
+}
+
+int run_fillin_time(DWORD pid, int runs) {
+    running editor = start(L"C:\\windows\\notepad.exe");
+    HWND notepad = wait_notepad(10000);
+    if (!notepad || !bring_to_front(notepad))
+        return fail("no notepad in front");
+    // The program hears of the window in front a moment after it is there.
+    Sleep(500);
+    for (int i = 0; i < runs; ++i) {
+        LARGE_INTEGER t0;
+        QueryPerformanceCounter(&t0);
+        type_text(L";tk ");
+        HWND fill = nullptr;
+        for (int w = 0; w < 30000 && !(fill = shown_fill_window(pid)); ++w)
+            Sleep(1);
+        if (!fill)
+            return fail("the abbreviation opened no fill-in window");
+        std::printf("%.1f\n", ms_since(t0));
+        std::fflush(stdout);
+        for (int w = 0; w < 2000 && GetForegroundWindow() != fill; ++w)
+            Sleep(1);
+        press_chord({VK_ESCAPE});
+        if (!wait_hidden(fill, 10000))
+            return fail("the fill-in window stayed open");
+        send_and_wait(fill, WM_NULL);
+        for (int w = 0; w < 2000 && GetForegroundWindow() != notepad; ++w)
+            Sleep(1);
+        Sleep(500);
+    }
+    end_process_of(notepad);
+    close(editor);
+    return 0;
+}
+
 int run_seed(int n, char** options, int option_count) {
     const std::wstring key = L"Software\\Varnock Inc\\Pastrel";
     reg_delete_tree(L"Software\\Varnock Inc");
@@ -316,6 +363,8 @@ int main(int argc, char** argv) {
         press_chord({VK_ESCAPE});
         return wait_hidden(picker, 5000) ? 0 : fail("the picker stayed open");
     }
+    if (!std::strcmp(cmd, "fillin-time"))
+        return run_fillin_time(pid, argc > 2 ? std::atoi(argv[2]) : 7);
     if (!std::strcmp(cmd, "picker-time"))
         return run_picker_time(pid, argc > 2 ? std::atoi(argv[2]) : 7);
     if (!std::strcmp(cmd, "popup-time"))

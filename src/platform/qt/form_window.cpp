@@ -67,6 +67,8 @@ form_window::~form_window() {
     // widgets from reporting anything on their way out.
     for (auto& [c, w] : widgets_)
         w->blockSignals(true);
+    if (window_)
+        stop_watching_deactivation(window_);
     delete window_.data();
 }
 
@@ -232,6 +234,9 @@ void form_window::changed(control& c, prop p) {
             window_->setWindowTitle(qstr(c.caption()));
         } else if (p == prop::geometry) {
             placed_ = false;
+            // A window fitted to what it shows changes its client size.
+            if (window_)
+                window_->setFixedSize(px_x(form_.client_width), px_y(form_.client_height));
             if (window_ && window_->isVisible())
                 show_window();
         }
@@ -240,7 +245,7 @@ void form_window::changed(control& c, prop p) {
     if (p == prop::focus) {
         pending_focus_ = &c;
         if (window_ && widgets_.count(&c))
-            widgets_[&c]->setFocus(Qt::OtherFocusReason);
+            focus_widget(c);
         return;
     }
     if (!window_)
@@ -364,7 +369,17 @@ void form_window::show_window() {
     w.raise();
     w.activateWindow();
     if (pending_focus_ && widgets_.count(pending_focus_))
-        widgets_[pending_focus_]->setFocus(Qt::OtherFocusReason);
+        focus_widget(*pending_focus_);
+}
+
+// A box that is filled in anew selects its text as it takes the focus from code, as it does
+// when Tab brings the focus there.
+void form_window::focus_widget(control& c) {
+    QWidget* w = widgets_[&c];
+    w->setFocus(Qt::OtherFocusReason);
+    auto* e = qobject_cast<QLineEdit*>(w);
+    if (e && c.kind() == control_kind::text_box && static_cast<text_box&>(c).select_on_focus)
+        e->selectAll();
 }
 
 }  // namespace pastrel

@@ -66,6 +66,7 @@ class form_window : public QObject, public form_view {
     QWidget* make_widget(control& c, QWidget* parent);
     void connect_widget(control& c, QWidget* w);
     void show_window();
+    void focus_widget(control& c);
     void place_all();
     QRect designed(const control& c, const QWidget* w) const;
     void sync(control& c, prop p);

@@ -369,6 +369,14 @@ void watch_deactivation(form& f, QWidget* window) {
     window->installEventFilter(new deactivation_filter(f, window));
 }
 
+// A window deleted while it is shown hides on its way out and loses the activation then.
+void stop_watching_deactivation(QWidget* window) {
+    for (QObject* child : window->children()) {
+        if (dynamic_cast<deactivation_filter*>(child))
+            delete child;
+    }
+}
+
 void when_exposed(QWidget* window, std::function<void()> exposed) {
     window->winId();
     if (QWindow* handle = window->windowHandle())

@@ -39,6 +39,8 @@ bool show_hotkey_text(QWidget* w, const std::string& text);
 void draw_row_details(list_box& list, QListWidget* l);
 // Tells the form when its window, still on the screen, loses the activation to another.
 void watch_deactivation(form& f, QWidget* window);
+// Tells the form nothing more, as its window is about to go.
+void stop_watching_deactivation(QWidget* window);
 // Runs `exposed` each time the window is on the screen again after it was shown.
 void when_exposed(QWidget* window, std::function<void()> exposed);
 

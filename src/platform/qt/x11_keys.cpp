@@ -49,14 +49,18 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
     if (!XkbLibraryVersion(&xkb_major, &xkb_minor) ||
         !XkbQueryExtension(d, nullptr, &event, &error, &xkb_major, &xkb_minor))
         return false;
+    // A Left press is no character: it stands in the text as 0, which no key types.
+    constexpr char32_t left_press = 0;
     std::vector<char32_t> text;
     text.reserve(keys.size());
     for (const key_action& k : keys) {
         text.push_back(k.what == key_action::type::enter       ? U'\r'
                        : k.what == key_action::type::tab       ? U'\t'
                        : k.what == key_action::type::backspace ? U'\b'
+                       : k.what == key_action::type::left      ? left_press
                                                                : k.ch);
     }
+    KeyCode left_code = XKeysymToKeycode(d, XK_Left);
     release_held_keys(d);
     XSync(d, False);
     typing_layout lay;
@@ -64,6 +68,11 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
         return false;
     // A character that no key and no spare keycode can give: nothing is typed.
     for (char32_t ch : text) {
+        if (ch == left_press) {
+            if (!left_code)
+                return false;
+            continue;
+        }
         if (!lay.keys.has_own(ch) && (lay.pool.empty() || !nameable_char(ch)))
             return false;
     }
@@ -74,6 +83,11 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
     bool ok = true;
     int since_flush = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == left_press) {
+            press(d, left_code, true);
+            press(d, left_code, false);
+            continue;
+        }
         const key_place* place = lay.keys.find(text[i]);
         if (!place) {
             if (!bind_spare_keys(d, lay, text, i) || !(place = lay.keys.find(text[i]))) {

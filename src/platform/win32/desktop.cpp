@@ -216,6 +216,9 @@ bool win32_desktop::send_keys(const std::vector<key_action>& keys) {
             case key_action::type::backspace:
                 add_virtual_key(events, VK_BACK);
                 break;
+            case key_action::type::left:
+                add_virtual_key(events, VK_LEFT);
+                break;
             case key_action::type::character:
                 if (k.ch >= 0x10000) {
                     char32_t v = k.ch - 0x10000;

@@ -118,8 +118,10 @@ void form_window::changed(control& c, prop p) {
                 show(c.visible());
                 break;
             case prop::geometry:
-                if (!reporting_)
+                if (!reporting_) {
+                    fit_client_size();
                     place_window();
+                }
                 break;
             case prop::focus:
                 SetFocus(hwnd_);
@@ -185,10 +187,12 @@ void form_window::changed(control& c, prop p) {
             break;
         case prop::focus:
             // A hidden window takes the focus when it shows.
-            if (IsWindowVisible(w->hwnd))
+            if (IsWindowVisible(w->hwnd)) {
                 SetFocus(w->hwnd);
-            else
+                select_if_asked(w->hwnd);
+            } else {
                 saved_focus_ = w->hwnd;
+            }
             break;
     }
 }
@@ -403,10 +407,35 @@ void form_window::on_activate(bool active) {
         return;
     }
     if (saved_focus_ && IsWindow(saved_focus_) && IsWindowVisible(saved_focus_) &&
-        IsWindowEnabled(saved_focus_))
+        IsWindowEnabled(saved_focus_)) {
         SetFocus(saved_focus_);
-    else
+        select_if_asked(saved_focus_);
+    } else {
         focus_first();
+    }
+}
+
+// A box that is filled in anew selects its text as it takes the focus from code, as it does
+// when Tab brings the focus there.
+void form_window::select_if_asked(HWND h) {
+    widget* w = find(h);
+    if (w && w->model->kind() == control_kind::text_box &&
+        static_cast<text_box*>(w->model)->select_on_focus)
+        SendMessageW(h, EM_SETSEL, 0, -1);
+}
+
+// A window fitted to what it shows changes its client size.
+void form_window::fit_client_size() {
+    RECT client{0, 0, twips_to_px(form_.client_width, dpi_),
+                twips_to_px(form_.client_height, dpi_)};
+    RECT outer = window_rect_for_client(client, window_style(), window_ex_style(), dpi_);
+    RECT now;
+    GetWindowRect(hwnd_, &now);
+    if (now.right - now.left == outer.right - outer.left &&
+        now.bottom - now.top == outer.bottom - outer.top)
+        return;
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT form_window::handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -500,8 +529,7 @@ form_window::edit_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, D
         try {
             tb->on_key_press(key);
         } catch (...) {
-            if (auto* fw = dynamic_cast<form_window*>(tb->owner()->view()))
-                fw->plat_.keep_error(std::current_exception());
+            win32_platform::keep_current_error();
             return 0;
         }
         if (key == 0)

@@ -74,6 +74,8 @@ class form_window : public form_view {
     void on_close();
     void on_dpi_changed(UINT dpi, const RECT& suggested);
     void on_activate(bool active);
+    void select_if_asked(HWND h);
+    void fit_client_size();
     HBRUSH on_ctl_color(HDC dc, HWND child);
 
     void create_window();

@@ -53,9 +53,8 @@ bool as_special_key(WPARAM vk, special_key& key) {
     }
 }
 
-void keep_error_of(control& c) {
-    if (auto* fw = dynamic_cast<form_window*>(c.owner()->view()))
-        fw->platform().keep_error(std::current_exception());
+void keep_error_of(control&) {
+    win32_platform::keep_current_error();
 }
 
 // The system's name of the key with this scan code, on the navigation block when

@@ -270,6 +270,11 @@ void win32_platform::close_down() {
     stop_background();
 }
 
+void win32_platform::keep_current_error() {
+    if (the_platform)
+        the_platform->keep_error(std::current_exception());
+}
+
 std::string window_failure_message(unsigned long error) {
     return "Pastrel could not create its windows (system error " + std::to_string(error) +
            ") and cannot run.";

@@ -200,6 +200,9 @@ class win32_platform final : public platform {
             pending_error_ = e;
     }
     void raise_kept_error();
+    // Keeps the exception being handled, on the one platform of the process, from code that
+    // knows no platform object (a control's handler run from a window procedure).
+    static void keep_current_error();
     // The form window that is shown and owns nothing modal above it, for message boxes.
     HWND active_owner() const;
 
