@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/qt/paths.h"
+#include "platform/qt/wl_session.h"
 #include "platform/qt/x11_clipboard.h"
 #include "platform/qt/x11_desktop.h"
 #include "platform/qt/x11_hotkey.h"
@@ -225,6 +226,12 @@ class qt_platform : public QObject, public platform {
     void activate_when_shown(form_window& view);
     std::unique_ptr<x11_hotkey> hotkey_;
     QSocketNotifier* hotkey_notifier_ = nullptr;
+    // The compositor of a Wayland session, for the native windows that X11 does not see
+    // (desktop.cpp); null outside one.
+    void watch_wayland();
+    bool native_front();
+    std::unique_ptr<wl_session> wl_;
+    QSocketNotifier* wl_notifier_ = nullptr;
     // The watched file and its folder (system_services.cpp); what the file looked like when
     // last reported.
     std::shared_ptr<qt_file_watch> file_watch_;

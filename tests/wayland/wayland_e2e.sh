@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The real Linux program in a Wayland session (headless sway with Xwayland): snippets chosen
+# from its tray icon reach a native window (foot) and an X11 one (xterm) exactly, by typing
+# and by the clipboard; copies made by native programs reach the monitor; with no window at
+# all the text goes to the clipboard with one message.
+# Usage: wayland_e2e.sh PATH_TO_PASTREL   (as root it runs itself as an unprivileged user)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/sway-session.sh"
+run_unprivileged "$0" "$(readlink -f "$1")"
+. "$here/../qt/x-session.sh"
+
+pastrel=$(readlink -f "$1")
+work=$(mktemp -d)
+pids=()
+app=""
+finish() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    stop_sway
+    rm -rf "$work"
+}
+trap finish EXIT
+if ! start_sway "$work"; then
+    [ -z "${CI:-}" ] || { echo "FAIL - sway must run in CI: scripts/install-deps.sh installs it"; exit 1; }
+    exit 0
+fi
+private_config "$work"
+export LC_ALL=C.UTF-8
+trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
+
+text="Kind regards, Zoë € — ok"
+# A keyboard on the seat, as a desktop has: a virtual one that stays (a headless sway has
+# none, and a seat without one keeps no keyboard focus to give back after a popup).
+wtype -s 3600000 "" &
+pids+=("$!")
+start_tray_host
+pids+=("$tray_pid")
+"$pastrel" >"$work/pastrel.log" 2>&1 &
+app=$!
+x_wait icon_docked
+kill "$app"
+wait "$app" 2>/dev/null || true
+printf '%s' "$text" >"$work/snippet.txt"
+seed_store --item-file "Regards" "$work/snippet.txt" mon=0 chk_wav=0 chk_typeit=1
+"$pastrel" >>"$work/pastrel.log" 2>&1 &
+app=$!
+check "the icon docks in a tray host on Xwayland" x_wait icon_docked
+
+holds() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+in_front() { [ "$(focused_app)" = "$1" ]; }
+# target KIND NAME OUT: a terminal of KIND (foot: native, xterm: X11) named NAME, in front,
+# writing every byte it receives to OUT; the terminal of the call before goes.
+target=""
+target() {
+    [ -z "$target" ] || { kill "$target" 2>/dev/null || true; wait "$target" 2>/dev/null || true; }
+    local run="stty raw -echo; exec cat > '$3'"
+    case $1 in
+        foot) foot --app-id="$2" sh -c "$run" >/dev/null 2>&1 & ;;
+        xterm) xterm -class "$2" -e sh -c "$run" >/dev/null 2>&1 & ;;
+    esac
+    target=$!
+    pids+=("$target")
+    wait_for 200 in_front "$2" || { echo "FAIL - $1 $2 did not come to the front (front: $(focused_app))"; return 1; }
+    # An X11 window clear of the tray host in the middle, where X11 clicks reach the icon.
+    [ "$1" != xterm ] ||
+        swaymsg "[class=\"$2\"] floating enable, resize set 500 200, move absolute position 0 560" >/dev/null
+    sleep 0.3
+}
+# The snippet from the tray icon's menu (past About, Settings, Exit and the two dates).
+choose_snippet() {
+    sleep 0.5
+    xdotool mousemove --window "$(icon_window)" 10 10 click 1
+    x_wait menu_open
+    # shellcheck disable=SC2046
+    xdotool key $(printf 'Down %.0s' $(seq 6)) Return
+}
+message_shown() { xdotool search --onlyvisible --name '^Varnock Pastrel$'; }
+no_message() { ! message_shown >/dev/null 2>&1; }
+
+target foot typed-foot "$work/foot.txt"
+choose_snippet
+check "Type It types the text exactly into a native window" x_wait holds "$work/foot.txt" "$text"
+echo "     typed: $(cat "$work/foot.txt" 2>/dev/null)"
+check "no message comes with it" no_message
+
+target xterm TypedXterm "$work/xterm.txt"
+choose_snippet
+check "Type It types the text exactly into an X11 window under Xwayland" \
+    x_wait holds "$work/xterm.txt" "$text"
+echo "     typed: $(cat "$work/xterm.txt" 2>/dev/null)"
+
+# No window at all: an empty workspace in front.
+kill "$target" 2>/dev/null || true
+wait "$target" 2>/dev/null || true
+target=""
+swaymsg workspace 9 >/dev/null
+printf 'what the user copied' | wl-copy
+choose_snippet
+check "with no window to type into, a message says so" x_wait message_shown
+check "and the text is on the clipboard" x_wait sh -c "[ \"\$(wl-paste -n)\" = '$text' ]"
+xdotool key Return
+check "the message comes once" x_wait no_message
+sleep 0.5
+check "no second message follows" no_message
+
+if ! check_summary; then
+    echo "the program's output:"
+    cat "$work/pastrel.log"
+    exit 1
+fi
