@@ -7,6 +7,7 @@
 #                                "skipped: no sway", when it cannot start
 #   stop_sway                    ends sway and whatever it started
 #   focused_app                  the app_id (or X11 class) of the window sway has in front
+#   focused_title                its title
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 sway_test_user=${PASTREL_SWAY_USER:-pastrel-test}
@@ -77,13 +78,18 @@ stop_sway() {
     sway_pid=""
 }
 
-focused_app() {
+focused_app() { focused_window app; }
+focused_title() { focused_window title; }
+focused_window() {  # focused_window app|title
     swaymsg -t get_tree | python3 -c '
 import json, sys
 def walk(n):
     if n.get("focused") and n.get("type") in ("con", "floating_con"):
-        print(n.get("app_id") or (n.get("window_properties") or {}).get("class", ""))
+        if sys.argv[1] == "title":
+            print(n.get("name") or "")
+        else:
+            print(n.get("app_id") or (n.get("window_properties") or {}).get("class", ""))
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         walk(c)
-walk(json.load(sys.stdin))'
+walk(json.load(sys.stdin))' "$1"
 }

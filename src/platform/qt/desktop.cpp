@@ -77,6 +77,11 @@ void qt_platform::watch_wayland() {
                 if (wl_)
                     wl_->flush();
             });
+    wl_clip_ = std::make_unique<wl_clipboard>(*wl_);
+    if (wl_clip_->available())
+        wl_clip_->on_changed = [this] { report_clipboard_change(); };
+    else
+        wl_clip_.reset();
     if (wl_toplevels* list = wl_->toplevels()) {
         list->on_front_changed = [this] {
             if (desktop_role_.on_foreground_changed)

@@ -173,6 +173,7 @@ qt_platform::~qt_platform() {
     delete hotkey_notifier_;
     hotkey_.reset();
     delete wl_notifier_;
+    wl_clip_.reset();
     wl_.reset();
     delete watch_notifier_;
     watch_.reset();

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/qt/paths.h"
+#include "platform/qt/wl_clipboard.h"
 #include "platform/qt/wl_session.h"
 #include "platform/qt/x11_clipboard.h"
 #include "platform/qt/x11_desktop.h"
@@ -58,6 +59,7 @@ class qt_clipboard final : public clipboard {
     bool paste_and_wait(int timeout_ms) override;
 
   private:
+    bool paste_and_wait_wl(int timeout_ms);
     qt_platform& p_;
 };
 
@@ -231,6 +233,8 @@ class qt_platform : public QObject, public platform {
     void watch_wayland();
     bool native_front();
     std::unique_ptr<wl_session> wl_;
+    // The session's clipboard, where the compositor lets it be used (clipboard.cpp).
+    std::unique_ptr<wl_clipboard> wl_clip_;
     QSocketNotifier* wl_notifier_ = nullptr;
     // The watched file and its folder (system_services.cpp); what the file looked like when
     // last reported.

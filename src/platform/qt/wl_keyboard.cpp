@@ -157,33 +157,20 @@ bool type_keys_wl(wl_session& s, const std::vector<key_action>& keys) {
     return true;
 }
 
+// The modifiers are set as a state of the keyboard around the one key, as an input method
+// does; no modifier key is pressed that a window could see alone.
 bool press_paste_wl(wl_session& s, bool terminal) {
     virtual_keyboard kb(s);
     if (!kb.vk)
         return false;
-    const std::string keymap =
-        "xkb_keymap {\n"
-        "  xkb_keycodes \"pastrel\" { minimum = 8; maximum = 255;\n"
-        "    <LCTL> = 37; <LFSH> = 50; <AC04> = 55; };\n"
-        "  xkb_types \"pastrel\" { include \"complete\" };\n"
-        "  xkb_compatibility \"pastrel\" { include \"complete\" };\n"
-        "  xkb_symbols \"pastrel\" {\n"
-        "    key <LCTL> { [ Control_L ] }; key <LFSH> { [ Shift_L ] };\n"
-        "    key <AC04> { [ v, V ] };\n"
-        "    modifier_map Control { <LCTL> }; modifier_map Shift { <LFSH> };\n"
-        "  };\n};\n";
-    if (!upload_keymap(kb.vk, keymap))
+    std::vector<unsigned> codes;
+    key_action v;
+    v.ch = U'v';
+    if (!upload_keymap(kb.vk, keymap_for_keys({v}, 1, codes)))
         return false;
-    const std::uint32_t ctrl = 1u << 2, shift = 1u << 0;  // the modifier indexes of "complete"
-    const std::uint32_t held = terminal ? ctrl | shift : ctrl;
-    zwp_virtual_keyboard_v1_key(kb.vk, now_ms(), 37 - 8, WL_KEYBOARD_KEY_STATE_PRESSED);
-    if (terminal)
-        zwp_virtual_keyboard_v1_key(kb.vk, now_ms(), 50 - 8, WL_KEYBOARD_KEY_STATE_PRESSED);
-    zwp_virtual_keyboard_v1_modifiers(kb.vk, held, 0, 0, 0);
-    kb.tap(55);
-    if (terminal)
-        zwp_virtual_keyboard_v1_key(kb.vk, now_ms(), 50 - 8, WL_KEYBOARD_KEY_STATE_RELEASED);
-    zwp_virtual_keyboard_v1_key(kb.vk, now_ms(), 37 - 8, WL_KEYBOARD_KEY_STATE_RELEASED);
+    const std::uint32_t ctrl = 1u << 2, shift = 1u << 0;  // the real modifiers' own indexes
+    zwp_virtual_keyboard_v1_modifiers(kb.vk, terminal ? ctrl | shift : ctrl, 0, 0, 0);
+    kb.tap(codes[0]);
     zwp_virtual_keyboard_v1_modifiers(kb.vk, 0, 0, 0, 0);
     return s.roundtrip();
 }
