@@ -342,9 +342,8 @@ bool qt_clipboard::paste_and_wait(int timeout_ms) {
 bool qt_clipboard::paste_and_wait_wl(int timeout_ms) {
     bool pressed = false;
     if (p_.native_front() && p_.wl_->keyboard_manager()) {
-        pressed = press_paste_wl(*p_.wl_,
-                                 is_terminal_name(p_.wl_->toplevels()->app_id(
-                                     p_.wl_->toplevels()->front())));
+        pressed = press_paste_wl(
+            *p_.wl_, is_terminal_name(p_.wl_->toplevels()->app_id(p_.wl_->toplevels()->front())));
     } else if (p_.desktop_.available()) {
         auto* d = static_cast<Display*>(p_.desktop_.display());
         pressed = press_paste_x11(
@@ -384,8 +383,11 @@ std::string qt_clipboard::text() {
 
 bool qt_clipboard::set_text(const std::string& text) {
     if (p_.wl_clip_)
-        return p_.wl_clip_->set({{"text/plain;charset=utf-8", text}, {"UTF8_STRING", text},
-                                 {"text/plain", text}, {"TEXT", text}, {"STRING", text}});
+        return p_.wl_clip_->set({{"text/plain;charset=utf-8", text},
+                                 {"UTF8_STRING", text},
+                                 {"text/plain", text},
+                                 {"TEXT", text},
+                                 {"STRING", text}});
     auto* m = new QMimeData;
     m->setText(QString::fromStdString(text));
     m->setData(QString::fromLatin1(own_marker), QByteArray("1"));

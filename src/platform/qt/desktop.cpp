@@ -93,8 +93,7 @@ void qt_platform::watch_wayland() {
 // No X11 window is in front (Xwayland says none is active) while the compositor knows
 // of one.
 bool qt_platform::native_front() {
-    return wl_ && wl_->toplevels() && wl_->toplevels()->front() &&
-           !desktop_.active_window_set();
+    return wl_ && wl_->toplevels() && wl_->toplevels()->front() && !desktop_.active_window_set();
 }
 
 // Qt asks for the activation itself, as an application; a window manager may refuse that

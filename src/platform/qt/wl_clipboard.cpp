@@ -21,8 +21,8 @@ namespace {
 // manager's hint that a copy is secret.
 const char* const own_marker = "application/x-pastrel-delivery";
 const char* const secret_hint = "x-kde-passwordManagerHint";
-const char* const text_types[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain",
-                                  "TEXT", "STRING"};
+const char* const text_types[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT",
+                                  "STRING"};
 // A format larger than this is left out of a saved clipboard.
 const std::size_t largest_kept = 16u << 20;
 
@@ -131,8 +131,7 @@ void wl_clipboard::take_selection(zwlr_data_control_offer_v1* o) {
 }
 
 bool wl_clipboard::offers(const std::string& type) const {
-    return std::find(current_.types.begin(), current_.types.end(), type) !=
-           current_.types.end();
+    return std::find(current_.types.begin(), current_.types.end(), type) != current_.types.end();
 }
 
 bool wl_clipboard::has_text() const {

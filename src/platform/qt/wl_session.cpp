@@ -17,7 +17,10 @@ namespace pastrel {
 
 namespace {
 
-void on_global(void* data, wl_registry* r, std::uint32_t name, const char* interface,
+void on_global(void* data,
+               wl_registry* r,
+               std::uint32_t name,
+               const char* interface,
                std::uint32_t version) {
     static_cast<wl_session*>(data)->add_global(r, name, interface, version);
 }
@@ -30,11 +33,16 @@ void on_keymap(void* data, ::wl_keyboard*, std::uint32_t format, int fd, std::ui
 void on_enter(void*, ::wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
 void on_leave(void*, ::wl_keyboard*, std::uint32_t, wl_surface*) {}
 void on_key(void*, ::wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
-void on_modifiers(void*, ::wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
-                  std::uint32_t, std::uint32_t) {}
+void on_modifiers(void*,
+                  ::wl_keyboard*,
+                  std::uint32_t,
+                  std::uint32_t,
+                  std::uint32_t,
+                  std::uint32_t,
+                  std::uint32_t) {}
 void on_repeat(void*, ::wl_keyboard*, std::int32_t, std::int32_t) {}
 const ::wl_keyboard_listener keyboard_listener = {on_keymap, on_enter,     on_leave,
-                                                on_key,    on_modifiers, on_repeat};
+                                                  on_key,    on_modifiers, on_repeat};
 
 void on_capabilities(void* data, wl_seat*, std::uint32_t caps) {
     static_cast<wl_session*>(data)->seat_capabilities(caps);
@@ -116,7 +124,8 @@ bool wl_session::wait_until(const std::function<bool()>& done, int ms) {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         if (!display_ || left.count() <= 0)
             return false;
         wl_display_flush(display_);
@@ -127,7 +136,9 @@ bool wl_session::wait_until(const std::function<bool()>& done, int ms) {
     return true;
 }
 
-void wl_session::add_global(wl_registry* r, std::uint32_t name, const char* interface,
+void wl_session::add_global(wl_registry* r,
+                            std::uint32_t name,
+                            const char* interface,
                             std::uint32_t version) {
     const std::string what = interface;
     // The first seat only: the one the keys and the clipboard of the user belong to.

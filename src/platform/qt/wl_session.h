@@ -52,7 +52,9 @@ class wl_session {
     bool typing = false;
 
     // Called from the registry and keyboard listeners.
-    void add_global(wl_registry* r, std::uint32_t name, const char* interface,
+    void add_global(wl_registry* r,
+                    std::uint32_t name,
+                    const char* interface,
                     std::uint32_t version);
     void take_keymap(std::uint32_t format, int fd, std::uint32_t size);
     void seat_capabilities(std::uint32_t caps);

@@ -38,7 +38,8 @@ void on_closed(void* data, zwlr_foreign_toplevel_handle_v1* h) {
 const zwlr_foreign_toplevel_handle_v1_listener handle_listener = {
     on_title, on_app_id, on_output, on_output, on_state, on_done, on_closed};
 
-void on_toplevel(void* data, zwlr_foreign_toplevel_manager_v1*,
+void on_toplevel(void* data,
+                 zwlr_foreign_toplevel_manager_v1*,
                  zwlr_foreign_toplevel_handle_v1* h) {
     list_of(data).add(h);
 }
