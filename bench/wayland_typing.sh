@@ -23,17 +23,8 @@ trap finish EXIT
 start_sway "$work" || exit 0
 private_config "$work"
 export LC_ALL=C.UTF-8
-wtype -s 3600000 "" &
-pids+=("$!")
-
 python3 bench/snippet_tool.py make "$size" "$work/snippet.txt" "$work/stored.txt"
-start_tray_host
-pids+=("$tray_pid")
-"$pastrel" >"$work/pastrel.log" 2>&1 &
-pid=$!
-x_wait icon_docked
-kill "$pid"
-wait "$pid" 2>/dev/null || true
+prepare_program "$pastrel"
 seed_store --item-file "Bench" "$work/stored.txt" mon=0 chk_wav=0 chk_typeit=1 chk_paste=0
 "$pastrel" >>"$work/pastrel.log" 2>&1 &
 pids+=("$!")

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/text.h"
 #include "platform/qt/wl_keyboard.h"
 #include "typing/typing.h"
 
@@ -50,23 +51,8 @@ std::u32string typed_by(const std::vector<key_action>& keys, std::size_t per_map
 
 std::string utf8_of(const std::u32string& t) {
     std::string out;
-    for (char32_t c : t) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (char32_t c : t)
+        append_utf8(out, c);
     return out;
 }
 

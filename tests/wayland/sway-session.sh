@@ -8,6 +8,8 @@
 #   stop_sway                    ends sway and whatever it started
 #   focused_app                  the app_id (or X11 class) of the window sway has in front
 #   focused_title                its title
+#   prepare_program PASTREL      a keyboard on the seat, a tray host on Xwayland (both in
+#                                $pids) and the store of a first start ($work/pastrel.log)
 . "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
 sway_test_user=${PASTREL_SWAY_USER:-pastrel-test}
@@ -92,4 +94,19 @@ def walk(n):
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         walk(c)
 walk(json.load(sys.stdin))' "$1"
+}
+
+# A keyboard on the seat, as a desktop has: a virtual one that stays (a headless sway has
+# none, and a seat without one keeps no keyboard focus to give back after a popup).
+prepare_program() {  # prepare_program PASTREL (needs tests/qt/x-session.sh)
+    local first
+    wtype -s 3600000 "" &
+    pids+=("$!")
+    start_tray_host
+    pids+=("$tray_pid")
+    "$1" >"$work/pastrel.log" 2>&1 &
+    first=$!
+    x_wait icon_docked
+    kill "$first"
+    wait "$first" 2>/dev/null || true
 }

@@ -30,17 +30,7 @@ export LC_ALL=C.UTF-8
 trap 'echo "FAIL - the run stopped at line $LINENO: $BASH_COMMAND"; cat "$work/pastrel.log" 2>/dev/null' ERR
 
 text="Kind regards, Zoë € — ok"
-# A keyboard on the seat, as a desktop has: a virtual one that stays (a headless sway has
-# none, and a seat without one keeps no keyboard focus to give back after a popup).
-wtype -s 3600000 "" &
-pids+=("$!")
-start_tray_host
-pids+=("$tray_pid")
-"$pastrel" >"$work/pastrel.log" 2>&1 &
-app=$!
-x_wait icon_docked
-kill "$app"
-wait "$app" 2>/dev/null || true
+prepare_program "$pastrel"
 # The second snippet is long enough for Paste It, the first is typed.
 long="Pasted into a native window: Zoë € — and back, «exactly»"
 printf '%s' "$text" >"$work/snippet.txt"
