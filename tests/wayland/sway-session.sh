@@ -19,7 +19,13 @@ run_unprivileged() {  # run_unprivileged SCRIPT ARGS...
     if ! id "$sway_test_user" >/dev/null 2>&1; then
         useradd --system --create-home --shell /bin/sh "$sway_test_user"
     fi
-    local status=0
+    local status=0 f
+    for f in "$@"; do
+        if [ -e "$f" ] && ! runuser -u "$sway_test_user" -- test -r "$f"; then
+            echo "FAIL - the test user $sway_test_user cannot read $f (a folder above it is private)"
+            exit 1
+        fi
+    done
     runuser -u "$sway_test_user" -- env -i PATH="$PATH" HOME="$(getent passwd \
         "$sway_test_user" | cut -d: -f6)" LANG=C.UTF-8 CI="${CI:-}" "$@" || status=$?
     exit $status
