@@ -9,12 +9,14 @@ run_packages=(
     cmake ninja-build g++ pkg-config libsqlite3-dev sqlite3
     qt6-base-dev qt6-multimedia-dev libxtst-dev libx11-dev libxi-dev libx11-xcb-dev
     libxkbcommon-x11-dev libxfixes-dev fonts-liberation
+    libwayland-dev wayland-protocols libxkbcommon-dev qt6-wayland
     xvfb xauth xdotool trayer openbox x11-utils imagemagick
 )
 # What the tests add: test and benchmark libraries, sanitizers and fuzzers, a sound server,
 # a session bus with the accessibility bus, GTK 3 windows that receive pastes and expansions,
 # the Windows cross compilers and Wine, the packaging tools (with the AppStream validator),
-# and FUSE for a share that stops answering.
+# FUSE for a share that stops answering, and a headless Wayland session (sway with Xwayland,
+# a native terminal, the command-line clipboard and typing tools).
 test_packages=(
     googletest libbenchmark-dev pulseaudio xclip xterm
     dbus at-spi2-core python3-gi gir1.2-gtk-3.0
@@ -23,6 +25,7 @@ test_packages=(
     wine wine32:i386 wine64
     nsis zip lintian dpkg-dev appstream
     fuse3 python3-fusepy
+    sway foot wl-clipboard wtype xwayland
 )
 
 # install-deps.sh run: the program only; install-deps.sh (or "all"): everything.

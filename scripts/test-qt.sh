@@ -49,4 +49,9 @@ e2e channel_e2e 120 "$shots/channel"
 e2e settings_e2e 180
 e2e order_e2e 60
 e2e contract_e2e 60
+echo "=== wayland_e2e in a headless sway"
+timeout 120 tests/wayland/wayland_e2e.sh build/linux/src/platform/qt/pastrel || {
+    echo "=== FAILED: wayland_e2e"
+    status=1
+}
 exit $status

@@ -1,5 +1,6 @@
 #include "forms/text.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/wl_keyboard.h"
 #include "platform/qt/x11_keys.h"
 #include "platform/qt/x11_watch.h"
 
@@ -207,6 +208,8 @@ QByteArray bytes_of(const std::string& s) {
 // it offers (images too); the program's own content (a paste given back earlier) Qt holds
 // itself. A read that does not end in time keeps nothing, and says so.
 clipboard_content qt_clipboard::save() {
+    if (p_.wl_clip_)
+        return p_.wl_clip_->save();
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!p_.clip_reader_ || clipboard->ownsClipboard())
         return content_of(clipboard->mimeData());
@@ -231,6 +234,8 @@ clipboard_content qt_clipboard::save() {
 // own names. The program owns the content from now on, so it stays there when the program
 // that first held it has ended.
 bool qt_clipboard::restore(const clipboard_content& content) {
+    if (p_.wl_clip_)
+        return p_.wl_clip_->set(content.formats);
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (p_.paste_primary_) {
         p_.paste_primary_ = false;
@@ -282,6 +287,8 @@ bool qt_clipboard::set_paste_text(const std::string& text) {
 // The requests for the text reach Qt's connection; a filter sees them there while a loop
 // of their own keeps the program answering.
 bool qt_clipboard::paste_and_wait(int timeout_ms) {
+    if (p_.wl_clip_)
+        return paste_and_wait_wl(timeout_ms);
     if (!p_.desktop_.available())
         return false;
     auto* d = static_cast<Display*>(p_.desktop_.display());
@@ -335,16 +342,38 @@ bool qt_clipboard::paste_and_wait(int timeout_ms) {
     return read;
 }
 
+// In a Wayland session the paste key goes to the window in front through the compositor
+// (a native one) or XTest (an Xwayland one), and the text counts as read once a program
+// asked the compositor for it.
+bool qt_clipboard::paste_and_wait_wl(int timeout_ms) {
+    bool pressed = false;
+    if (p_.native_front() && p_.wl_->keyboard_manager()) {
+        pressed = press_paste_wl(
+            *p_.wl_, is_terminal_name(p_.wl_->toplevels()->app_id(p_.wl_->toplevels()->front())));
+    } else if (p_.desktop_.available()) {
+        auto* d = static_cast<Display*>(p_.desktop_.display());
+        pressed = press_paste_x11(
+            d, front_is_terminal(d, static_cast<Window>(p_.desktop_.active_window().id)));
+    }
+    return pressed && p_.wl_clip_->wait_read(timeout_ms);
+}
+
 // The content whose offer has been read: a newer one is reported once its offer is known.
 unsigned long qt_clipboard::generation() {
+    if (p_.wl_clip_)
+        return p_.wl_clip_->generation();
     return p_.clip_.generation;
 }
 
 bool qt_clipboard::has_text() {
+    if (p_.wl_clip_)
+        return p_.wl_clip_->has_text();
     return p_.clip_.has_text;
 }
 
 bool qt_clipboard::text_ready() {
+    if (p_.wl_clip_)
+        return true;
     if (p_.clip_.text_read || !p_.clip_.has_text || !p_.clip_reader_)
         return true;
     if (p_.clip_.generation == p_.clip_generation_)
@@ -353,10 +382,18 @@ bool qt_clipboard::text_ready() {
 }
 
 std::string qt_clipboard::text() {
+    if (p_.wl_clip_)
+        return p_.wl_clip_->text();
     return p_.clip_.text;
 }
 
 bool qt_clipboard::set_text(const std::string& text) {
+    if (p_.wl_clip_)
+        return p_.wl_clip_->set({{"text/plain;charset=utf-8", text},
+                                 {"UTF8_STRING", text},
+                                 {"text/plain", text},
+                                 {"TEXT", text},
+                                 {"STRING", text}});
     auto* m = new QMimeData;
     m->setText(QString::fromStdString(text));
     m->setData(QString::fromLatin1(own_marker), QByteArray("1"));
@@ -367,10 +404,14 @@ bool qt_clipboard::set_text(const std::string& text) {
 }
 
 bool qt_clipboard::is_secret() {
+    if (p_.wl_clip_)
+        return p_.wl_clip_->is_secret();
     return p_.clip_.secret;
 }
 
 bool qt_clipboard::is_own() {
+    if (p_.wl_clip_)
+        return p_.wl_clip_->is_own();
     return p_.clip_.own;
 }
 

@@ -65,6 +65,7 @@ qt_platform::qt_platform(int& argc, char** argv) : argc_(argc) {
     app_ = std::make_unique<guarded_application>(argc_, argv, *this);
     app_->setQuitOnLastWindowClosed(false);
     app_->setApplicationName(QStringLiteral("pastrel"));
+    watch_wayland();
     watch_clipboard();
     watch_desktop();
     watch_hotkey();
@@ -172,6 +173,9 @@ qt_platform::~qt_platform() {
     delete x11_notifier_;
     delete hotkey_notifier_;
     hotkey_.reset();
+    delete wl_notifier_;
+    wl_clip_.reset();
+    wl_.reset();
     delete watch_notifier_;
     watch_.reset();
     delete focus_poll_;

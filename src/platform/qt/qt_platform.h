@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "platform/qt/paths.h"
+#include "platform/qt/wl_clipboard.h"
+#include "platform/qt/wl_session.h"
 #include "platform/qt/x11_clipboard.h"
 #include "platform/qt/x11_desktop.h"
 #include "platform/qt/x11_hotkey.h"
@@ -61,6 +63,7 @@ class qt_clipboard final : public clipboard {
     bool paste_and_wait(int timeout_ms) override;
 
   private:
+    bool paste_and_wait_wl(int timeout_ms);
     qt_platform& p_;
 };
 
@@ -233,6 +236,14 @@ class qt_platform : public QObject, public platform {
     QSocketNotifier* hotkey_notifier_ = nullptr;
     // The socket of the command channel, while it is open.
     std::string channel_path_;
+    // The compositor of a Wayland session, for the native windows that X11 does not see
+    // (desktop.cpp); null outside one.
+    void watch_wayland();
+    bool native_front();
+    std::unique_ptr<wl_session> wl_;
+    // The session's clipboard, where the compositor lets it be used (clipboard.cpp).
+    std::unique_ptr<wl_clipboard> wl_clip_;
+    QSocketNotifier* wl_notifier_ = nullptr;
     // The watched file and its folder (system_services.cpp); what the file looked like when
     // last reported.
     std::shared_ptr<qt_file_watch> file_watch_;

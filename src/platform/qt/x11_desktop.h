@@ -41,6 +41,9 @@ class x11_desktop {
     window_handle active_window();
     // The window manager publishes _NET_ACTIVE_WINDOW, so changes arrive as events.
     bool tracks_active_window();
+    // A window manager names an active window (under Xwayland: an X11 window is in front).
+    bool active_window_set() { return tracks_active_window() && active_window(); }
+    window_handle root_window() const { return window_handle{root_}; }
     bool is_desktop(window_handle w);
     // The desktop, a dock or panel, the tray host, or a window of this process or of the
     // given own window ids.

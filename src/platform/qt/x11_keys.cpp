@@ -76,6 +76,15 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
         if (!lay.keys.has_own(ch) && (lay.pool.empty() || !nameable_char(ch)))
             return false;
     }
+    // The first spare keys are bound before any key is typed: a server that refuses the
+    // binding gets nothing, rather than the text up to the first character it lacks.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (lay.keys.find(text[i]))
+            continue;
+        if (!bind_spare_keys(d, lay, text, i) || !lay.keys.find(text[i]))
+            return false;
+        break;
+    }
     const int first_locked = lay.locked_group;
     const int first_group = lay.state.group;
     int group = first_group;

@@ -325,11 +325,49 @@ std::map<int, spare_row> read_journal(Display* d) {
     return rows;
 }
 
-// Writes the rows into the spare keycodes (a row without characters empties its key), in one
-// change of the keyboard mapping: the keys between them are written back as they are.
-bool write_spares(Display* d, const std::map<int, spare_row>& rows) {
-    if (rows.empty())
+// The error a request under watch was refused with (Success while none was).
+Display* watched_display = nullptr;
+int watched_error = Success;
+int (*earlier_handler)(Display*, XErrorEvent*) = nullptr;
+
+int note_refusal(Display* d, XErrorEvent* e) {
+    if (d == watched_display) {
+        if (watched_error == Success)
+            watched_error = e->error_code;
+        return 0;
+    }
+    return earlier_handler ? earlier_handler(d, e) : 0;
+}
+
+// Sends what `send` asks for and waits for the server's answer; false when it refused it.
+template <typename F>
+bool sent_and_taken(Display* d, F send) {
+    XSync(d, False);
+    watched_display = d;
+    watched_error = Success;
+    earlier_handler = XSetErrorHandler(note_refusal);
+    bool sent = send();
+    XSync(d, False);
+    XSetErrorHandler(earlier_handler);
+    watched_display = nullptr;
+    return sent && watched_error == Success;
+}
+
+// The same rows through the core request, one key at a time: the server makes the key types
+// from the characters (a letter with its other case reads Caps Lock, two others Shift).
+bool write_spares_core(Display* d, const std::map<int, spare_row>& rows) {
+    return sent_and_taken(d, [&] {
+        for (const auto& [code, row] : rows) {
+            KeySym syms[2] = {row.syms[0], row.count > 1 ? row.syms[1] : NoSymbol};
+            if (row.count == 0)
+                syms[0] = NoSymbol;
+            XChangeKeyboardMapping(d, code, 2, syms, 1);
+        }
         return true;
+    });
+}
+
+bool write_spares_xkb(Display* d, const std::map<int, spare_row>& rows) {
     XkbDescPtr x = XkbGetMap(d, XkbKeySymsMask, XkbUseCoreKbd);
     if (!x || !x->map)
         return false;
@@ -358,10 +396,20 @@ bool write_spares(Display* d, const std::map<int, spare_row>& rows) {
     changes.first_key_sym = static_cast<KeyCode>(rows.begin()->first);
     changes.num_key_syms =
         static_cast<unsigned char>(rows.rbegin()->first - rows.begin()->first + 1);
-    bool ok = XkbChangeMap(d, x, &changes);
+    bool ok = sent_and_taken(d, [&] { return XkbChangeMap(d, x, &changes) == True; });
     XkbFreeKeyboard(x, 0, True);
-    XSync(d, False);
     return ok;
+}
+
+// Writes the rows into the spare keycodes (a row without characters empties its key), in one
+// change of the keyboard mapping: the keys between them are written back as they are. A
+// server that refuses the XKB request (Xwayland does) gets the core one instead.
+bool write_spares(Display* d, const std::map<int, spare_row>& rows) {
+    if (rows.empty())
+        return true;
+    if (!write_spares_xkb(d, rows))
+        return write_spares_core(d, rows);
+    return true;
 }
 
 // Empties the spare keycodes that still carry what was bound to them: a layout change may
