@@ -19,16 +19,39 @@ run_unprivileged() {  # run_unprivileged SCRIPT ARGS...
     if ! id "$sway_test_user" >/dev/null 2>&1; then
         useradd --system --create-home --shell /bin/sh "$sway_test_user"
     fi
-    local status=0 f
+    local status=0 f readable=1
     for f in "$@"; do
         if [ -e "$f" ] && ! runuser -u "$sway_test_user" -- test -r "$f"; then
-            echo "FAIL - the test user $sway_test_user cannot read $f (a folder above it is private)"
-            exit 1
+            readable=0
         fi
     done
+    if [ "$readable" -eq 0 ]; then
+        # The checkout sits below a folder the test user cannot enter (a clone in /root):
+        # the scripts and the programs they run are copied where it can, in the same layout.
+        stage_for_test_user "$@"
+        set -- "${staged[@]}"
+    fi
     runuser -u "$sway_test_user" -- env -i PATH="$PATH" HOME="$(getent passwd \
         "$sway_test_user" | cut -d: -f6)" LANG=C.UTF-8 CI="${CI:-}" "$@" || status=$?
+    [ -z "${stage:-}" ] || rm -rf "$stage"
     exit $status
+}
+
+# stage_for_test_user SCRIPT PASTREL: copies tests/ of the checkout and, of the build tree
+# PASTREL belongs to, the program and the test helpers, into a fresh folder anyone can read;
+# `staged` holds the script and the program there.
+stage_for_test_user() {
+    local script=$1 program=$2 root tree
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+    tree=$(cd "$(dirname "$program")/../../.." && pwd)
+    stage=$(mktemp -d /tmp/pastrel-wayland.XXXXXX)
+    mkdir -p "$stage/src/tests" "$stage/build/src/platform/qt" "$stage/build/tests/qt"
+    cp -a "$root/tests/lib" "$root/tests/qt" "$root/tests/wayland" "$stage/src/tests/"
+    cp -a "$program" "$stage/build/src/platform/qt/"
+    find "$tree/tests/qt" -maxdepth 1 -type f -perm -u+x -exec cp -a {} "$stage/build/tests/qt/" \;
+    chmod -R a+rX "$stage"
+    staged=("$stage/src/tests/wayland/$(basename "$script")" \
+        "$stage/build/src/platform/qt/$(basename "$program")")
 }
 
 sway_pid=""

@@ -271,6 +271,9 @@ bool qt_clipboard::restore(const clipboard_content& content) {
 // Most terminals paste the primary selection on Shift+Insert, so for a terminal in front the
 // text is there too, until the clipboard is given back.
 bool qt_clipboard::set_paste_text(const std::string& text) {
+    // In a Wayland session the compositor's clipboard holds it, as for any delivery.
+    if (p_.wl_clip_)
+        return set_text(text);
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString t = QString::fromStdString(text);
     clipboard->setMimeData(paste_data(t), QClipboard::Clipboard);

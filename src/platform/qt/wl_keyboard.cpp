@@ -28,6 +28,8 @@ xkb_keysym_t keysym_of(const key_action& k) {
             return XKB_KEY_Tab;
         case key_action::type::backspace:
             return XKB_KEY_BackSpace;
+        case key_action::type::left:
+            return XKB_KEY_Left;
         case key_action::type::character:
             break;
     }
