@@ -17,11 +17,7 @@
 #include "x_bench.h"
 
 static int named_ticket(Display* d, Window w) {
-    char* name = NULL;
-    int yes = XFetchName(d, w, &name) && name && strcmp(name, "Ticket") == 0;
-    if (name)
-        XFree(name);
-    return yes;
+    return window_named(d, w, "Ticket");
 }
 
 /* The window itself, or the window manager's frame around it. */

@@ -15,11 +15,7 @@
 #include "x_bench.h"
 
 static int is_picker(Display* d, Window w) {
-    char* name = NULL;
-    int yes = XFetchName(d, w, &name) && name && strcmp(name, "Pastrel") == 0;
-    if (name)
-        XFree(name);
-    return yes;
+    return window_named(d, w, "Pastrel");
 }
 
 /* Waits for the map (or unmap) of the picker window; 0 on a timeout. */

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +12,15 @@ static int ignore_error(Display* d, XErrorEvent* e) {
     (void)d;
     (void)e;
     return 0;
+}
+
+/* The window is named `want` (its WM_NAME). */
+static inline int window_named(Display* d, Window w, const char* want) {
+    char* name = NULL;
+    int yes = XFetchName(d, w, &name) && name && strcmp(name, want) == 0;
+    if (name)
+        XFree(name);
+    return yes;
 }
 
 static double now_ms(void) {
