@@ -79,7 +79,7 @@ bool type_keys_x11(void* display, const std::vector<key_action>& keys) {
     // The first spare keys are bound before any key is typed: a server that refuses the
     // binding gets nothing, rather than the text up to the first character it lacks.
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (lay.keys.find(text[i]))
+        if (text[i] == left_press || lay.keys.find(text[i]))
             continue;
         if (!bind_spare_keys(d, lay, text, i) || !lay.keys.find(text[i]))
             return false;
