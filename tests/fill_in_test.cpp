@@ -181,14 +181,14 @@ TEST_F(fill_in_test, the_values_typed_are_offered_again_for_the_same_snippet_onl
     choose("Tone");
     EXPECT_EQ(shown_rows(), (rows{{"Tone", "Kind"}, {"Name", ""}}));
     key(0, special_key::escape);
-    // Nothing of them reaches the store.
-    std::optional<std::vector<stored_key>> keys = store().read_keys_below(program_key);
-    ASSERT_TRUE(keys);
-    std::vector<stored_key> all = *keys;
-    for (const char* name : {"Anna", "42"}) {
-        for (const stored_key& k : all)
-            for (const auto& [value_name, value] : k.values)
-                EXPECT_EQ(value.find(name), std::string::npos) << k.name << " " << value_name;
+    // Nothing of them reaches the store (read item by item, as every store can).
+    const int top = read_top_index(store());
+    for (int i = 0; i <= top; ++i) {
+        const item_rec item = read_stored_item(store(), i);
+        for (const char* name : {"Anna", "42"}) {
+            for (const std::string* value : {&item.caption, &item.text, &item.abbreviation})
+                EXPECT_EQ(value->find(name), std::string::npos) << "item " << i << ": " << *value;
+        }
     }
 }
 
