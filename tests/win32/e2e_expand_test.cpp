@@ -340,8 +340,16 @@ class e2e_fillin : public e2e_expand {
     // The fill-in window, titled with the snippet's caption, once it is in front.
     HWND fill_window_in_front() {
         HWND fill = find_window(prog.pi.dwProcessId, L"Ticket", 5000);
-        if (fill)
+        if (!fill)
+            return fill;
+        // In front, and still there a moment later: under load Wine may hand the focus
+        // back to notepad once more after the window first came up.
+        for (int tries = 0; tries < 3; ++tries) {
             pump_until([fill] { return GetForegroundWindow() == fill; }, 3000);
+            pump_until([] { return false; }, 300);
+            if (GetForegroundWindow() == fill)
+                break;
+        }
         return fill;
     }
 };
@@ -376,6 +384,7 @@ TEST_F(e2e_fillin, escape_leaves_the_abbreviation_and_an_old_snippet_keeps_its_b
     type_text(L";tk ");
     HWND fill = fill_window_in_front();
     ASSERT_NE(fill, nullptr) << "no fill-in window";
+    EXPECT_EQ(text_once(edit, L";tk "), L";tk ");
     type_text(L"Bob");
     press_chord({VK_ESCAPE});
     EXPECT_TRUE(wait_hidden(fill, 2000));
