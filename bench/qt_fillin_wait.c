@@ -57,11 +57,7 @@ int main(int argc, char** argv) {
         usleep(20000);
         tap(d, XK_k);
         usleep(300000);
-        XSync(d, False);
-        while (XPending(d)) {
-            XEvent ev;
-            XNextEvent(d, &ev);
-        }
+        drain_events(d);
         double t0 = now_ms();
         tap(d, XK_space);
         int shown = wait_root_event(d, MapNotify, 10000, is_fill_window) != 0;

@@ -37,11 +37,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < runs; ++i) {
         tap(d, XK_Control_L, True);
         tap(d, XK_Shift_L, True);
-        XSync(d, False);
-        while (XPending(d)) {
-            XEvent ev;
-            XNextEvent(d, &ev);
-        }
+        drain_events(d);
         double t0 = now_ms();
         tap(d, XK_Insert, True);
         XFlush(d);

@@ -23,6 +23,15 @@ static inline int window_named(Display* d, Window w, const char* want) {
     return yes;
 }
 
+/* Lets everything the server has sent so far go by, so the next wait sees only what follows. */
+static inline void drain_events(Display* d) {
+    XSync(d, False);
+    while (XPending(d)) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+    }
+}
+
 static double now_ms(void) {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);

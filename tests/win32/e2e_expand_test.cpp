@@ -337,8 +337,10 @@ class e2e_fillin : public e2e_expand {
         reg_write(store_key + L"\\1", L"Abbreviation", L";old");
         start_program();
     }
-    // The fill-in window, titled with the snippet's caption, once it is in front.
-    HWND fill_window_in_front() {
+    // Types the template's abbreviation into notepad (`edit`): the fill-in window, titled with
+    // the snippet's caption, once it is in front, with notepad still holding what was typed.
+    HWND open_ticket_window(HWND edit) {
+        type_text(L";tk ");
         HWND fill = find_window(prog.pi.dwProcessId, L"Ticket", 5000);
         if (!fill)
             return fill;
@@ -350,6 +352,8 @@ class e2e_fillin : public e2e_expand {
             if (GetForegroundWindow() == fill)
                 break;
         }
+        // Notepad may still be taking the keys the program has already seen.
+        EXPECT_EQ(text_once(edit, L";tk "), L";tk ");
         return fill;
     }
 };
@@ -360,11 +364,8 @@ TEST_F(e2e_fillin, the_name_typed_in_the_fill_in_window_and_enter_give_the_fille
     start_with_ticket();
     HWND edit = notepad_in_front();
     ASSERT_NE(edit, nullptr) << "notepad did not start";
-    type_text(L";tk ");
-    HWND fill = fill_window_in_front();
+    HWND fill = open_ticket_window(edit);
     ASSERT_NE(fill, nullptr) << "no fill-in window";
-    // Notepad may still be taking the keys the program has already seen.
-    EXPECT_EQ(text_once(edit, L";tk "), L";tk ");
     type_text(L"Anna");
     press_chord({VK_RETURN});
     const std::wstring filled = L"Hello Anna, your ticket is closed. Bye ";
@@ -381,10 +382,8 @@ TEST_F(e2e_fillin, escape_leaves_the_abbreviation_and_an_old_snippet_keeps_its_b
     start_with_ticket();
     HWND edit = notepad_in_front();
     ASSERT_NE(edit, nullptr) << "notepad did not start";
-    type_text(L";tk ");
-    HWND fill = fill_window_in_front();
+    HWND fill = open_ticket_window(edit);
     ASSERT_NE(fill, nullptr) << "no fill-in window";
-    EXPECT_EQ(text_once(edit, L";tk "), L";tk ");
     type_text(L"Bob");
     press_chord({VK_ESCAPE});
     EXPECT_TRUE(wait_hidden(fill, 2000));

@@ -28,7 +28,6 @@ class form_window : public form_view {
 
     form& model() const { return form_; }
     HWND hwnd() const { return hwnd_; }
-    win32_platform& platform() const { return plat_; }
     void changed(control& c, prop p) override;
     // Keyboard navigation of the form (Tab order, Enter, access keys); true when the
     // message was used up.

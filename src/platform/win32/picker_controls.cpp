@@ -53,10 +53,6 @@ bool as_special_key(WPARAM vk, special_key& key) {
     }
 }
 
-void keep_error_of(control&) {
-    win32_platform::keep_current_error();
-}
-
 // The system's name of the key with this scan code, on the navigation block when
 // `extended`.
 std::wstring key_name(UINT scan, bool extended) {
@@ -199,7 +195,7 @@ bool special_key_message(HWND edit,
                 if (!box.on_special_key(key))
                     return false;
             } catch (...) {
-                keep_error_of(box);
+                win32_platform::keep_current_error();
             }
             result = 0;
             return true;
